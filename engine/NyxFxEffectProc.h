@@ -1,0 +1,39 @@
+// The effect procedure contract shared by the registry, the slot engine and the effects pack:
+// the kinds, the rotation setting, the slide cell and the three procedure signatures.
+// Kept apart from the registry so the effects can be written and tested on their own.
+#pragma once
+
+#include <cstdint>
+
+namespace nyx {
+
+class TNyxFxBitmap;
+class TNyxFxAnimationRec;
+
+enum class TNyxFxProcKind : uint8_t { pkFade, pkSlide, pkManual };
+using enum TNyxFxProcKind;
+
+enum class TNyxFxRotation : uint8_t { krNone, krRotate90, krRotate180, krRotate270 };
+using enum TNyxFxRotation;
+
+#pragma pack(push, 1)
+// One element of a slide map: which cell of the new image this cell shows, and how opaque.
+struct TNyxFxSlideCell {
+  uint16_t Alpha;  // only the low byte counts
+  int16_t Col;
+  int16_t Row;
+};
+#pragma pack(pop)
+static_assert(sizeof(TNyxFxSlideCell) == 6, "the slide map is an array of 6-byte records");
+
+// Map/Cells are row-major (cell (x, y) at y * Width + x) and all zero on entry.
+using TNyxFxFadeProc = void (*)(uint8_t* Map, int32_t Width, int32_t Height, uint8_t Percent);
+using TNyxFxSlideProc = void (*)(TNyxFxSlideCell* Cells, int32_t Width, int32_t Height, uint8_t Percent);
+// Work holds the old image on entry and receives the frame; Dest is the new image.
+using TNyxFxManualProc = void (*)(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxAnimationRec& Animation,
+                                  uint8_t Percent);
+
+// The untyped procedure pointer a registry item stores; called with its kind's signature.
+using TNyxFxProc = void (*)();
+
+}  // namespace nyx
