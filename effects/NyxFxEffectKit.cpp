@@ -1,0 +1,209 @@
+// The shared toolkit of the mask effects: per-call quantities, the process-wide generator, the
+// clipped map line, the Smooth ramp and the In derivation.
+#include "effects/NyxFxEffectKit.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace nyx {
+
+TNyxFxQuantities FxQuantities(int32_t W, int32_t H, uint8_t Percent) noexcept {
+  TNyxFxQuantities q;
+  q.cx = W / 2;
+  q.cy = H / 2;
+  // The sum is formed in 64 bits: a 32-bit sum would wrap to a negative root for grids past
+  // 46340 cells, and is identical below that.
+  const int64_t sum = static_cast<int64_t>(W) * W + static_cast<int64_t>(H) * H;
+  q.R = std::sqrt(static_cast<Extended>(sum));
+  q.D = static_cast<int32_t>(RoundHalfEven(q.R));
+  q.M = W > H ? W : H;
+  if (W > H) {
+    q.ax = 1.0;
+    q.ay = static_cast<double>(static_cast<Extended>(H) / W);
+  } else {
+    q.ax = H > 0 ? static_cast<double>(static_cast<Extended>(W) / H) : 1.0;
+    q.ay = 1.0;
+  }
+  q.V = MulDiv(Percent, 255, 100);
+  return q;
+}
+
+// ---- Generator ------------------------------------------------------------------------------
+
+namespace {
+uint32_t gRandState = 0;
+}  // namespace
+
+void FxRandSeed(uint32_t Seed) noexcept {
+  gRandState = Seed;
+}
+
+uint32_t FxRandNext(uint32_t n) noexcept {
+  gRandState = gRandState * 134775813u + 1u;
+  return static_cast<uint32_t>((static_cast<uint64_t>(n) * gRandState) >> 32);
+}
+
+uint32_t FxRandState() noexcept {
+  return gRandState;
+}
+
+void FxRandomize() noexcept {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  FxRandSeed(static_cast<uint32_t>(static_cast<uint64_t>(ticks) ^ (static_cast<uint64_t>(ticks) >> 32)));
+}
+
+// ---- Lines ----------------------------------------------------------------------------------
+
+void DrawMapRow(uint8_t* Map, int32_t W, int32_t H, int32_t y, uint8_t Value) noexcept {
+  if (y < 0 || y >= H || W < 1) return;
+  std::memset(Map + static_cast<size_t>(y) * static_cast<size_t>(W), Value, static_cast<size_t>(W));
+}
+
+// The walk of the error sums, in closed form. With m the larger extent and a the smaller one,
+// after the initial cell step t (1..m+1) has moved the minor coordinate floor((t*a - 1) / m)
+// times and the major one t - 1 times; step 1 moves nothing and every later step moves the
+// major axis, so the cells are j = 0..m along the major axis with minor offset
+// floor(((j + 1) * a - 1) / m) (0 at j = 0). Both coordinates are monotonic in j, so the cells
+// inside the grid form one run of j, found by bisection; the walk itself is then incremental.
+void DrawMapLine(uint8_t* Map, int32_t W, int32_t H, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                 uint8_t Value) noexcept {
+  if (Map == nullptr || W < 1 || H < 1) return;
+  const int64_t dx = static_cast<int64_t>(X2) - X1;
+  const int64_t dy = static_cast<int64_t>(Y2) - Y1;
+  const int64_t adx = dx < 0 ? -dx : dx;
+  const int64_t ady = dy < 0 ? -dy : dy;
+
+  if (ady == 0) {  // horizontal, a single cell included
+    if (Y1 < 0 || Y1 >= H) return;
+    int64_t lo = dx < 0 ? X2 : X1;
+    int64_t hi = dx < 0 ? X1 : X2;
+    if (lo < 0) lo = 0;
+    if (hi > W - 1) hi = W - 1;
+    if (lo > hi) return;
+    std::memset(Map + static_cast<size_t>(Y1) * static_cast<size_t>(W) + static_cast<size_t>(lo), Value,
+                static_cast<size_t>(hi - lo + 1));
+    return;
+  }
+  if (adx == 0) {  // vertical
+    if (X1 < 0 || X1 >= W) return;
+    int64_t lo = dy < 0 ? Y2 : Y1;
+    int64_t hi = dy < 0 ? Y1 : Y2;
+    if (lo < 0) lo = 0;
+    if (hi > H - 1) hi = H - 1;
+    for (int64_t y = lo; y <= hi; ++y) Map[y * W + X1] = Value;
+    return;
+  }
+
+  const bool majorX = adx >= ady;
+  const int64_t m = majorX ? adx : ady;
+  const int64_t a = majorX ? ady : adx;
+  const int64_t majorStart = majorX ? X1 : Y1;
+  const int64_t minorStart = majorX ? Y1 : X1;
+  const int64_t majorSign = (majorX ? dx : dy) > 0 ? 1 : -1;
+  const int64_t minorSign = (majorX ? dy : dx) > 0 ? 1 : -1;
+  const int64_t majorLimit = majorX ? W : H;
+  const int64_t minorLimit = majorX ? H : W;
+
+  // Major axis: j with 0 <= majorStart + majorSign * j < majorLimit, within 0..m.
+  int64_t jLo, jHi;
+  if (majorSign > 0) {
+    jLo = -majorStart;
+    jHi = majorLimit - 1 - majorStart;
+  } else {
+    jLo = majorStart - (majorLimit - 1);
+    jHi = majorStart;
+  }
+  if (jLo < 0) jLo = 0;
+  if (jHi > m) jHi = m;
+  if (jLo > jHi) return;
+
+  auto minorAt = [&](int64_t j) { return minorStart + minorSign * (((j + 1) * a - 1) / m); };
+  auto minorInside = [&](int64_t j) {
+    const int64_t v = minorAt(j);
+    return v >= 0 && v < minorLimit;
+  };
+  // The minor coordinate moves monotonically, so "already past the low side" and "not yet past
+  // the high side" are monotonic predicates in j; bisect each.
+  auto beforeGrid = [&](int64_t j) {
+    const int64_t v = minorAt(j);
+    return minorSign > 0 ? v < 0 : v >= minorLimit;
+  };
+  auto afterGrid = [&](int64_t j) {
+    const int64_t v = minorAt(j);
+    return minorSign > 0 ? v >= minorLimit : v < 0;
+  };
+  {
+    int64_t lo = jLo, hi = jHi + 1;  // first j not before the grid
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (beforeGrid(mid))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    jLo = lo;
+  }
+  {
+    int64_t lo = jLo, hi = jHi + 1;  // first j after the grid
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (afterGrid(mid))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    jHi = lo - 1;
+  }
+  if (jLo > jHi || !minorInside(jLo)) return;
+
+  const int64_t num = (jLo + 1) * a - 1;
+  int64_t q = num / m;
+  int64_t r = num % m;
+  int64_t major = majorStart + majorSign * jLo;
+  const int64_t majorStride = majorX ? majorSign : majorSign * W;
+  const int64_t minorStride = majorX ? minorSign * W : minorSign;
+  int64_t minor = minorStart + minorSign * q;
+  // An index, not a pointer: after the last cell it may step past the map.
+  int64_t cell = majorX ? minor * W + major : major * W + minor;
+  for (int64_t j = jLo; j <= jHi; ++j) {
+    Map[cell] = Value;
+    cell += majorStride;
+    r += a;
+    if (r >= m) {
+      r -= m;
+      cell += minorStride;
+    }
+  }
+}
+
+// ---- Profiles -------------------------------------------------------------------------------
+
+TNyxFxSmoothRamp::TNyxFxSmoothRamp(int32_t n, uint8_t Percent) noexcept
+    : FStep(n > 0 ? static_cast<double>(static_cast<Extended>(2 * Percent) / n) : 2.0 * Percent),
+      FPercent(Percent) {}
+
+uint8_t TNyxFxSmoothRamp::Element(int32_t i) const noexcept {
+  const Extended x =
+      static_cast<Extended>(2 * FPercent) - static_cast<Extended>(i) * static_cast<Extended>(FStep);
+  return FxRampValue(RoundHalfEven(x), static_cast<uint8_t>(FPercent));
+}
+
+// ---- Derived In effects ---------------------------------------------------------------------
+
+void FxDeriveIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent, TNyxFxProfile Profile,
+                TNyxFxFadeProc Out) noexcept {
+  if (Map == nullptr || W < 1 || H < 1 || Percent == 0) return;
+  if (Percent > 100) Percent = 100;
+  Out(Map, W, H, static_cast<uint8_t>(100 - Percent));
+  const size_t n = static_cast<size_t>(W) * static_cast<size_t>(H);
+  if (Profile == fpSmooth) {
+    for (size_t k = 0; k < n; ++k) Map[k] = static_cast<uint8_t>(255 - Map[k]);
+  } else {
+    const uint8_t reached = FxFlatValue(Profile, Percent);
+    for (size_t k = 0; k < n; ++k) Map[k] = Map[k] != 0 ? uint8_t{0} : reached;
+  }
+}
+
+}  // namespace nyx
