@@ -1,0 +1,214 @@
+// Region algebra by band sweep: both operands are cut at every band edge of either, the spans of
+// each horizontal slice are combined as one-dimensional interval sets, and slices with equal
+// spans that touch vertically are merged, which keeps the storage canonical.
+#include "platform/gdi/GdiRegion.h"
+
+#include <algorithm>
+
+namespace nyx {
+
+namespace {
+
+struct Span {
+  int32_t L, R;
+  friend bool operator==(const Span&, const Span&) = default;
+};
+
+bool Keep(int mode, bool inA, bool inB) {
+  switch (mode) {
+    case RGN_AND:
+      return inA && inB;
+    case RGN_OR:
+      return inA || inB;
+    case RGN_XOR:
+      return inA != inB;
+    case RGN_DIFF:
+      return inA && !inB;
+    default:
+      return inA;
+  }
+}
+
+// Combines two sorted, disjoint, non-touching span lists.
+void CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, int mode, std::vector<Span>& out) {
+  out.clear();
+  size_t ia = 0, ib = 0;
+  bool inA = false, inB = false;
+  bool inside = false;
+  int32_t start = 0;
+  // Walk every edge in x order; between two edges membership is constant.
+  while (ia < a.size() * 2 || ib < b.size() * 2) {
+    const int32_t xa = ia < a.size() * 2 ? (ia % 2 ? a[ia / 2].R : a[ia / 2].L) : INT32_MAX;
+    const int32_t xb = ib < b.size() * 2 ? (ib % 2 ? b[ib / 2].R : b[ib / 2].L) : INT32_MAX;
+    const int32_t x = std::min(xa, xb);
+    if (xa == x) {
+      inA = !inA;
+      ++ia;
+    }
+    if (xb == x) {
+      inB = !inB;
+      ++ib;
+    }
+    const bool now = Keep(mode, inA, inB);
+    if (now != inside) {
+      if (now) {
+        start = x;
+      } else if (x > start) {
+        if (!out.empty() && out.back().R == start)
+          out.back().R = x;
+        else
+          out.push_back({start, x});
+      }
+      inside = now;
+    }
+  }
+}
+
+// Cursor over the bands of a banded rectangle list.
+class BandReader {
+ public:
+  explicit BandReader(const std::vector<RECT>& rects) : Rects_(rects) {}
+  // The spans of the band covering y (empty when none does).
+  void SpansAt(int32_t y, std::vector<Span>& out) {
+    out.clear();
+    while (Pos_ < Rects_.size() && Rects_[Pos_].Bottom <= y) ++Pos_;
+    for (size_t i = Pos_; i < Rects_.size() && Rects_[i].Top == Rects_[Pos_].Top; ++i)
+      if (Rects_[i].Top <= y) out.push_back({Rects_[i].Left, Rects_[i].Right});
+  }
+
+ private:
+  const std::vector<RECT>& Rects_;
+  size_t Pos_ = 0;
+};
+
+// Appends a band, merging it into the previous one when that touches and has the same spans.
+void AppendBand(std::vector<RECT>& out, size_t& lastBandStart, int32_t top, int32_t bottom,
+                const std::vector<Span>& spans) {
+  if (spans.empty()) return;
+  if (lastBandStart < out.size() && out.back().Bottom == top && out.size() - lastBandStart == spans.size()) {
+    bool same = true;
+    for (size_t i = 0; i < spans.size() && same; ++i)
+      same = out[lastBandStart + i].Left == spans[i].L && out[lastBandStart + i].Right == spans[i].R;
+    if (same) {
+      for (size_t i = lastBandStart; i < out.size(); ++i) out[i].Bottom = bottom;
+      return;
+    }
+  }
+  lastBandStart = out.size();
+  for (const Span& s : spans) out.push_back({s.L, top, s.R, bottom});
+}
+
+void CollectEdges(const std::vector<RECT>& rects, std::vector<int32_t>& ys) {
+  for (const RECT& r : rects) {
+    ys.push_back(r.Top);
+    ys.push_back(r.Bottom);
+  }
+}
+
+}  // namespace
+
+Region::Region(const RECT& r) {
+  SetRect(r);
+}
+
+void Region::SetRect(const RECT& r) {
+  Rects_.clear();
+  const int32_t l = std::min(r.Left, r.Right), rr = std::max(r.Left, r.Right);
+  const int32_t t = std::min(r.Top, r.Bottom), b = std::max(r.Top, r.Bottom);
+  if (l < rr && t < b) Rects_.push_back({l, t, rr, b});
+}
+
+Region Region::FromRects(const RECT* rects, size_t count) {
+  // Pairwise union in a balanced tree keeps the cost near n log n for scattered input.
+  std::vector<Region> parts;
+  parts.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    Region r(rects[i]);
+    if (!r.IsEmpty()) parts.push_back(std::move(r));
+  }
+  if (parts.empty()) return Region();
+  while (parts.size() > 1) {
+    std::vector<Region> next;
+    next.reserve((parts.size() + 1) / 2);
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) next.push_back(Combine(parts[i], parts[i + 1], RGN_OR));
+    if (parts.size() % 2) next.push_back(std::move(parts.back()));
+    parts = std::move(next);
+  }
+  return std::move(parts.front());
+}
+
+int Region::Complexity() const {
+  if (Rects_.empty()) return NULLREGION;
+  return Rects_.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+RECT Region::Bounds() const {
+  if (Rects_.empty()) return {};
+  RECT b = Rects_.front();
+  b.Bottom = Rects_.back().Bottom;
+  for (const RECT& r : Rects_) {
+    b.Left = std::min(b.Left, r.Left);
+    b.Right = std::max(b.Right, r.Right);
+  }
+  return b;
+}
+
+bool Region::Contains(int32_t x, int32_t y) const {
+  // Bands are sorted by y: find the first rectangle whose band reaches below y.
+  auto it = std::partition_point(Rects_.begin(), Rects_.end(), [y](const RECT& r) { return r.Bottom <= y; });
+  for (; it != Rects_.end() && it->Top <= y; ++it)
+    if (x >= it->Left && x < it->Right) return true;
+  return false;
+}
+
+bool Region::Intersects(const RECT& r) const {
+  if (r.Left >= r.Right || r.Top >= r.Bottom) return false;
+  auto it =
+      std::partition_point(Rects_.begin(), Rects_.end(), [&](const RECT& q) { return q.Bottom <= r.Top; });
+  for (; it != Rects_.end() && it->Top < r.Bottom; ++it)
+    if (it->Left < r.Right && it->Right > r.Left) return true;
+  return false;
+}
+
+void Region::Offset(int32_t dx, int32_t dy) {
+  for (RECT& r : Rects_) {
+    r.Left += dx;
+    r.Right += dx;
+    r.Top += dy;
+    r.Bottom += dy;
+  }
+}
+
+Region Region::Intersected(const RECT& r) const {
+  return Combine(*this, Region(r), RGN_AND);
+}
+
+Region Region::Combine(const Region& a, const Region& b, int mode) {
+  if (mode == RGN_COPY) return a;
+  // Cheap exits for the common cases of clipping.
+  if (mode == RGN_AND && (a.IsEmpty() || b.IsEmpty())) return Region();
+  if ((mode == RGN_OR || mode == RGN_XOR) && b.IsEmpty()) return a;
+  if ((mode == RGN_OR || mode == RGN_XOR) && a.IsEmpty()) return b;
+  if (mode == RGN_DIFF && (a.IsEmpty() || b.IsEmpty())) return a;
+
+  std::vector<int32_t> ys;
+  ys.reserve((a.Rects_.size() + b.Rects_.size()) * 2);
+  CollectEdges(a.Rects_, ys);
+  CollectEdges(b.Rects_, ys);
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+
+  Region result;
+  BandReader ra(a.Rects_), rb(b.Rects_);
+  std::vector<Span> sa, sb, out;
+  size_t lastBand = SIZE_MAX;
+  for (size_t i = 0; i + 1 < ys.size(); ++i) {
+    ra.SpansAt(ys[i], sa);
+    rb.SpansAt(ys[i], sb);
+    CombineSpans(sa, sb, mode, out);
+    AppendBand(result.Rects_, lastBand, ys[i], ys[i + 1], out);
+  }
+  return result;
+}
+
+}  // namespace nyx
