@@ -1,0 +1,376 @@
+// The straight-edged mask effects and Fade. Every group is written once as a template over its
+// profile; the Slide and Fade members share extent and elements and differ only in the value.
+// Expressions are formed in extended precision; steps and accumulators a loop reuses are doubles.
+#include "effects/NyxFxEffectMask.h"
+
+#include <algorithm>
+
+#include "effects/NyxFxEffectKit.h"
+
+namespace nyx {
+namespace {
+
+using Ext = Extended;
+
+// Round(k * step) with the step reloaded from its double and the product formed in extended.
+inline int32_t RoundTimes(int32_t k, double step) noexcept {
+  return static_cast<int32_t>(RoundHalfEven(static_cast<Ext>(k) * static_cast<Ext>(step)));
+}
+
+// Round(c * v) for a constant c given as its nearest extended value.
+inline int32_t RoundScaled(Ext c, Ext v) noexcept {
+  return static_cast<int32_t>(RoundHalfEven(c * v));
+}
+
+// Round(p / 100 * n): the quotient first, then the product, both extended.
+inline int32_t RoundPercentOf(uint8_t p, int32_t n) noexcept {
+  return static_cast<int32_t>(RoundHalfEven(static_cast<Ext>(p) / 100 * static_cast<Ext>(n)));
+}
+
+inline void Line(uint8_t* map, int32_t w, int32_t h, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                 uint8_t v) noexcept {
+  DrawMapLine(map, w, h, x1, y1, x2, y2, v);
+}
+
+// ---- Rows -----------------------------------------------------------------------------------
+
+template <TNyxFxProfile P>
+void DownBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t n = MulDiv(p, h - 1, 100);
+  for (int32_t i = 0; i <= n; ++i) DrawMapRow(map, w, h, i, v);
+}
+
+void SmoothDownBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const int32_t n = MulDiv(RoundScaled(1.5L, h), p, 100);
+  const TNyxFxSmoothRamp ramp(n, p);
+  for (int32_t i = 0; i <= n && i < h; ++i) DrawMapRow(map, w, h, i, ramp.Element(i));
+}
+
+template <TNyxFxProfile P>
+void InBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t m = MulDiv(p, h / 2, 100);
+  for (int32_t y = h - 1; y >= h - 1 - m; --y) DrawMapRow(map, w, h, y, v);
+  for (int32_t y = 0; y <= m; ++y) DrawMapRow(map, w, h, y, v);
+}
+
+void SmoothInBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const int32_t n = MulDiv(RoundScaled(0.8L, h), p, 100);
+  const TNyxFxSmoothRamp ramp(n, p);
+  for (int32_t i = 0; i <= n && i <= h / 2; ++i) {
+    const uint8_t v = ramp.Element(i);
+    DrawMapRow(map, w, h, h - 1 - i, v);
+    DrawMapRow(map, w, h, i, v);
+  }
+}
+
+template <TNyxFxProfile P>
+void OutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t cy = h / 2;
+  const int32_t n = MulDiv(p, h / 2, 100);
+  for (int32_t k = 0; k <= n; ++k) {
+    DrawMapRow(map, w, h, cy - k, v);
+    DrawMapRow(map, w, h, cy + k, v);
+  }
+}
+
+void SmoothOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const int32_t cy = h / 2;
+  const int32_t n = MulDiv(RoundScaled(0.8L, h), p, 100);
+  const TNyxFxSmoothRamp ramp(n, p);
+  for (int32_t i = 0; i <= n && i <= cy; ++i) {
+    const uint8_t v = ramp.Element(i);
+    DrawMapRow(map, w, h, cy - i, v);
+    DrawMapRow(map, w, h, cy + i, v);
+  }
+}
+
+// ---- Diagonals ------------------------------------------------------------------------------
+
+// Lines joining a point of the left edge to a point of the top edge; both advance one cell per
+// line and the one with the shorter way stops at its end.
+template <TNyxFxProfile P>
+void DiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t a = 2 * MulDiv(w - 1, p, 100);
+  const int32_t b = 2 * MulDiv(h - 1, p, 100);
+  if (a > b) {
+    int32_t k = 0;
+    for (int32_t j = 0; j <= a; ++j) {
+      Line(map, w, h, 0, k, j, 0, v);
+      if (k < b) ++k;
+    }
+  } else {
+    int32_t j = 0;
+    for (int32_t k = 0; k <= b; ++k) {
+      Line(map, w, h, 0, k, j, 0, v);
+      if (j < a) ++j;
+    }
+  }
+}
+
+void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const TNyxFxQuantities q = FxQuantities(w, h, p);
+  const int32_t n = MulDiv(p, RoundScaled(2.5L, q.R), 100);
+  const TNyxFxSmoothRamp ramp(n, p);
+  for (int32_t k = 0; k <= n; ++k) {
+    Line(map, w, h, 0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
+  }
+}
+
+// From the bottom-left and the top-right corner toward the main diagonal.
+template <TNyxFxProfile P>
+void DiagonalInBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t a = RoundPercentOf(p, w - 1);
+  const int32_t b = RoundPercentOf(p, h - 1);
+  if (a > b) {
+    int32_t k = 0;
+    for (int32_t j = 0; j <= a; ++j) {
+      Line(map, w, h, 0, h - 1 - k, j, h - 1, v);
+      if (k < b) ++k;
+    }
+    k = 0;
+    for (int32_t j = w - 1; j >= w - 1 - a; --j) {
+      Line(map, w, h, j, 0, w - 1, k, v);
+      if (k < b) ++k;
+    }
+  } else {
+    int32_t j = 0;
+    for (int32_t k = 0; k <= b; ++k) {
+      Line(map, w, h, 0, h - 1 - k, j, h - 1, v);
+      if (j < a) ++j;
+    }
+    j = w - 1;
+    for (int32_t k = 0; k <= b; ++k) {
+      Line(map, w, h, j, 0, w - 1, k, v);
+      if (j > w - 1 - a) --j;
+    }
+  }
+}
+
+// From the main diagonal toward the bottom-left and the top-right corner. With W > H the second
+// family ends one column right of the grid, at (W, H - k); those ends are dropped cells.
+template <TNyxFxProfile P>
+void DiagonalOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t a = RoundPercentOf(p, w - 1);
+  const int32_t b = RoundPercentOf(p, h - 1);
+  if (a > b) {
+    int32_t k = 0;
+    for (int32_t j = 0; j <= a; ++j) {
+      Line(map, w, h, 0, k, w - 1 - j, h - 1, v);
+      if (k < b) ++k;
+    }
+    k = 0;
+    for (int32_t j = 0; j <= a; ++j) {
+      Line(map, w, h, j, 0, w, h - k, v);
+      if (k < b) ++k;
+    }
+  } else {
+    int32_t j = 0;
+    for (int32_t k = 0; k <= b; ++k) {
+      Line(map, w, h, j, 0, w - 1, h - 1 - k, v);
+      if (j < a) ++j;
+    }
+    j = 0;
+    for (int32_t k = 0; k <= b; ++k) {
+      Line(map, w, h, 0, k, w - 1 - j, h - 1, v);
+      if (j < a) ++j;
+    }
+  }
+}
+
+// SmoothDiagonalIn and SmoothDiagonalOut share the loop; the accumulators grow by repeated
+// double additions of the aspect steps, not by products.
+template <bool In>
+void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const TNyxFxQuantities qs = FxQuantities(w, h, p);
+  const int32_t q = MulDiv(qs.D, p, 100);
+  const int32_t n = 2 * q;
+  const double s = q > 0 ? static_cast<double>(static_cast<Ext>(2 * p) / q) : 2.0 * p;
+  const int32_t larger = std::max(w, h);
+  double gx = 0, gy = 0;
+  // Nothing is drawn once i reaches the larger side, so the loop stops there.
+  for (int32_t i = 0; i <= n && i < larger; ++i) {
+    const Ext x = static_cast<Ext>(2 * p) - static_cast<Ext>(i) * static_cast<Ext>(s) / 2;
+    const uint8_t v = FxRampValue(RoundHalfEven(x), p);
+    const int32_t X = static_cast<int32_t>(RoundHalfEven(gx));
+    const int32_t Y = static_cast<int32_t>(RoundHalfEven(gy));
+    if constexpr (In) {
+      Line(map, w, h, 0, h - 1 - Y, X, h - 1, v);
+      Line(map, w, h, w - X, 0, w - 1, Y, v);
+    } else {
+      Line(map, w, h, 0, h - 1 - Y, w - X, 0, v);
+      Line(map, w, h, X, h - 1, w - 1, Y, v);
+    }
+    gx = gx + qs.ax;
+    gy = gy + qs.ay;
+  }
+}
+
+// ---- Cross ----------------------------------------------------------------------------------
+
+template <TNyxFxProfile P>
+void CrossOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t cx = w / 2, cy = h / 2;
+  const int32_t c = MulDiv(p, 2 * w, 100);
+  const int32_t d = MulDiv(p, 2 * h, 100);
+  for (int32_t e = (-c) / 4; e <= c / 4; ++e) Line(map, w, h, cx + e, cy - d, cx + e, cy + d, v);
+  for (int32_t e = (-d) / 4; e <= d / 4; ++e) Line(map, w, h, cx - c, cy + e, cx + c, cy + e, v);
+}
+
+// Closed outlines of a plus sign, twelve segments each.
+void SmoothCrossOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const TNyxFxQuantities q = FxQuantities(w, h, p);
+  const int32_t n = MulDiv(p, RoundScaled(2.5L, q.M), 100) / 2;
+  const TNyxFxSmoothRamp ramp(n, p);
+  for (int32_t k = 0; k <= n; ++k) {
+    const uint8_t v = ramp.Element(k);
+    const int32_t X = RoundTimes(k, q.ax), Y = RoundTimes(k, q.ay);
+    const int32_t x1 = q.cx - X / 2, x2 = q.cx + X / 2;
+    const int32_t y1 = q.cy - Y / 2, y2 = q.cy + Y / 2;
+    const int32_t pts[13][2] = {{x1, q.cy + Y}, {x1, y2},       {q.cx - X, y2}, {q.cx - X, y1},
+                                {x1, y1},       {x1, q.cy - Y}, {x2, q.cy - Y}, {x2, y1},
+                                {q.cx + X, y1}, {q.cx + X, y2}, {x2, y2},       {x2, q.cy + Y},
+                                {x1, q.cy + Y}};
+    for (int s = 0; s < 12; ++s) Line(map, w, h, pts[s][0], pts[s][1], pts[s + 1][0], pts[s + 1][1], v);
+  }
+}
+
+// ---- Rectangles -----------------------------------------------------------------------------
+
+void RectOutline(uint8_t* map, int32_t w, int32_t h, const TNyxFxQuantities& q, int32_t f,
+                 uint8_t v) noexcept {
+  const int32_t a = RoundTimes(f, q.ax), b = RoundTimes(f, q.ay);
+  Line(map, w, h, q.cx - a, q.cy + b, q.cx - a, q.cy - b, v);
+  Line(map, w, h, q.cx - a, q.cy - b, q.cx + a, q.cy - b, v);
+  Line(map, w, h, q.cx + a, q.cy - b, q.cx + a, q.cy + b, v);
+  Line(map, w, h, q.cx + a, q.cy + b, q.cx - a, q.cy + b, v);
+}
+
+template <TNyxFxProfile P>
+void RectOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const uint8_t v = FxFlatValue(P, p);
+  const TNyxFxQuantities q = FxQuantities(w, h, p);
+  const int32_t n = MulDiv(p, q.M, 100) / 2;
+  for (int32_t f = 0; f <= n; ++f) RectOutline(map, w, h, q, f, v);
+}
+
+void SmoothRectOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const TNyxFxQuantities q = FxQuantities(w, h, p);
+  const int32_t n = MulDiv(p, RoundScaled(1.6L, q.M), 100) / 2;
+  const TNyxFxSmoothRamp ramp(n, p);
+  for (int32_t f = 0; f <= n; ++f) RectOutline(map, w, h, q, f, ramp.Element(f));
+}
+
+// ---- Fade -----------------------------------------------------------------------------------
+
+// Round(p / 100 * 255) differs from V at 30 and 70 (76 and 178).
+void FadeBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const uint8_t v = static_cast<uint8_t>(RoundPercentOf(p, 255));
+  std::fill(map, map + static_cast<size_t>(w) * static_cast<size_t>(h), v);
+}
+
+}  // namespace
+
+void FxSmoothDiagonal(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<SmoothDiagonalBody>(Map, W, H, Percent);
+}
+void FxSmoothDiagonalIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<SmoothDiagonalInOutBody<true>>(Map, W, H, Percent);
+}
+void FxSmoothDiagonalOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<SmoothDiagonalInOutBody<false>>(Map, W, H, Percent);
+}
+void FxSmoothDown(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<SmoothDownBody>(Map, W, H, Percent);
+}
+void FxSmoothIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<SmoothInBody>(Map, W, H, Percent);
+}
+void FxSmoothOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<SmoothOutBody>(Map, W, H, Percent);
+}
+void FxSmoothCrossOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<SmoothCrossOutBody>(Map, W, H, Percent);
+}
+void FxSmoothCrossIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxDeriveIn(Map, W, H, Percent, fpSmooth, FxSmoothCrossOut);
+}
+void FxSmoothRectIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxDeriveIn(Map, W, H, Percent, fpSmooth, FxSmoothRectOut);
+}
+void FxSmoothRectOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<SmoothRectOutBody>(Map, W, H, Percent);
+}
+
+void FxSlideDiagonal(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<DiagonalBody<fpSlide>>(Map, W, H, Percent);
+}
+void FxSlideDiagonalIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<DiagonalInBody<fpSlide>>(Map, W, H, Percent);
+}
+void FxSlideDiagonalOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<DiagonalOutBody<fpSlide>>(Map, W, H, Percent);
+}
+void FxSlideDown(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<DownBody<fpSlide>>(Map, W, H, Percent);
+}
+void FxSlideIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<InBody<fpSlide>>(Map, W, H, Percent);
+}
+void FxSlideOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<OutBody<fpSlide>>(Map, W, H, Percent);
+}
+void FxSlideCrossOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<CrossOutBody<fpSlide>>(Map, W, H, Percent);
+}
+void FxSlideCrossIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxDeriveIn(Map, W, H, Percent, fpSlide, FxSlideCrossOut);
+}
+void FxSlideRectOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<RectOutBody<fpSlide>>(Map, W, H, Percent);
+}
+void FxSlideRectIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxDeriveIn(Map, W, H, Percent, fpSlide, FxSlideRectOut);
+}
+
+void FxFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<FadeBody>(Map, W, H, Percent);
+}
+void FxFadeDiagonal(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<DiagonalBody<fpFade>>(Map, W, H, Percent);
+}
+void FxFadeDiagonalIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<DiagonalInBody<fpFade>>(Map, W, H, Percent);
+}
+void FxFadeDiagonalOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<DiagonalOutBody<fpFade>>(Map, W, H, Percent);
+}
+void FxFadeDown(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<DownBody<fpFade>>(Map, W, H, Percent);
+}
+void FxFadeIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<InBody<fpFade>>(Map, W, H, Percent);
+}
+void FxFadeOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<OutBody<fpFade>>(Map, W, H, Percent);
+}
+void FxFadeCrossOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<CrossOutBody<fpFade>>(Map, W, H, Percent);
+}
+void FxFadeCrossIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxDeriveIn(Map, W, H, Percent, fpFade, FxFadeCrossOut);
+}
+void FxFadeRectOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxFadeEffect<RectOutBody<fpFade>>(Map, W, H, Percent);
+}
+void FxFadeRectIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  FxDeriveIn(Map, W, H, Percent, fpFade, FxFadeRectOut);
+}
+
+}  // namespace nyx

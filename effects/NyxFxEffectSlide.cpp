@@ -1,0 +1,61 @@
+// Interlace and Corner: slide maps telling every cell which cell of the new image it shows.
+#include "effects/NyxFxEffectSlide.h"
+
+#include <limits>
+
+#include "base/NyxArith.h"
+
+namespace nyx {
+namespace {
+
+// Columns and rows are 16-bit in the record. A value beyond that range is never a cell of the
+// grid, so it saturates instead of wrapping onto a cell that exists.
+inline int16_t CellIndex(int64_t v) noexcept {
+  if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
+  if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
+  return static_cast<int16_t>(v);
+}
+
+inline bool Usable(const TNyxFxSlideCell* cells, int32_t w, int32_t h) noexcept {
+  return cells != nullptr && w >= 1 && h >= 1;
+}
+
+inline uint8_t ClampPercent(uint8_t p) noexcept {
+  return p > 100 ? uint8_t{100} : p;
+}
+
+}  // namespace
+
+void FxInterlace(TNyxFxSlideCell* Cells, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  if (!Usable(Cells, W, H) || Percent == 0) return;
+  const int32_t shift = MulDiv(100 - ClampPercent(Percent), W, 100);
+  for (int32_t y = 0; y < H; ++y) {
+    TNyxFxSlideCell* row = Cells + static_cast<size_t>(y) * static_cast<size_t>(W);
+    const int64_t offset = (y % 2 == 0) ? shift : -static_cast<int64_t>(shift);
+    for (int32_t x = 0; x < W; ++x) {
+      row[x].Alpha = 255;
+      row[x].Col = CellIndex(x + offset);
+      row[x].Row = CellIndex(y);
+    }
+  }
+}
+
+void FxCorner(TNyxFxSlideCell* Cells, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  if (!Usable(Cells, W, H) || Percent == 0) return;
+  const int32_t c = MulDiv(W - 1, Percent, 100);
+  const int32_t d = MulDiv(H - 1, Percent, 100);
+  for (int32_t y = 0; y <= d; ++y) {
+    const int32_t sr = H - 1 - d + y;
+    if (y >= H || sr < 0 || sr >= H) continue;
+    for (int32_t x = 0; x <= c; ++x) {
+      const int32_t sc = W - 1 - c + x;
+      if (x >= W || sc < 0 || sc >= W) continue;
+      TNyxFxSlideCell& rec = Cells[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
+      rec.Alpha = 255;
+      rec.Col = CellIndex(sc);
+      rec.Row = CellIndex(sr);
+    }
+  }
+}
+
+}  // namespace nyx
