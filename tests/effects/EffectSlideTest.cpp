@@ -1,0 +1,186 @@
+// Interlace and Corner: which new-image cell each cell shows, at the listed percents and at the
+// ends of the range, and the table that registers every effect in catalogue order.
+#include "effects/NyxFxEffectSlide.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/NyxArith.h"
+#include "effects/NyxFxEffectTable.h"
+
+namespace nyx {
+namespace {
+
+std::vector<TNyxFxSlideCell> Cells(void (*proc)(TNyxFxSlideCell*, int32_t, int32_t, uint8_t) noexcept, int w,
+                                   int h, int p) {
+  // Guard records on both sides catch writes outside the grid.
+  std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(w * h + 8), TNyxFxSlideCell{0, 0, 0});
+  proc(cells.data() + 4, w, h, static_cast<uint8_t>(p));
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(cells[k].Alpha | cells[k].Col | cells[k].Row, 0);
+    EXPECT_EQ(cells[4 + w * h + k].Alpha | cells[4 + w * h + k].Col | cells[4 + w * h + k].Row, 0);
+  }
+  return std::vector<TNyxFxSlideCell>(cells.begin() + 4, cells.begin() + 4 + w * h);
+}
+
+bool AllZero(const std::vector<TNyxFxSlideCell>& cells) {
+  for (const auto& c : cells) {
+    if (c.Alpha != 0 || c.Col != 0 || c.Row != 0) return false;
+  }
+  return true;
+}
+
+TEST(EffectSlide, InterlaceOnTenColumnsAtFifty) {
+  const std::vector<TNyxFxSlideCell> cells = Cells(FxInterlace, 10, 3, 50);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      const TNyxFxSlideCell& c = cells[y * 10 + x];
+      EXPECT_EQ(c.Alpha, 255);
+      EXPECT_EQ(c.Row, y);
+      EXPECT_EQ(c.Col, y % 2 == 0 ? x + 5 : x - 5) << x << "," << y;
+    }
+  }
+}
+
+TEST(EffectSlide, CornerOnFiveByFiveAtFifty) {
+  const std::vector<TNyxFxSlideCell> cells = Cells(FxCorner, 5, 5, 50);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const TNyxFxSlideCell& c = cells[y * 5 + x];
+      if (x <= 2 && y <= 2) {
+        EXPECT_EQ(c.Alpha, 255);
+        EXPECT_EQ(c.Col, x + 2);
+        EXPECT_EQ(c.Row, y + 2);
+      } else {
+        EXPECT_EQ(c.Alpha | c.Col | c.Row, 0) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(EffectSlide, ZeroWritesNothingAndHundredShowsEveryCellItself) {
+  const int grids[][2] = {{1, 1}, {2, 3}, {10, 1}, {7, 9}};
+  for (auto proc : {FxInterlace, FxCorner}) {
+    for (const auto& g : grids) {
+      EXPECT_TRUE(AllZero(Cells(proc, g[0], g[1], 0)));
+      const std::vector<TNyxFxSlideCell> cells = Cells(proc, g[0], g[1], 100);
+      for (int y = 0; y < g[1]; ++y) {
+        for (int x = 0; x < g[0]; ++x) {
+          const TNyxFxSlideCell& c = cells[y * g[0] + x];
+          EXPECT_EQ(c.Alpha, 255);
+          EXPECT_EQ(c.Col, x);
+          EXPECT_EQ(c.Row, y);
+        }
+      }
+    }
+  }
+}
+
+TEST(EffectSlide, CornerKeepsItsBlockInsideTheGrid) {
+  for (int w = 1; w <= 12; ++w) {
+    for (int h = 1; h <= 12; h += 3) {
+      for (int p = 0; p <= 100; p += 7) {
+        const std::vector<TNyxFxSlideCell> cells = Cells(FxCorner, w, h, p);
+        const int c = MulDiv(w - 1, p, 100), d = MulDiv(h - 1, p, 100);
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            const TNyxFxSlideCell& rec = cells[y * w + x];
+            const bool inBlock = p > 0 && x <= c && y <= d;
+            ASSERT_EQ(rec.Alpha, inBlock ? 255 : 0) << w << "x" << h << " p=" << p;
+            if (inBlock) {
+              ASSERT_EQ(rec.Col, w - 1 - c + x);
+              ASSERT_EQ(rec.Row, h - 1 - d + y);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(EffectTable, RowsFollowTheCatalogue) {
+  const struct {
+    const char* name;
+    TNyxFxProcKind kind;
+  } catalogue[] = {
+      {"SmoothDiagonal", pkFade},
+      {"SmoothDiagonalIn", pkFade},
+      {"SmoothDiagonalOut", pkFade},
+      {"SmoothDown", pkFade},
+      {"SmoothIn", pkFade},
+      {"SmoothOut", pkFade},
+      {"SmoothCrossOut", pkFade},
+      {"SmoothCrossIn", pkFade},
+      {"SmoothRectIn", pkFade},
+      {"SmoothRectOut", pkFade},
+      {"SlideDiagonal", pkFade},
+      {"SlideDiagonalIn", pkFade},
+      {"SlideDiagonalOut", pkFade},
+      {"SlideDown", pkFade},
+      {"SlideIn", pkFade},
+      {"SlideOut", pkFade},
+      {"SlideCrossOut", pkFade},
+      {"SlideCrossIn", pkFade},
+      {"SlideRectOut", pkFade},
+      {"SlideRectIn", pkFade},
+      {"Fade", pkFade},
+      {"FadeDiagonal", pkFade},
+      {"FadeDiagonalIn", pkFade},
+      {"FadeDiagonalOut", pkFade},
+      {"FadeDown", pkFade},
+      {"FadeIn", pkFade},
+      {"FadeOut", pkFade},
+      {"FadeCrossOut", pkFade},
+      {"FadeCrossIn", pkFade},
+      {"FadeRectOut", pkFade},
+      {"FadeRectIn", pkFade},
+      {"Pixel", pkFade},
+      {"Pixel fade", pkFade},
+      {"Pixel line", pkFade},
+      {"CircleSlideOut", pkFade},
+      {"CircleFadeOut", pkFade},
+      {"CircleSmoothOut", pkFade},
+      {"CircleSlideIn", pkFade},
+      {"CircleFadeIn", pkFade},
+      {"CircleSmoothIn", pkFade},
+      {"CircleSlide", pkFade},
+      {"CircleFade", pkFade},
+      {"CircleSmooth", pkFade},
+      {"DiamondSlideIn", pkFade},
+      {"DiamondFadeIn", pkFade},
+      {"DiamondSmoothIn", pkFade},
+      {"DiamondSlideOut", pkFade},
+      {"DiamondFadeOut", pkFade},
+      {"DiamondSmoothOut", pkFade},
+      {"RotateSlide", pkFade},
+      {"RotateFade", pkFade},
+      {"RotateSmooth", pkFade},
+      {"Stream", pkFade},
+      {"Plasma", pkFade},
+      {"Interlace", pkSlide},
+      {"Corner", pkSlide},
+      {"Slide", pkManual},
+      {"Push", pkManual},
+  };
+  // Every row sits at its catalogue place; rows of effects not yet built may be missing, but
+  // the order, kinds and procedures of those present must hold.
+  const auto table = FxEffectTable();
+  size_t next = 0;
+  for (size_t k = 0; k < table.size(); ++k) {
+    while (next < std::size(catalogue) && table[k].Name != std::string(catalogue[next].name)) ++next;
+    ASSERT_LT(next, std::size(catalogue)) << "row " << k + 1 << " " << table[k].Name << " out of order";
+    EXPECT_EQ(table[k].Kind, catalogue[next].kind) << table[k].Name;
+    EXPECT_NE(table[k].Proc, nullptr) << table[k].Name;
+    for (size_t j = 0; j < k; ++j)
+      EXPECT_NE(table[j].Proc, table[k].Proc) << "shared procedure " << table[k].Name;
+    ++next;
+  }
+  // This half of the catalogue is always there: rows 1-31 first, Interlace and Corner later.
+  ASSERT_GE(table.size(), 33u);
+  for (size_t k = 0; k < 31; ++k) EXPECT_EQ(std::string(table[k].Name), catalogue[k].name);
+}
+
+}  // namespace
+}  // namespace nyx
