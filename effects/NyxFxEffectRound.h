@@ -1,0 +1,51 @@
+// The round, rotating and noise mask effects: the circle routine, the centred and corner
+// circles, the diamonds, the rotating hand, the random-cell dissolves, Stream and Plasma.
+// Every procedure has the fade signature and is a pure function of (W, H, Percent).
+#pragma once
+
+#include <cstdint>
+
+namespace nyx {
+
+// Writes Value into the cells of a midpoint circle outline of the given radius around
+// (CX, CY) that lie inside the W x H map. Each plotted cell is doubled one column outward so
+// rings of consecutive radii leave no gaps; radius 0 writes (CX - 1, CY), (CX, CY), (CX + 1, CY).
+void DrawMapCircle(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t Radius,
+                   uint8_t Value) noexcept;
+
+// Random cells. The generator is reseeded from W * H and left exactly where the draws of a
+// plain retry-until-empty reading would leave it. Pixel line raises std::bad_alloc when its
+// temporary mask cannot be had; Stream likewise for its column arrays.
+void FxPixel(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxPixelFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxPixelLine(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent);
+
+// Circles around the centre, closing in toward it, and from the bottom-left corner.
+void FxCircleSlideOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxCircleFadeOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxCircleSmoothOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxCircleSlideIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxCircleFadeIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxCircleSmoothIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxCircleSlide(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxCircleFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxCircleSmooth(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+
+// Diamonds with the grid's proportions.
+void FxDiamondSlideIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxDiamondFadeIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxDiamondSmoothIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxDiamondSlideOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxDiamondFadeOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxDiamondSmoothOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+
+// A hand pivoting on the bottom-left cell.
+void FxRotateSlide(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxRotateFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+void FxRotateSmooth(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+
+// Columns flowing down with staggered delays, and a soft threshold over a plasma pattern.
+void FxStream(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent);
+void FxPlasma(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
+
+}  // namespace nyx

@@ -1,0 +1,130 @@
+// Stream (columns flowing down after smoothed random delays) and Plasma (a soft threshold over a
+// fixed pattern built from sine and cosine tables and a banded palette).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "base/NyxArith.h"
+#include "effects/NyxFxEffectKit.h"
+#include "effects/NyxFxEffectRound.h"
+
+namespace nyx {
+
+namespace {
+
+// ---- Stream ---------------------------------------------------------------------------------
+
+constexpr int32_t kStreamMaxDelay = 80;
+constexpr int32_t kStreamSmoothPasses = 8;
+
+// ---- Plasma ---------------------------------------------------------------------------------
+
+constexpr int32_t kPlasmaSize = 512;
+constexpr int32_t kPlasmaMask = kPlasmaSize - 1;
+
+struct TPlasmaTables {
+  std::array<uint16_t, kPlasmaSize> SinT{};
+  std::array<uint16_t, kPlasmaSize> CosT{};
+  std::array<uint8_t, kPlasmaSize> Pal{};
+};
+
+TPlasmaTables BuildPlasmaTables() noexcept {
+  TPlasmaTables t;
+  // 2*pi as the nearest extended value; the angle, the sine and the scaling stay extended until
+  // Trunc. A full +256 at the crest wraps to 0 through the mask.
+  constexpr Extended kTwoPi = 6.283185307179586476925286766559005768L;
+  for (int32_t i = 0; i < kPlasmaSize; ++i) {
+    const Extended angle = kTwoPi * static_cast<Extended>(i) / static_cast<Extended>(kPlasmaSize);
+    t.SinT[i] = static_cast<uint16_t>((Trunc(std::sin(angle) * 256.0L) + 256) & kPlasmaMask);
+    t.CosT[i] = static_cast<uint16_t>((Trunc(std::cos(angle) * 256.0L) + 256) & kPlasmaMask);
+  }
+
+  // 13 control values spread over 511 entries in 16.16 fixed point. Within half a step of a
+  // control value the entry snaps to it, which keeps the bands' plateaus flat.
+  constexpr std::array<int32_t, 13> kControl = {255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+  const int32_t step = (12 << 16) / (kPlasmaSize - 1);
+  int32_t acc = 0;
+  for (int32_t i = 0; i < kPlasmaSize - 1; ++i) {
+    const int32_t k = acc >> 16;
+    const int32_t lo = kControl[k];
+    const int32_t hi = kControl[k + 1];
+    const int32_t f2 = acc & 0xFFFF;
+    const int32_t f1 = 65536 - f2;
+    int32_t value;
+    if (step - f1 > f1)
+      value = hi;
+    else if (step - f2 > f2)
+      value = lo;
+    else
+      value = (lo * f1 + hi * f2) >> 16;
+    t.Pal[i] = static_cast<uint8_t>(value);
+    acc += step;
+  }
+  t.Pal[kPlasmaSize - 1] = static_cast<uint8_t>(kControl[12]);
+  return t;
+}
+
+const TPlasmaTables& PlasmaTables() noexcept {
+  static const TPlasmaTables tables = BuildPlasmaTables();
+  return tables;
+}
+
+}  // namespace
+
+void FxStream(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) {
+  if (Map == nullptr || W < 1 || H < 1) return;
+  const int32_t p = Percent > 100 ? 100 : Percent;
+
+  // The draws happen at every percent, p = 0 included, so the generator ends in the same place.
+  FxRandSeed(static_cast<uint32_t>(W) * static_cast<uint32_t>(H));
+  std::vector<int32_t> q(static_cast<size_t>(W));
+  for (int32_t x = 0; x < W; ++x) q[x] = -static_cast<int32_t>(FxRandNext(kStreamMaxDelay));
+
+  // In-place passes: q[x - 1] is already smoothed when q[x] is computed. Pass k leaves the first
+  // and last k columns alone, so narrow grids simply skip the passes without inner columns.
+  for (int32_t k = 1; k <= kStreamSmoothPasses; ++k) {
+    for (int32_t x = k; x <= W - 1 - k; ++x) q[x] = Div(q[x - 1] + 2 * q[x] + q[x + 1], 4);
+  }
+
+  // After s steps a column whose start is q[x] has filled rows 0..s - 1 + q[x].
+  const int32_t s = MulDiv(H + kStreamMaxDelay - 1, p, 100) + 1;
+  std::vector<int32_t> last(static_cast<size_t>(W));
+  int32_t deepest = -1;
+  for (int32_t x = 0; x < W; ++x) {
+    last[x] = std::min(H - 1, s - 1 + q[x]);
+    deepest = std::max(deepest, last[x]);
+  }
+  for (int32_t y = 0; y <= deepest; ++y) {
+    uint8_t* row = Map + static_cast<size_t>(y) * static_cast<size_t>(W);
+    for (int32_t x = 0; x < W; ++x) row[x] = y <= last[x] ? uint8_t{255} : row[x];
+  }
+}
+
+void FxPlasma(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
+  if (Map == nullptr || W < 1 || H < 1) return;
+  const int32_t p = Percent > 100 ? 100 : Percent;
+  const TPlasmaTables& t = PlasmaTables();
+  const int32_t base = MulDiv(2 * p, 255, 100);
+
+  // The cell value depends on x only through x & 511, so one period per row is computed and
+  // repeated across wide grids.
+  std::array<uint8_t, kPlasmaSize> period;
+  for (int32_t y = 0; y < H; ++y) {
+    const int32_t a = t.SinT[y & kPlasmaMask];
+    const int32_t b = t.CosT[y & kPlasmaMask];
+    const int32_t span = std::min(W, kPlasmaSize);
+    for (int32_t x = 0; x < span; ++x) {
+      const int32_t pattern = t.Pal[(t.SinT[(x + a) & kPlasmaMask] + b) & kPlasmaMask];
+      period[x] = static_cast<uint8_t>(std::clamp(base - pattern, 0, 255));
+    }
+    uint8_t* row = Map + static_cast<size_t>(y) * static_cast<size_t>(W);
+    for (int32_t x = 0; x < W; x += span) {
+      std::memcpy(row + x, period.data(), static_cast<size_t>(std::min(span, W - x)));
+    }
+  }
+}
+
+}  // namespace nyx

@@ -1,0 +1,175 @@
+// Pixel, Pixel fade and Pixel line against a literal retry-until-empty reading: the same maps
+// and the generator left in the same state, whatever order frames and grids come in; the known
+// cells, the rounding of the counts in extended precision, and Pixel line's last frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "base/NyxArith.h"
+#include "effects/NyxFxEffectKit.h"
+#include "tests/effects/RoundEffects.h"
+
+namespace nyx {
+namespace {
+
+using roundtest::RunEffect;
+
+enum class TPixelKind { Pixel, PixelFade, PixelLine };
+
+// The three effects read straight from their rules, the retry loop drawing every number.
+std::vector<uint8_t> LiteralPixel(TPixelKind kind, int32_t w, int32_t h, uint8_t p) {
+  const int32_t n = w * h;
+  std::vector<uint8_t> map(n, 0);
+  if (p == 0) return map;
+  FxRandSeed(static_cast<uint32_t>(n));
+  const Extended fraction = static_cast<Extended>(p) / 100;
+  const int64_t count = kind == TPixelKind::Pixel ? RoundHalfEven(fraction * n)
+                                                  : RoundHalfEven(static_cast<Extended>(p * n) / 100);
+  const uint8_t value = kind == TPixelKind::Pixel ? 255 : static_cast<uint8_t>(RoundHalfEven(fraction * 255));
+  std::vector<uint8_t> mask(n, 0);
+  for (int64_t k = 0; k < count; ++k) {
+    uint32_t i;
+    do i = FxRandNext(static_cast<uint32_t>(n));
+    while (mask[i] != 0);
+    mask[i] = value;
+  }
+  if (kind != TPixelKind::PixelLine) return mask;
+  const int64_t last = RoundHalfEven(fraction * (2 * w - 1));
+  const double o = static_cast<double>(w * 0.1L / p);
+  for (int32_t i = 0; i <= last && i < w; ++i) {
+    for (int32_t j = 0; j < h; ++j) {
+      int64_t u = RoundHalfEven(2 * p - i * static_cast<Extended>(o));
+      if (u < 0) u = 0;
+      int64_t v = RoundHalfEven(static_cast<Extended>(u) / 100 * 255);
+      if (v > 255) v = 255;
+      if (mask[j * w + i] != 0) map[j * w + i] = static_cast<uint8_t>(v);
+    }
+  }
+  return map;
+}
+
+TNyxFxFadeProc ProcOf(TPixelKind kind) {
+  return kind == TPixelKind::Pixel ? FxPixel : kind == TPixelKind::PixelFade ? FxPixelFade : FxPixelLine;
+}
+
+TEST(RoundPixel, KnownCellsOnTenByTen) {
+  const auto pixel = RunEffect(FxPixel, 10, 10, 5);
+  const auto fade = RunEffect(FxPixelFade, 10, 10, 5);
+  std::vector<uint8_t> expectedPixel(100, 0), expectedFade(100, 0);
+  for (int cell : {1, 13, 14, 23, 99}) {
+    expectedPixel[cell] = 255;
+    expectedFade[cell] = 13;
+  }
+  EXPECT_EQ(pixel, expectedPixel);
+  EXPECT_EQ(fade, expectedFade);
+}
+
+// Frames come in any order and grids alternate, so the remembered orders are built, extended
+// and read back at lower counts; each frame must equal the literal reading and leave the
+// generator where the literal reading leaves it.
+TEST(RoundPixel, MatchesTheRetryLoopAndItsGeneratorState) {
+  const std::pair<int32_t, int32_t> grids[] = {{10, 10},  {37, 23}, {64, 1},  {1, 50},
+                                               {120, 80}, {23, 37}, {318, 1}, {7, 3}};
+  const uint8_t percents[] = {1, 5, 37, 38, 60, 99, 100, 50, 2, 100, 13};
+  for (TPixelKind kind : {TPixelKind::Pixel, TPixelKind::PixelFade, TPixelKind::PixelLine}) {
+    for (uint8_t p : percents) {
+      for (auto [w, h] : grids) {
+        const auto expected = LiteralPixel(kind, w, h, p);
+        const uint32_t expectedState = FxRandState();
+        FxRandSeed(12345);  // the effect must reseed, not continue
+        const auto actual = RunEffect(ProcOf(kind), w, h, p);
+        ASSERT_EQ(FxRandState(), expectedState) << w << "x" << h << " p " << int(p);
+        if (kind == TPixelKind::PixelLine && p == 100) {
+          EXPECT_TRUE(std::all_of(actual.begin(), actual.end(), [](uint8_t c) { return c == 255; }));
+        } else {
+          ASSERT_EQ(actual, expected) << int(kind) << " " << w << "x" << h << " p " << int(p);
+        }
+      }
+    }
+  }
+}
+
+// Above the remembered-order budget the retry loop runs as written.
+TEST(RoundPixel, HugeGridsUseThePlainReading) {
+  const auto expected = LiteralPixel(TPixelKind::Pixel, 4097, 4097, 1);
+  const uint32_t expectedState = FxRandState();
+  const auto actual = RunEffect(FxPixel, 4097, 4097, 1);
+  EXPECT_EQ(FxRandState(), expectedState);
+  EXPECT_TRUE(actual == expected);
+}
+
+TEST(RoundPixel, EachFrameKeepsThePreviousFramesCells) {
+  for (auto [w, h] : {std::pair{10, 10}, std::pair{33, 17}, std::pair{1, 9}}) {
+    for (TNyxFxFadeProc proc : {FxPixel, FxPixelFade}) {
+      auto previous = RunEffect(proc, w, h, 1);
+      for (int p = 2; p <= 100; ++p) {
+        const auto next = RunEffect(proc, w, h, static_cast<uint8_t>(p));
+        for (size_t k = 0; k < next.size(); ++k) ASSERT_TRUE(previous[k] == 0 || next[k] != 0) << p;
+        previous = next;
+      }
+    }
+  }
+  const auto at37 = RunEffect(FxPixel, 40, 40, 37);
+  const auto at38 = RunEffect(FxPixel, 40, 40, 38);
+  for (size_t k = 0; k < at37.size(); ++k) {
+    if (at37[k] != 0) {
+      EXPECT_EQ(at38[k], 255) << k;
+    }
+  }
+}
+
+// Pixel rounds p / 100 x N with p / 100 in extended; Pixel fade rounds the exact p x N / 100.
+// These grids sit where the two, and plain doubles, part ways.
+TEST(RoundPixel, CountsAreRoundedAsSpecified) {
+  struct TCase {
+    TNyxFxFadeProc Proc;
+    int32_t W, H;
+    uint8_t P;
+    long Cells;
+  };
+  const TCase cases[] = {
+      {FxPixel, 10, 5, 59, 29},      {FxPixelFade, 10, 5, 59, 30}, {FxPixel, 9, 5, 70, 32},
+      {FxPixel, 19, 5, 30, 29},      {FxPixelFade, 19, 5, 30, 28}, {FxPixel, 15, 10, 7, 10},
+      {FxPixelFade, 10, 10, 50, 50}, {FxPixel, 1, 1, 49, 0},       {FxPixel, 1, 1, 51, 1},
+  };
+  for (const auto& c : cases) {
+    const auto map = RunEffect(c.Proc, c.W, c.H, c.P);
+    EXPECT_EQ(std::count_if(map.begin(), map.end(), [](uint8_t v) { return v != 0; }), c.Cells)
+        << c.W << "x" << c.H << " p " << int(c.P);
+  }
+}
+
+// The column step o = (W x 0.1) / p is formed in extended and stored as a double: on 16 columns
+// at p = 16, column 5 rounds 31.4999... down to 31 percent (79), where doubles would give 82.
+TEST(RoundPixel, PixelLineColumnRampPrecision) {
+  const auto map = RunEffect(FxPixelLine, 16, 40, 16);
+  int marked = 0;
+  for (int32_t j = 0; j < 40; ++j) {
+    const uint8_t v = map[j * 16 + 5];
+    EXPECT_TRUE(v == 0 || v == 79) << int(v);
+    marked += v == 79;
+  }
+  EXPECT_GT(marked, 0);
+  // Columns past h = Round(0.16 x 31) = 5 stay 0 even where marked.
+  for (int32_t j = 0; j < 40; ++j)
+    for (int32_t i = 6; i < 16; ++i) EXPECT_EQ(map[j * 16 + i], 0);
+}
+
+// The ramp alone leaves the far columns of wide grids short of 255 in the last frame (252 in
+// the last column of 318 x 1); the effect shows the new image everywhere instead.
+TEST(RoundPixel, PixelLineLastFrameIsWholeOnWideGrids) {
+  const auto literal = LiteralPixel(TPixelKind::PixelLine, 318, 1, 100);
+  EXPECT_EQ(literal[317], 252);
+  for (int32_t w : {317, 318, 319, 1000, 2000}) {
+    const auto map = RunEffect(FxPixelLine, w, 2, 100);
+    EXPECT_TRUE(std::all_of(map.begin(), map.end(), [](uint8_t c) { return c == 255; })) << w;
+  }
+  // One percent below, the ramp is as written.
+  EXPECT_EQ(RunEffect(FxPixelLine, 318, 1, 99), LiteralPixel(TPixelKind::PixelLine, 318, 1, 99));
+}
+
+}  // namespace
+}  // namespace nyx
