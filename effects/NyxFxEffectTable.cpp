@@ -2,6 +2,7 @@
 #include "effects/NyxFxEffectTable.h"
 
 #include "effects/NyxFxEffectMask.h"
+#include "effects/NyxFxEffectRound.h"
 #include "effects/NyxFxEffectSlide.h"
 
 namespace nyx {
@@ -48,6 +49,29 @@ std::span<const TNyxFxEffectEntry> FxEffectTable() noexcept {
       {"FadeCrossIn", pkFade, AsProc(FxFadeCrossIn)},
       {"FadeRectOut", pkFade, AsProc(FxFadeRectOut)},
       {"FadeRectIn", pkFade, AsProc(FxFadeRectIn)},
+      {"Pixel", pkFade, AsProc(FxPixel)},
+      {"Pixel fade", pkFade, AsProc(FxPixelFade)},
+      {"Pixel line", pkFade, AsProc(FxPixelLine)},
+      {"CircleSlideOut", pkFade, AsProc(FxCircleSlideOut)},
+      {"CircleFadeOut", pkFade, AsProc(FxCircleFadeOut)},
+      {"CircleSmoothOut", pkFade, AsProc(FxCircleSmoothOut)},
+      {"CircleSlideIn", pkFade, AsProc(FxCircleSlideIn)},
+      {"CircleFadeIn", pkFade, AsProc(FxCircleFadeIn)},
+      {"CircleSmoothIn", pkFade, AsProc(FxCircleSmoothIn)},
+      {"CircleSlide", pkFade, AsProc(FxCircleSlide)},
+      {"CircleFade", pkFade, AsProc(FxCircleFade)},
+      {"CircleSmooth", pkFade, AsProc(FxCircleSmooth)},
+      {"DiamondSlideIn", pkFade, AsProc(FxDiamondSlideIn)},
+      {"DiamondFadeIn", pkFade, AsProc(FxDiamondFadeIn)},
+      {"DiamondSmoothIn", pkFade, AsProc(FxDiamondSmoothIn)},
+      {"DiamondSlideOut", pkFade, AsProc(FxDiamondSlideOut)},
+      {"DiamondFadeOut", pkFade, AsProc(FxDiamondFadeOut)},
+      {"DiamondSmoothOut", pkFade, AsProc(FxDiamondSmoothOut)},
+      {"RotateSlide", pkFade, AsProc(FxRotateSlide)},
+      {"RotateFade", pkFade, AsProc(FxRotateFade)},
+      {"RotateSmooth", pkFade, AsProc(FxRotateSmooth)},
+      {"Stream", pkFade, AsProc(FxStream)},
+      {"Plasma", pkFade, AsProc(FxPlasma)},
       {"Interlace", pkSlide, AsProc(FxInterlace)},
       {"Corner", pkSlide, AsProc(FxCorner)},
   };
