@@ -1,0 +1,35 @@
+// Form files: the readable text description of a form and its components.
+//
+//   object Form1: TForm1
+//     Caption = 'Order #'#13#10'now'      strings with '' and #code escapes, joined with +
+//     Font.Style = [fsBold]              nested property paths, sets of enumeration names
+//     ShowAnimation = NyxFxAnimation1    component references, resolved after loading
+//     OnClick = BitBtn2Click             events, bound to methods the form class registered
+//     Bitmap.Data = {0754426974...}      binary data in hex
+//     Items.Strings = ('a' 'b')          string lists
+//     object AnimationList1: TNyxFxAnimationList   children, written through GetChildren
+//     end
+//   end
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/ui/Classes.h"
+
+namespace nyx {
+
+// Reads a form file into an existing root whose class (or an ancestor) the file names. The
+// file is checked completely before anything changes: an error ("Line 3, column 9: expected
+// '=' but found 'x'") leaves the root as it was and creates nothing. Raises EParserError.
+void ReadComponentText(std::string_view text, TComponent* Root);
+// Creates the root from the file's class name (a registered component class), owned by Owner.
+TComponent* CreateComponentFromText(std::string_view text, TComponent* Owner);
+void ReadComponentFile(const std::string& fileName, TComponent* Root);
+
+// Writes Root and, through GetChildren, everything below it; only values that differ from
+// their defaults. Reading the result and writing again gives the same text.
+std::string WriteComponentText(TComponent* Root);
+void WriteComponentFile(const std::string& fileName, TComponent* Root);
+
+}  // namespace nyx

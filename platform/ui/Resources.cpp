@@ -1,0 +1,161 @@
+// The module table: the program's own resources and opened resource container files.
+
+#include "platform/ui/Resources.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/ui/Streams.h"
+#include "platform/ui/SysUtils.h"
+
+namespace nyx {
+
+namespace {
+
+constexpr char kSignature[8] = {'N', 'Y', 'X', 'R', 'S', 'R', 'C', '1'};
+constexpr size_t kHeaderSize = 12;
+constexpr size_t kMinDirectoryEntry = 4 + 2 + 1 + 4 + 4;
+
+struct Module {
+  std::vector<TResourceEntry> Entries;
+  int RefCount = 1;
+};
+
+struct ModuleTable {
+  std::map<uint32_t, Module> Modules;
+  uint32_t NextHandle = 2;
+  std::string LastError;
+  ModuleTable() { Modules[1].RefCount = 1; }
+};
+
+ModuleTable& Table() {
+  static ModuleTable table;
+  return table;
+}
+
+uint32_t Get32(std::span<const uint8_t> b, size_t at) {
+  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+}
+
+}  // namespace
+
+HMODULE HInstance() {
+  return HMODULE{1};
+}
+
+void AddProgramResource(uint32_t type, const std::string& name, std::vector<uint8_t> data) {
+  auto& entries = Table().Modules[1].Entries;
+  for (TResourceEntry& e : entries)
+    if (e.Type == type && SameText(e.Name, name)) {
+      e.Data = std::move(data);
+      return;
+    }
+  entries.push_back(TResourceEntry{type, name, std::move(data)});
+}
+
+void RemoveProgramResource(uint32_t type, const std::string& name) {
+  auto& entries = Table().Modules[1].Entries;
+  std::erase_if(entries, [&](const TResourceEntry& e) { return e.Type == type && SameText(e.Name, name); });
+}
+
+std::vector<TResourceEntry> ReadResourceContainer(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kHeaderSize || !std::equal(kSignature, kSignature + 8, bytes.begin()))
+    throw EReadError("Not a resource file");
+  const uint64_t count = Get32(bytes, 8);
+  if (count * kMinDirectoryEntry > bytes.size() - kHeaderSize)
+    throw EReadError("Resource file directory is truncated");
+  std::vector<TResourceEntry> entries;
+  entries.reserve(static_cast<size_t>(count));
+  size_t at = kHeaderSize;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (bytes.size() - at < 6) throw EReadError("Resource file directory is truncated");
+    TResourceEntry e;
+    e.Type = Get32(bytes, at);
+    const size_t nameLength = size_t{bytes[at + 4]} | size_t{bytes[at + 5]} << 8;
+    at += 6;
+    if (nameLength == 0 || nameLength > 255) throw EReadError("Resource file has an invalid resource name");
+    if (bytes.size() - at < nameLength + 8) throw EReadError("Resource file directory is truncated");
+    e.Name.assign(reinterpret_cast<const char*>(bytes.data() + at), nameLength);
+    for (char c : e.Name)
+      if (static_cast<unsigned char>(c) < ' ') throw EReadError("Resource file has an invalid resource name");
+    at += nameLength;
+    const uint64_t offset = Get32(bytes, at);
+    const uint64_t size = Get32(bytes, at + 4);
+    at += 8;
+    if (offset + size > bytes.size())
+      throw EReadError(Format("Resource %s lies outside the resource file", e.Name.c_str()));
+    for (const TResourceEntry& other : entries)
+      if (other.Type == e.Type && SameText(other.Name, e.Name))
+        throw EReadError(Format("Resource file holds %s twice", e.Name.c_str()));
+    e.Data.assign(bytes.begin() + static_cast<ptrdiff_t>(offset),
+                  bytes.begin() + static_cast<ptrdiff_t>(offset + size));
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+void WriteResourceContainer(TStream& stream, const std::vector<TResourceEntry>& entries) {
+  uint64_t directory = kHeaderSize;
+  for (const TResourceEntry& e : entries) {
+    if (e.Name.empty() || e.Name.size() > 255)
+      throw EWriteError(Format("Invalid resource name '%s'", e.Name.c_str()));
+    directory += 14 + e.Name.size();
+  }
+  uint64_t offset = directory;
+  stream.WriteBuffer(kSignature, 8);
+  stream.WriteUInt32(static_cast<uint32_t>(entries.size()));
+  for (const TResourceEntry& e : entries) {
+    if (offset + e.Data.size() > 0xFFFFFFFFull) throw EWriteError("Resource file too large");
+    stream.WriteUInt32(e.Type);
+    stream.WriteUInt16(static_cast<uint16_t>(e.Name.size()));
+    stream.WriteBuffer(e.Name.data(), static_cast<int64_t>(e.Name.size()));
+    stream.WriteUInt32(static_cast<uint32_t>(offset));
+    stream.WriteUInt32(static_cast<uint32_t>(e.Data.size()));
+    offset += e.Data.size();
+  }
+  for (const TResourceEntry& e : entries)
+    stream.WriteBuffer(e.Data.data(), static_cast<int64_t>(e.Data.size()));
+}
+
+HMODULE LoadLibraryEx(const std::string& fileName, uint32_t flags) {
+  ModuleTable& table = Table();
+  if ((flags & LOAD_LIBRARY_AS_DATAFILE) == 0) {
+    table.LastError = "Only data-file modules can be loaded";
+    return HMODULE{};
+  }
+  try {
+    TMemoryStream bytes;
+    bytes.LoadFromFile(fileName);
+    Module module;
+    module.Entries = ReadResourceContainer(std::span<const uint8_t>(bytes.Bytes()));
+    const uint32_t handle = table.NextHandle++;
+    table.Modules[handle] = std::move(module);
+    table.LastError.clear();
+    return HMODULE{handle};
+  } catch (const Exception& e) {
+    table.LastError = e.Message();
+    return HMODULE{};
+  }
+}
+
+bool FreeLibrary(HMODULE module) {
+  if (module.Value <= 1) return module.Value == 1;
+  auto it = Table().Modules.find(module.Value);
+  if (it == Table().Modules.end()) return false;
+  if (--it->second.RefCount == 0) Table().Modules.erase(it);
+  return true;
+}
+
+const std::string& LastModuleError() {
+  return Table().LastError;
+}
+
+const std::vector<uint8_t>* FindResourceData(HMODULE module, std::string_view name, uint32_t type) {
+  auto it = Table().Modules.find(module.Value);
+  if (it == Table().Modules.end()) return nullptr;
+  for (const TResourceEntry& e : it->second.Entries)
+    if (e.Type == type && SameText(e.Name, name)) return &e.Data;
+  return nullptr;
+}
+
+}  // namespace nyx
