@@ -21,11 +21,16 @@ struct Module {
   int RefCount = 1;
 };
 
+// Module kind in the top four bits, then a fixed tag the drawing layer's handle table does
+// not hand out, then a counter.
+constexpr uint32_t kModuleBase = (static_cast<uint32_t>(GdiKind::Module) << 28) | 0x0FF00000u;
+constexpr uint32_t kProgramModule = kModuleBase | 1u;
+
 struct ModuleTable {
   std::map<uint32_t, Module> Modules;
-  uint32_t NextHandle = 2;
+  uint32_t NextHandle = kProgramModule + 1;
   std::string LastError;
-  ModuleTable() { Modules[1].RefCount = 1; }
+  ModuleTable() { Modules[kProgramModule].RefCount = 1; }
 };
 
 ModuleTable& Table() {
@@ -40,11 +45,11 @@ uint32_t Get32(std::span<const uint8_t> b, size_t at) {
 }  // namespace
 
 HMODULE HInstance() {
-  return HMODULE{1};
+  return HMODULE(kProgramModule);
 }
 
 void AddProgramResource(uint32_t type, const std::string& name, std::vector<uint8_t> data) {
-  auto& entries = Table().Modules[1].Entries;
+  auto& entries = Table().Modules[kProgramModule].Entries;
   for (TResourceEntry& e : entries)
     if (e.Type == type && SameText(e.Name, name)) {
       e.Data = std::move(data);
@@ -54,7 +59,7 @@ void AddProgramResource(uint32_t type, const std::string& name, std::vector<uint
 }
 
 void RemoveProgramResource(uint32_t type, const std::string& name) {
-  auto& entries = Table().Modules[1].Entries;
+  auto& entries = Table().Modules[kProgramModule].Entries;
   std::erase_if(entries, [&](const TResourceEntry& e) { return e.Type == type && SameText(e.Name, name); });
 }
 
@@ -121,7 +126,11 @@ HMODULE LoadLibraryEx(const std::string& fileName, uint32_t flags) {
   ModuleTable& table = Table();
   if ((flags & LOAD_LIBRARY_AS_DATAFILE) == 0) {
     table.LastError = "Only data-file modules can be loaded";
-    return HMODULE{};
+    return HMODULE();
+  }
+  if (table.NextHandle == (kModuleBase | 0xFFFFFu)) {
+    table.LastError = "Too many modules";
+    return HMODULE();
   }
   try {
     TMemoryStream bytes;
@@ -131,15 +140,19 @@ HMODULE LoadLibraryEx(const std::string& fileName, uint32_t flags) {
     const uint32_t handle = table.NextHandle++;
     table.Modules[handle] = std::move(module);
     table.LastError.clear();
-    return HMODULE{handle};
+    return HMODULE(handle);
   } catch (const Exception& e) {
     table.LastError = e.Message();
-    return HMODULE{};
+    return HMODULE();
   }
 }
 
-bool FreeLibrary(HMODULE module) {
-  if (module.Value <= 1) return module.Value == 1;
+bool IsResourceModule(HMODULE module) {
+  return Table().Modules.count(module.Value) != 0;
+}
+
+bool FreeResourceModule(HMODULE module) {
+  if (module.Value == kProgramModule) return true;
   auto it = Table().Modules.find(module.Value);
   if (it == Table().Modules.end()) return false;
   if (--it->second.RefCount == 0) Table().Modules.erase(it);

@@ -13,15 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gdi/Gdi.h"
+
 namespace nyx {
 
 class TStream;
 
-struct HMODULE {
-  uint32_t Value = 0;
-  explicit operator bool() const { return Value != 0; }
-  bool operator==(const HMODULE&) const = default;
-};
+// Resource modules share the drawing layer's module handle type; their values lie in a range
+// of their own, so the drawing layer's entry libraries and these never meet.
 using HINSTANCE = HMODULE;
 
 inline constexpr uint32_t RT_BITMAP = 2;
@@ -44,7 +43,10 @@ void RemoveProgramResource(uint32_t type, const std::string& name);
 // LOAD_LIBRARY_AS_DATAFILE, or when the file is missing or corrupt, the result is a null
 // module and LastModuleError() says why.
 HMODULE LoadLibraryEx(const std::string& fileName, uint32_t flags);
-bool FreeLibrary(HMODULE module);
+// Releases a module LoadLibraryEx opened (the drawing layer's FreeLibrary serves its entry
+// libraries only); the program's own module is never released.
+bool FreeResourceModule(HMODULE module);
+bool IsResourceModule(HMODULE module);
 const std::string& LastModuleError();
 
 // The bytes of a resource, or nil; valid until the module is freed.

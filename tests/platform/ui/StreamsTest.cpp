@@ -105,7 +105,8 @@ TEST(Resources, ContainerRoundTripAndResourceStream) {
     EXPECT_THROW(s.WriteUInt8(0), EStreamError);
   }
   TResourceStream data(module, "Splash", RT_RCDATA);
-  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_TRUE(FreeResourceModule(module));
+  EXPECT_FALSE(IsResourceModule(module));
   EXPECT_EQ(data.ReadUInt8(), 9);  // a stream outlives its module
   try {
     TResourceStream s(module, "SPLASH", RT_BITMAP);
@@ -134,7 +135,9 @@ TEST(Resources, CorruptContainersAreRefused) {
     std::memcpy(b.data() + at, bytes.data(), bytes.size());
     return b;
   };
-  auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<ptrdiff_t>(size)); };
+  auto cut = [&](size_t size) {
+    return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<ptrdiff_t>(size));
+  };
   const std::vector<uint8_t> twice = Container({{RT_BITMAP, "A", {}}, {RT_BITMAP, "a", {}}});
   struct Case {
     const char* what;
@@ -149,7 +152,8 @@ TEST(Resources, CorruptContainersAreRefused) {
       {"name length 0", patched(16, {0, 0}), "Resource file has an invalid resource name"},
       {"name longer than the file", patched(16, {200, 0}), "Resource file directory is truncated"},
       {"control character in name", patched(18, {0x01}), "Resource file has an invalid resource name"},
-      {"offset beyond the end", patched(19, {0xFF, 0xFF, 0xFF, 0xFF}), "Resource A lies outside the resource file"},
+      {"offset beyond the end", patched(19, {0xFF, 0xFF, 0xFF, 0xFF}),
+       "Resource A lies outside the resource file"},
       {"size beyond the end", patched(23, {5, 0, 0, 0}), "Resource A lies outside the resource file"},
       {"a name twice", twice, "Resource file holds a twice"},
   };
