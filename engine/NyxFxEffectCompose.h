@@ -1,0 +1,48 @@
+// The per-frame pixel work of the slot engine: scaling a cell map into an image's alpha, turning
+// a procedure's map by the rotation, the threshold map of the bitmap pseudo-effect, and laying the
+// new image over the old one through a map (one fused pass over the rows) or through a slide map.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/NyxFxEffectProc.h"
+
+namespace nyx {
+
+class TNyxFxBitmap;
+
+// The key colour whose pixels of the new image never cover the old one.
+inline constexpr uint32_t kFxKeyColor = 0x7F007F;
+
+// Scales the C x R map onto the rectangle (Left, Top, Width x Height) of Image by nearest
+// neighbour in 16.16 fixed point and writes each value into the alpha byte of the pixel it lands
+// on; colour bytes stay. The rectangle is clipped to the image.
+void WriteMapToAlpha(TNyxFxBitmap& Image, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
+                     const uint8_t* Map, int32_t C, int32_t R) noexcept;
+
+// Turns the map a fade procedure wrote into Aux (R x C for the quarter turns, C x R for the half
+// turn) into the C x R Map. krNone copies.
+void FxTurnFadeMap(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation) noexcept;
+
+// The bitmap pseudo-effect's map at Percent: every threshold t (read from Thresholds in the turned
+// order of the rotation) becomes t + MulDiv(510, Percent, 100) - 255, clamped to 0..255.
+void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation,
+                      uint8_t Percent) noexcept;
+
+// The fade-kind frame, fused: for every row, the old image's row goes into Work (by Source's
+// drawing mode), the tiled map goes into Dest's alpha, key pixels of Dest lose their alpha, and
+// Dest's row is blended over Work's. Gives exactly the pixels (Work and Dest) of doing the steps
+// one after the other over whole images; allocates nothing. Sets Dest's alpha-blend flag.
+// Resolution S and TileCount T are >= 1.
+void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
+                       int32_t C, int32_t R, int32_t S, int32_t T) noexcept;
+
+// The slide-kind frame over Work (which already holds the old image): each cell shows the cell of
+// Dest its record names, turned by the rotation. Records with Alpha 0 leave Work and Dest alone.
+void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,
+                         int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation) noexcept;
+
+// Clears the alpha of every key-coloured pixel of Image.
+void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept;
+
+}  // namespace nyx
