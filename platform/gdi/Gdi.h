@@ -482,10 +482,12 @@ bool PaintRgn(HDC dc, HRGN region);
 //
 // Colour to monochrome: source pixels equal to the source DC's background colour become 1,
 // all others 0. Monochrome to colour: 0 takes the destination DC's text colour, 1 its
-// background colour. Alpha in 32-bit targets: SRCCOPY copies it from 32-bit sources and
-// writes 0 from all others; PATCOPY, BLACKNESS, WHITENESS and the drawing primitives write
-// 0; every other raster operation (and TransparentBlt) combines the colour bytes only and
-// keeps the destination's alpha.
+// background colour ("monochrome": a 1-bit bitmap whose colours are black and white, as every
+// device-dependent one is; other 1-bit DIB sections convert through their table like 8-bit ones). Alpha in
+// 32-bit targets: SRCCOPY copies it from 32-bit sources and writes 0 from all others; operations that do not
+// read the destination (PATCOPY, NOTSRCCOPY, BLACKNESS, WHITENESS, the drawing primitives) write 0; the
+// operations that read it (SRCAND, SRCINVERT, SRCPAINT, PATINVERT, TransparentBlt ...) combine
+// the colour bytes only and keep the destination's alpha.
 
 bool BitBlt(HDC dest, int32_t x, int32_t y, int32_t width, int32_t height, HDC src, int32_t srcX,
             int32_t srcY, uint32_t rop);

@@ -153,7 +153,7 @@ struct GdiRaster {
   int32_t Height = 0;
   int32_t Stride = 0;                   // bytes between memory rows
   bool TopDown = true;                  // false: picture row y lives at memory row Height - 1 - y
-  bool MonoDevice = false;              // a device-dependent monochrome bitmap (text/background rules)
+  bool Mono = false;                    // 1 bit, black and white: the text/background conversion rules apply
   const RGBQUAD* ColorTable = nullptr;  // 2 or 256 entries for 1 and 8 bits
   int32_t ColorCount = 0;
   uint8_t* Row(int32_t y) const {
@@ -195,8 +195,9 @@ struct GdiDcView {
 // False for a null, stale or foreign handle.
 bool GetDcView(HDC dc, GdiDcView* view);
 
-// Clipped writers in device coordinates. Colours are written with alpha 0 into 32-bit
-// targets (the drawing-primitive rule); indexed targets take the nearest table colour.
+// Clipped writers in device coordinates. In 32-bit targets Copy writes alpha 0 (the
+// drawing-primitive rule), Blend and Xor keep the pixel's alpha; indexed targets take the
+// nearest table colour.
 enum class GdiSpanOp : uint8_t {
   Copy,   // the colour replaces the pixel
   Blend,  // coverage 0..255 mixes the colour over the pixel
