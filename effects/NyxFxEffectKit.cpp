@@ -66,7 +66,7 @@ void DrawMapRow(uint8_t* Map, int32_t W, int32_t H, int32_t y, uint8_t Value) no
 // times and the major one t - 1 times; step 1 moves nothing and every later step moves the
 // major axis, so the cells are j = 0..m along the major axis with minor offset
 // floor(((j + 1) * a - 1) / m) (0 at j = 0). Both coordinates are monotonic in j, so the cells
-// inside the grid form one run of j, found by bisection; the walk itself is then incremental.
+// inside the grid form one run of j, solved for directly; the walk itself is then incremental.
 void DrawMapLine(uint8_t* Map, int32_t W, int32_t H, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
                  uint8_t Value) noexcept {
   if (Map == nullptr || W < 1 || H < 1) return;
@@ -119,48 +119,26 @@ void DrawMapLine(uint8_t* Map, int32_t W, int32_t H, int32_t X1, int32_t Y1, int
   if (jHi > m) jHi = m;
   if (jLo > jHi) return;
 
-  auto minorAt = [&](int64_t j) { return minorStart + minorSign * (((j + 1) * a - 1) / m); };
-  auto minorInside = [&](int64_t j) {
-    const int64_t v = minorAt(j);
-    return v >= 0 && v < minorLimit;
-  };
-  // The minor coordinate moves monotonically, so "already past the low side" and "not yet past
-  // the high side" are monotonic predicates in j; bisect each.
-  auto beforeGrid = [&](int64_t j) {
-    const int64_t v = minorAt(j);
-    return minorSign > 0 ? v < 0 : v >= minorLimit;
-  };
-  auto afterGrid = [&](int64_t j) {
-    const int64_t v = minorAt(j);
-    return minorSign > 0 ? v >= minorLimit : v < 0;
-  };
-  {
-    int64_t lo = jLo, hi = jHi + 1;  // first j not before the grid
-    while (lo < hi) {
-      const int64_t mid = lo + (hi - lo) / 2;
-      if (beforeGrid(mid))
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    jLo = lo;
+  // Minor axis: L <= q(j) <= U. q(j) >= L from j = ceil((L*m + 1) / a) - 1 on; q(j) <= U up to
+  // j = floor((U + 1) * m / a) - 1 (a >= 1 here: the straight cases went first).
+  const int64_t lowQ = minorSign > 0 ? -minorStart : minorStart - (minorLimit - 1);
+  const int64_t highQ = minorSign > 0 ? minorLimit - 1 - minorStart : minorStart;
+  // q never exceeds a, so bounds beyond it cut nothing. Ends far outside make the products
+  // exceed 64 bits, hence the wide intermediates.
+  if (highQ < 0 || lowQ > a) return;
+  if (lowQ > 0) {
+    const int64_t first = static_cast<int64_t>((static_cast<__int128>(lowQ) * m + a) / a) - 1;
+    if (first > jLo) jLo = first;
   }
-  {
-    int64_t lo = jLo, hi = jHi + 1;  // first j after the grid
-    while (lo < hi) {
-      const int64_t mid = lo + (hi - lo) / 2;
-      if (afterGrid(mid))
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    jHi = lo - 1;
+  if (highQ < a) {
+    const int64_t last = static_cast<int64_t>(static_cast<__int128>(highQ + 1) * m / a) - 1;
+    if (last < jHi) jHi = last;
   }
-  if (jLo > jHi || !minorInside(jLo)) return;
+  if (jLo > jHi) return;
 
-  const int64_t num = (jLo + 1) * a - 1;
-  int64_t q = num / m;
-  int64_t r = num % m;
+  const __int128 num = static_cast<__int128>(jLo + 1) * a - 1;
+  const int64_t q = static_cast<int64_t>(num / m);
+  int64_t r = static_cast<int64_t>(num % m);
   int64_t major = majorStart + majorSign * jLo;
   const int64_t majorStride = majorX ? majorSign : majorSign * W;
   const int64_t minorStride = majorX ? minorSign * W : minorSign;

@@ -23,13 +23,17 @@ inline int32_t RoundScaled(Ext c, Ext v) noexcept {
 }
 
 // Round(p / 100 * n): the quotient first, then the product, both extended.
+// Lines into one map; a small bundle so the bodies read like the rules.
+struct TNyxFxLines {
+  uint8_t* map;
+  int32_t w, h;
+  void Add(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t v) const noexcept {
+    DrawMapLine(map, w, h, x1, y1, x2, y2, v);
+  }
+};
+
 inline int32_t RoundPercentOf(uint8_t p, int32_t n) noexcept {
   return static_cast<int32_t>(RoundHalfEven(static_cast<Ext>(p) / 100 * static_cast<Ext>(n)));
-}
-
-inline void Line(uint8_t* map, int32_t w, int32_t h, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                 uint8_t v) noexcept {
-  DrawMapLine(map, w, h, x1, y1, x2, y2, v);
 }
 
 // ---- Rows -----------------------------------------------------------------------------------
@@ -93,59 +97,62 @@ void SmoothOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
 // line and the one with the shorter way stops at its end.
 template <TNyxFxProfile P>
 void DiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  TNyxFxLines lines{map, w, h};
   const uint8_t v = FxFlatValue(P, p);
   const int32_t a = 2 * MulDiv(w - 1, p, 100);
   const int32_t b = 2 * MulDiv(h - 1, p, 100);
   if (a > b) {
     int32_t k = 0;
     for (int32_t j = 0; j <= a; ++j) {
-      Line(map, w, h, 0, k, j, 0, v);
+      lines.Add(0, k, j, 0, v);
       if (k < b) ++k;
     }
   } else {
     int32_t j = 0;
     for (int32_t k = 0; k <= b; ++k) {
-      Line(map, w, h, 0, k, j, 0, v);
+      lines.Add(0, k, j, 0, v);
       if (j < a) ++j;
     }
   }
 }
 
 void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  TNyxFxLines lines{map, w, h};
   const TNyxFxQuantities q = FxQuantities(w, h, p);
   const int32_t n = MulDiv(p, RoundScaled(2.5L, q.R), 100);
   const TNyxFxSmoothRamp ramp(n, p);
   for (int32_t k = 0; k <= n; ++k) {
-    Line(map, w, h, 0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
+    lines.Add(0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
   }
 }
 
 // From the bottom-left and the top-right corner toward the main diagonal.
 template <TNyxFxProfile P>
 void DiagonalInBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  TNyxFxLines lines{map, w, h};
   const uint8_t v = FxFlatValue(P, p);
   const int32_t a = RoundPercentOf(p, w - 1);
   const int32_t b = RoundPercentOf(p, h - 1);
   if (a > b) {
     int32_t k = 0;
     for (int32_t j = 0; j <= a; ++j) {
-      Line(map, w, h, 0, h - 1 - k, j, h - 1, v);
+      lines.Add(0, h - 1 - k, j, h - 1, v);
       if (k < b) ++k;
     }
     k = 0;
     for (int32_t j = w - 1; j >= w - 1 - a; --j) {
-      Line(map, w, h, j, 0, w - 1, k, v);
+      lines.Add(j, 0, w - 1, k, v);
       if (k < b) ++k;
     }
   } else {
     int32_t j = 0;
     for (int32_t k = 0; k <= b; ++k) {
-      Line(map, w, h, 0, h - 1 - k, j, h - 1, v);
+      lines.Add(0, h - 1 - k, j, h - 1, v);
       if (j < a) ++j;
     }
     j = w - 1;
     for (int32_t k = 0; k <= b; ++k) {
-      Line(map, w, h, j, 0, w - 1, k, v);
+      lines.Add(j, 0, w - 1, k, v);
       if (j > w - 1 - a) --j;
     }
   }
@@ -155,29 +162,30 @@ void DiagonalInBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
 // family ends one column right of the grid, at (W, H - k); those ends are dropped cells.
 template <TNyxFxProfile P>
 void DiagonalOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  TNyxFxLines lines{map, w, h};
   const uint8_t v = FxFlatValue(P, p);
   const int32_t a = RoundPercentOf(p, w - 1);
   const int32_t b = RoundPercentOf(p, h - 1);
   if (a > b) {
     int32_t k = 0;
     for (int32_t j = 0; j <= a; ++j) {
-      Line(map, w, h, 0, k, w - 1 - j, h - 1, v);
+      lines.Add(0, k, w - 1 - j, h - 1, v);
       if (k < b) ++k;
     }
     k = 0;
     for (int32_t j = 0; j <= a; ++j) {
-      Line(map, w, h, j, 0, w, h - k, v);
+      lines.Add(j, 0, w, h - k, v);
       if (k < b) ++k;
     }
   } else {
     int32_t j = 0;
     for (int32_t k = 0; k <= b; ++k) {
-      Line(map, w, h, j, 0, w - 1, h - 1 - k, v);
+      lines.Add(j, 0, w - 1, h - 1 - k, v);
       if (j < a) ++j;
     }
     j = 0;
     for (int32_t k = 0; k <= b; ++k) {
-      Line(map, w, h, 0, k, w - 1 - j, h - 1, v);
+      lines.Add(0, k, w - 1 - j, h - 1, v);
       if (j < a) ++j;
     }
   }
@@ -187,6 +195,7 @@ void DiagonalOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
 // double additions of the aspect steps, not by products.
 template <bool In>
 void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  TNyxFxLines lines{map, w, h};
   const TNyxFxQuantities qs = FxQuantities(w, h, p);
   const int32_t q = MulDiv(qs.D, p, 100);
   const int32_t n = 2 * q;
@@ -200,11 +209,11 @@ void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noex
     const int32_t X = static_cast<int32_t>(RoundHalfEven(gx));
     const int32_t Y = static_cast<int32_t>(RoundHalfEven(gy));
     if constexpr (In) {
-      Line(map, w, h, 0, h - 1 - Y, X, h - 1, v);
-      Line(map, w, h, w - X, 0, w - 1, Y, v);
+      lines.Add(0, h - 1 - Y, X, h - 1, v);
+      lines.Add(w - X, 0, w - 1, Y, v);
     } else {
-      Line(map, w, h, 0, h - 1 - Y, w - X, 0, v);
-      Line(map, w, h, X, h - 1, w - 1, Y, v);
+      lines.Add(0, h - 1 - Y, w - X, 0, v);
+      lines.Add(X, h - 1, w - 1, Y, v);
     }
     gx = gx + qs.ax;
     gy = gy + qs.ay;
@@ -215,16 +224,18 @@ void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noex
 
 template <TNyxFxProfile P>
 void CrossOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  TNyxFxLines lines{map, w, h};
   const uint8_t v = FxFlatValue(P, p);
   const int32_t cx = w / 2, cy = h / 2;
   const int32_t c = MulDiv(p, 2 * w, 100);
   const int32_t d = MulDiv(p, 2 * h, 100);
-  for (int32_t e = (-c) / 4; e <= c / 4; ++e) Line(map, w, h, cx + e, cy - d, cx + e, cy + d, v);
-  for (int32_t e = (-d) / 4; e <= d / 4; ++e) Line(map, w, h, cx - c, cy + e, cx + c, cy + e, v);
+  for (int32_t e = (-c) / 4; e <= c / 4; ++e) lines.Add(cx + e, cy - d, cx + e, cy + d, v);
+  for (int32_t e = (-d) / 4; e <= d / 4; ++e) lines.Add(cx - c, cy + e, cx + c, cy + e, v);
 }
 
 // Closed outlines of a plus sign, twelve segments each.
 void SmoothCrossOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  TNyxFxLines lines{map, w, h};
   const TNyxFxQuantities q = FxQuantities(w, h, p);
   const int32_t n = MulDiv(p, RoundScaled(2.5L, q.M), 100) / 2;
   const TNyxFxSmoothRamp ramp(n, p);
@@ -237,19 +248,18 @@ void SmoothCrossOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept 
                                 {x1, y1},       {x1, q.cy - Y}, {x2, q.cy - Y}, {x2, y1},
                                 {q.cx + X, y1}, {q.cx + X, y2}, {x2, y2},       {x2, q.cy + Y},
                                 {x1, q.cy + Y}};
-    for (int s = 0; s < 12; ++s) Line(map, w, h, pts[s][0], pts[s][1], pts[s + 1][0], pts[s + 1][1], v);
+    for (int s = 0; s < 12; ++s) lines.Add(pts[s][0], pts[s][1], pts[s + 1][0], pts[s + 1][1], v);
   }
 }
 
 // ---- Rectangles -----------------------------------------------------------------------------
 
-void RectOutline(uint8_t* map, int32_t w, int32_t h, const TNyxFxQuantities& q, int32_t f,
-                 uint8_t v) noexcept {
+void RectOutline(const TNyxFxLines& lines, const TNyxFxQuantities& q, int32_t f, uint8_t v) noexcept {
   const int32_t a = RoundTimes(f, q.ax), b = RoundTimes(f, q.ay);
-  Line(map, w, h, q.cx - a, q.cy + b, q.cx - a, q.cy - b, v);
-  Line(map, w, h, q.cx - a, q.cy - b, q.cx + a, q.cy - b, v);
-  Line(map, w, h, q.cx + a, q.cy - b, q.cx + a, q.cy + b, v);
-  Line(map, w, h, q.cx + a, q.cy + b, q.cx - a, q.cy + b, v);
+  lines.Add(q.cx - a, q.cy + b, q.cx - a, q.cy - b, v);
+  lines.Add(q.cx - a, q.cy - b, q.cx + a, q.cy - b, v);
+  lines.Add(q.cx + a, q.cy - b, q.cx + a, q.cy + b, v);
+  lines.Add(q.cx + a, q.cy + b, q.cx - a, q.cy + b, v);
 }
 
 template <TNyxFxProfile P>
@@ -257,14 +267,16 @@ void RectOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   const uint8_t v = FxFlatValue(P, p);
   const TNyxFxQuantities q = FxQuantities(w, h, p);
   const int32_t n = MulDiv(p, q.M, 100) / 2;
-  for (int32_t f = 0; f <= n; ++f) RectOutline(map, w, h, q, f, v);
+  TNyxFxLines lines{map, w, h};
+  for (int32_t f = 0; f <= n; ++f) RectOutline(lines, q, f, v);
 }
 
 void SmoothRectOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(w, h, p);
   const int32_t n = MulDiv(p, RoundScaled(1.6L, q.M), 100) / 2;
   const TNyxFxSmoothRamp ramp(n, p);
-  for (int32_t f = 0; f <= n; ++f) RectOutline(map, w, h, q, f, ramp.Element(f));
+  TNyxFxLines lines{map, w, h};
+  for (int32_t f = 0; f <= n; ++f) RectOutline(lines, q, f, ramp.Element(f));
 }
 
 // ---- Fade -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -55,6 +56,27 @@ TEST(EffectKit, DrawMapLineMatchesTheErrorSumWalk) {
     ASSERT_EQ(std::vector<uint8_t>(actual.begin() + 32, actual.begin() + 32 + w * h), expected)
         << w << "x" << h << " (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")";
   }
+}
+
+TEST(EffectKit, DrawMapLineWithEndsFarOutside) {
+  const int lines[][4] = {{-1000000, 3, 1000000, 5},
+                          {4, -900000, 6, 800000},
+                          {-700000, -699990, 700000, 700010},
+                          {999999, -3, -999999, 9},
+                          {-5, 1000000, 7, -1000000}};
+  for (const auto& l : lines) {
+    std::vector<uint8_t> expected(17 * 13, 0), actual(17 * 13 + 64, 0);
+    LiteralLine(expected, 17, 13, l[0], l[1], l[2], l[3], 5);
+    DrawMapLine(actual.data() + 32, 17, 13, l[0], l[1], l[2], l[3], 5);
+    EXPECT_EQ(std::vector<uint8_t>(actual.begin() + 32, actual.begin() + 32 + 17 * 13), expected) << l[0];
+    for (int k = 0; k < 32; ++k) EXPECT_EQ(actual[k] | actual[32 + 17 * 13 + k], 0);
+  }
+  // Ends at the limits of the coordinate type: nothing overflows, nothing lands outside.
+  std::vector<uint8_t> map(9 * 9 + 64, 0);
+  DrawMapLine(map.data() + 32, 9, 9, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 1);
+  DrawMapLine(map.data() + 32, 9, 9, INT32_MAX, 4, INT32_MIN, 4, 2);
+  for (int k = 0; k < 32; ++k) EXPECT_EQ(map[k] | map[32 + 81 + k], 0);
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(map[32 + 4 * 9 + x], 2);
 }
 
 TEST(EffectKit, DrawMapLineSingleCellAndEnds) {
