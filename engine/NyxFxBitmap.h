@@ -1,0 +1,186 @@
+// The off-screen image of the effects pack (TNyxFxBitmap): 32-bit top-down pixels in a DIB
+// section selected into a memory DC registered under its handle, and the blend table whose
+// span routines every pixel of every frame goes through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/NyxUtils.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/Classes.h"
+
+namespace nyx {
+
+class TNyxFxBitmap;
+
+// 0xAARRGGBB, never premultiplied; bytes blue, green, red, alpha in memory.
+using TNyxFxColor = uint32_t;
+using PNyxFxColor = TNyxFxColor*;
+using TNyxFxColorArray = TNyxFxColor[1];  // indexed beyond its single element
+using PNyxFxColorArray = TNyxFxColor*;
+using TArrayOfNyxFxColor = std::vector<TNyxFxColor>;
+
+// Red 127, green 0, blue 127 in the low 24 bits, whatever the alpha; the same number read as a
+// 0x00BBGGRR colour reference names the same colour.
+inline constexpr TNyxFxColor kNyxFxKeyColor = 0x007F007Fu;
+
+// The largest image SetSize accepts: 1 GiB of pixel memory (width x height x 4 in 64 bits).
+inline constexpr int64_t kNyxFxMaxBitmapBytes = int64_t{1} << 30;
+
+// What the pixel-memory probe (entry 13) reads from the DIB section selected in a DC.
+struct TNyxFxDibInfo {
+  TNyxFxColor* Bits = nullptr;
+  int32_t Width = 0;
+  int32_t Height = 0;  // signed: positive for rows stored from the bottom
+  int32_t BitsPerPixel = 0;
+};
+
+using TFxBlendPixelProc = TNyxFxColor (*)(TNyxFxColor Top, TNyxFxColor Bottom) noexcept;
+using TFxSpanProc = void (*)(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
+using TFxFillSpanProc = void (*)(TNyxFxColor* Dst, int32_t Count, TNyxFxColor Value) noexcept;
+using TFxFillBlockProc = void (*)(TNyxFxColor* Bits, int32_t Width, int32_t X1, int32_t Y1, int32_t X2,
+                                  int32_t Y2, TNyxFxColor Value) noexcept;
+using TFxSetAlphaSpanProc = void (*)(TNyxFxColor* Dst, int32_t Count, uint8_t Alpha) noexcept;
+using TFxSetAlphaBlockProc = void (*)(TNyxFxColor* Bits, int32_t Width, int32_t X1, int32_t Y1, int32_t X2,
+                                      int32_t Y2, uint8_t Alpha) noexcept;
+using TFxClearKeyAlphaProc = void (*)(TNyxFxColor* Dst, int32_t Count, TNyxFxColor Key) noexcept;
+// Source's SrcRect onto a DC through the platform (DstRect in the DC's logical coordinates).
+using TFxDrawDCProc = void (*)(const TNyxFxBitmap& Source, HDC DC, const TRect& DstRect,
+                               const TRect& SrcRect);
+using TFxGetDibProc = TNyxFxDibInfo (*)(HDC DC) noexcept;
+// Source's SrcRect straight into a bottom-up 32-bit DIB section (DstRect in its pixels).
+using TFxDrawDibProc = void (*)(const TNyxFxBitmap& Source, const TNyxFxDibInfo& Target, const TRect& DstRect,
+                                const TRect& SrcRect);
+// Rows pixel rows of Width pixels; strides in pixels. Overlapping rows of one image are
+// handled as a move: the result is that of drawing from a copy of the source.
+using TFxRowsProc = void (*)(const TNyxFxColor* Src, int32_t SrcStride, TNyxFxColor* Dst, int32_t DstStride,
+                             int32_t Width, int32_t Rows) noexcept;
+using TFxDrawBitmapProc = void (*)(const TNyxFxBitmap& Source, TNyxFxBitmap& Target, const TRect& DstRect,
+                                   const TRect& SrcRect);
+
+// The routines of all pixel work, in entry order. Every entry holds a working routine from the
+// moment the program is loaded; InitializeNyxFxBitmap installs the blending level the
+// processor probe chooses and nothing changes it afterwards.
+struct TNyxFxBlendTable {
+  TFxBlendPixelProc BlendPixel;        // 1
+  TFxSpanProc BlendSpan;               // 2
+  TFxSpanProc KeySpan;                 // 3
+  TFxSpanProc CopySpan;                // 4
+  TFxFillSpanProc FillSpan;            // 5
+  TFxFillBlockProc FillBlock;          // 6
+  TFxSetAlphaSpanProc SetAlphaSpan;    // 7
+  TFxSetAlphaBlockProc SetAlphaBlock;  // 8
+  TFxClearKeyAlphaProc ClearKeyAlpha;  // 9
+  TFxDrawDCProc DrawDCCopy;            // 10
+  TFxDrawDCProc DrawDCAlpha;           // 11
+  TFxDrawDCProc DrawDCKey;             // 12
+  TFxGetDibProc GetDib;                // 13
+  TFxDrawDibProc DrawDibCopy;          // 14
+  TFxDrawDibProc DrawDibAlpha;         // 15
+  TFxDrawDibProc DrawDibKey;           // 16
+  TFxRowsProc RowsCopy;                // 17
+  TFxRowsProc RowsAlpha;               // 18
+  TFxRowsProc RowsKey;                 // 19
+  TFxDrawBitmapProc DrawCopy;          // 20
+  TFxDrawBitmapProc DrawAlpha;         // 21
+  TFxDrawBitmapProc DrawKey;           // 22
+};
+extern TNyxFxBlendTable FxBlendTable;
+
+// The portable routines of entries 3 to 9.
+void FxKeySpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
+void FxCopySpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
+void FxFillSpan(TNyxFxColor* Dst, int32_t Count, TNyxFxColor Value) noexcept;
+void FxFillBlock(TNyxFxColor* Bits, int32_t Width, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                 TNyxFxColor Value) noexcept;
+void FxSetAlphaSpan(TNyxFxColor* Dst, int32_t Count, uint8_t Alpha) noexcept;
+void FxSetAlphaBlock(TNyxFxColor* Bits, int32_t Width, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                     uint8_t Alpha) noexcept;
+void FxClearKeyAlpha(TNyxFxColor* Dst, int32_t Count, TNyxFxColor Key) noexcept;
+
+class TNyxFxBitmap : public TPersistent {
+  NYX_CLASS(TNyxFxBitmap, TPersistent)
+ public:
+  TNyxFxBitmap();
+  ~TNyxFxBitmap() override;
+
+  void Assign(const TPersistent* Source) override;
+  void AssignTo(TPersistent* Dest) const override;
+
+  // Absolute values are taken; a zero side or the same size changes nothing. A new size gets a
+  // new, all-zero surface. Raises Exception("Can't allocate the DIB handle") above
+  // kNyxFxMaxBitmapBytes and when the surface cannot be made; the image is then empty.
+  void SetSize(int32_t AWidth, int32_t AHeight);
+  bool Empty() const noexcept { return !FHandle; }
+
+  HBITMAP Handle() const noexcept { return FHandle; }
+  HDC DC() const noexcept { return FDC; }
+  PNyxFxColorArray Bits() const noexcept { return FBits; }
+  int32_t Width() const noexcept { return FWidth; }
+  int32_t Height() const noexcept { return FHeight; }
+  bool AlphaBlend() const noexcept { return FAlphaBlend; }
+  void SetAlphaBlend(bool Value) noexcept { FAlphaBlend = Value; }
+  bool Transparent() const noexcept { return FTransparent; }
+  void SetTransparent(bool Value) noexcept { FTransparent = Value; }
+  const std::string& Name() const noexcept { return FName; }
+  void SetName(const std::string& Value) { FName = Value; }
+  bool NewFormat() const noexcept { return FNewFormat; }
+  void SetNewFormat(bool Value) noexcept { FNewFormat = Value; }
+  const BITMAPINFO& BitmapInfo() const noexcept { return FBitmapInfo; }
+
+  // 0 and no change outside the image.
+  TNyxFxColor GetPixel(int32_t X, int32_t Y) const noexcept;
+  void SetPixel(int32_t X, int32_t Y, TNyxFxColor Value) noexcept;
+  TNyxFxColor Pixels(int32_t X, int32_t Y) const noexcept { return GetPixel(X, Y); }
+  // Unchecked: callers pass coordinates inside the image.
+  PNyxFxColor GetPixelPtr(int32_t X, int32_t Y) const noexcept {
+    return FBits + static_cast<int64_t>(Y) * FWidth + X;
+  }
+  PNyxFxColorArray GetScanLine(int32_t Y) const noexcept { return FBits + static_cast<int64_t>(Y) * FWidth; }
+  PNyxFxColor PixelPtr(int32_t X, int32_t Y) const noexcept { return GetPixelPtr(X, Y); }
+  PNyxFxColorArray ScanLine(int32_t Y) const noexcept { return GetScanLine(Y); }
+
+  void Clear(TNyxFxColor Color) noexcept;
+  // Clipped to the image; in alpha mode Color is blended by its own alpha.
+  void FillRect(const TRect& R, TNyxFxColor Color);
+  void SetAlpha(uint8_t Alpha) noexcept;
+  // AlphaBlend becomes True when some pixel's alpha lies strictly between 0 and 255.
+  void CheckingAlphaBlend() noexcept;
+
+  // This image's SrcRect onto Bitmap's DstRect, in this image's mode.
+  void Draw(TNyxFxBitmap& Bitmap, const TRect& DstRect, const TRect& SrcRect) const;
+  // This image's SrcRect onto a device context (DstRect in its logical coordinates).
+  void Draw(HDC DC, const TRect& DstRect, const TRect& SrcRect) const;
+  void Draw(TNyxFxBitmap& Bitmap, int32_t X, int32_t Y) const;
+
+ private:
+  void ReleaseSurface() noexcept;
+
+  PNyxFxColorArray FBits = nullptr;
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  std::string FName;
+  BITMAPINFO FBitmapInfo{};
+  HBITMAP FHandle;
+  HDC FDC;
+  bool FAlphaBlend = false;
+  bool FTransparent = false;
+  bool FNewFormat = false;
+};
+
+// The image whose surface DC is, or nil.
+TNyxFxBitmap* FindBitmapByDC(HDC DC);
+// How many images the DC registry holds (0 before the first registration).
+int32_t FxBitmapDCCount() noexcept;
+
+// Module start-up: installs the blending level (NYXFX_BLEND=scalar or =sse2 in the environment
+// forces a lower one). Shut-down frees the DC registry.
+void InitializeNyxFxBitmap();
+void FinalizeNyxFxBitmap() noexcept;
+
+// Sets entries 1 and 2 by the probe and the environment; called by InitializeNyxFxBitmap.
+void FxInstallBlendTable() noexcept;
+
+}  // namespace nyx

@@ -1,0 +1,334 @@
+// The drawing core of the Fx bitmap: image to image in the copy, alpha and key modes, unscaled
+// (one span call per row) or scaled with the exact nearest-neighbour column and row tables, and
+// image to device context (another image, a bottom-up 32-bit DIB section, or the platform).
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "base/NyxArith.h"
+#include "base/NyxUtils.h"
+#include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxBitmapBlend.h"
+#include "platform/ui/SysUtils.h"
+
+namespace nyx {
+
+namespace {
+
+enum class TDrawMode : uint8_t { dmCopy, dmAlpha, dmKey };
+
+// Runs LeaveMMX when a draw ends, however it ends.
+struct TLeaveMMXOnExit {
+  TLeaveMMXOnExit() = default;
+  TLeaveMMXOnExit(const TLeaveMMXOnExit&) = delete;
+  TLeaveMMXOnExit& operator=(const TLeaveMMXOnExit&) = delete;
+  ~TLeaveMMXOnExit() { LeaveMMX(); }
+};
+
+struct TSourceView {
+  const TNyxFxColor* Bits;
+  int32_t Width;
+  int32_t Height;
+  const TNyxFxColor* Row(int64_t y) const noexcept { return Bits + y * Width; }
+};
+
+// A target whose rows may be stored from the bottom (a DIB section with a positive height).
+struct TTargetView {
+  TNyxFxColor* Bits;
+  int32_t Width;
+  int32_t Height;
+  bool BottomUp;
+  TNyxFxColor* Row(int64_t y) const noexcept { return Bits + (BottomUp ? Height - 1 - y : y) * Width; }
+  int32_t Stride() const noexcept { return BottomUp ? -Width : Width; }
+};
+
+TFxSpanProc SpanOf(TDrawMode mode) noexcept {
+  switch (mode) {
+    case TDrawMode::dmCopy:
+      return FxBlendTable.CopySpan;
+    case TDrawMode::dmAlpha:
+      return FxBlendTable.BlendSpan;
+    case TDrawMode::dmKey:
+      return FxBlendTable.KeySpan;
+  }
+  return FxBlendTable.CopySpan;
+}
+
+TFxRowsProc RowsOf(TDrawMode mode) noexcept {
+  switch (mode) {
+    case TDrawMode::dmCopy:
+      return FxBlendTable.RowsCopy;
+    case TDrawMode::dmAlpha:
+      return FxBlendTable.RowsAlpha;
+    case TDrawMode::dmKey:
+      return FxBlendTable.RowsKey;
+  }
+  return FxBlendTable.RowsCopy;
+}
+
+int32_t Clamp32(int64_t v) noexcept {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// DstRect moved by minus a DC's window origin: device pixels from logical coordinates.
+TRect ToDevice(const TRect& r, const POINT& origin) noexcept {
+  return TRect{Clamp32(int64_t{r.Left} - origin.X), Clamp32(int64_t{r.Top} - origin.Y),
+               Clamp32(int64_t{r.Right} - origin.X), Clamp32(int64_t{r.Bottom} - origin.Y)};
+}
+
+// One entry of a column or row table: Base + Offset * K evaluated in extended precision, then
+// truncated (image targets) or rounded halves-to-even (device surfaces). Kept inside the
+// source: with a single-precision K the product may overshoot the last index on huge sources.
+int32_t MapIndex(int32_t base, int64_t offset, float k, bool nearest, int32_t last) noexcept {
+  const Extended v = static_cast<Extended>(base) + static_cast<Extended>(offset) * static_cast<Extended>(k);
+  const int64_t index = nearest ? RoundHalfEven(v) : Trunc(v);
+  return static_cast<int32_t>(std::clamp<int64_t>(index, base, last));
+}
+
+// (sw - 1) / (dw - 1), divided in extended precision and stored as single precision.
+float ScaleFactor(int64_t s, int64_t d) noexcept {
+  return static_cast<float>(static_cast<Extended>(s - 1) / static_cast<Extended>(d - 1));
+}
+
+void DrawCore(TDrawMode mode, TSourceView src, const TTargetView& dst, const TRect& DstRect, TRect SrcRect,
+              bool nearest) {
+  const TLeaveMMXOnExit leave;
+  const TRect r{std::max(DstRect.Left, 0), std::max(DstRect.Top, 0), std::min(DstRect.Right, dst.Width),
+                std::min(DstRect.Bottom, dst.Height)};
+  if (RectIsEmpty(r)) return;
+  if (SrcRect.Left < 0 || SrcRect.Top < 0 || SrcRect.Right > src.Width || SrcRect.Bottom > src.Height) return;
+  // An empty or inverted source would pass the test above and then index outside the source.
+  if (RectIsEmpty(SrcRect)) return;
+  const int64_t sw = RectWidth(SrcRect), sh = RectHeight(SrcRect);
+  const int64_t dw = int64_t{DstRect.Right} - DstRect.Left, dh = int64_t{DstRect.Bottom} - DstRect.Top;
+  const int32_t width = RectWidth(r);
+
+  if (sw == dw && sh == dh) {
+    const TNyxFxColor* s = src.Row(SrcRect.Top + (int64_t{r.Top} - DstRect.Top)) + SrcRect.Left +
+                           (int64_t{r.Left} - DstRect.Left);
+    RowsOf(mode)(s, src.Width, dst.Row(r.Top) + r.Left, dst.Stride(), width, RectHeight(r));
+    return;
+  }
+
+  try {
+    // A scaled draw of an image onto itself reads from a copy of its source rectangle, so the
+    // result is that of drawing from the picture as it was before the draw.
+    std::vector<TNyxFxColor> copy;
+    if (src.Bits == dst.Bits) {
+      copy.resize(static_cast<size_t>(sw) * static_cast<size_t>(sh));
+      for (int64_t y = 0; y < sh; ++y)
+        std::memcpy(copy.data() + y * sw, src.Row(SrcRect.Top + y) + SrcRect.Left,
+                    static_cast<size_t>(sw) * sizeof(TNyxFxColor));
+      src = TSourceView{copy.data(), static_cast<int32_t>(sw), static_cast<int32_t>(sh)};
+      SrcRect = TRect{0, 0, static_cast<int32_t>(sw), static_cast<int32_t>(sh)};
+    }
+
+    std::vector<int32_t> columns(static_cast<size_t>(width));
+    if (dw < 2) {
+      std::fill(columns.begin(), columns.end(), Div(SrcRect.Left + SrcRect.Right - 1, 2));
+    } else {
+      const float kx = ScaleFactor(sw, dw);
+      for (int32_t i = 0; i < width; ++i)
+        columns[static_cast<size_t>(i)] =
+            MapIndex(SrcRect.Left, int64_t{i} + r.Left - DstRect.Left, kx, nearest, SrcRect.Right - 1);
+    }
+    const float ky = dh < 2 ? 0.0f : ScaleFactor(sh, dh);
+    auto sourceRow = [&](int32_t y) {
+      if (dh < 2) return Div(SrcRect.Top + SrcRect.Bottom - 1, 2);
+      return MapIndex(SrcRect.Top, int64_t{y} - DstRect.Top, ky, nearest, SrcRect.Bottom - 1);
+    };
+
+    if (mode == TDrawMode::dmCopy) {
+      int32_t previous = -1;
+      for (int32_t y = r.Top; y < r.Bottom; ++y) {
+        const int32_t sy = sourceRow(y);
+        TNyxFxColor* d = dst.Row(y) + r.Left;
+        if (y > r.Top && sy == previous) {
+          FxBlendTable.CopySpan(dst.Row(y - 1) + r.Left, d, width);
+        } else {
+          const TNyxFxColor* s = src.Row(sy);
+          for (int32_t i = 0; i < width; ++i) d[i] = s[columns[static_cast<size_t>(i)]];
+        }
+        previous = sy;
+      }
+      return;
+    }
+
+    const TFxSpanProc span = SpanOf(mode);
+    std::vector<TNyxFxColor> scratch(static_cast<size_t>(width));
+    int32_t gathered = -1;
+    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+      LeaveMMX();  // the row's floating-point step follows the previous row's SIMD span
+      const int32_t sy = sourceRow(y);
+      if (sy != gathered) {
+        const TNyxFxColor* s = src.Row(sy);
+        for (int32_t i = 0; i < width; ++i)
+          scratch[static_cast<size_t>(i)] = s[columns[static_cast<size_t>(i)]];
+        gathered = sy;
+      }
+      span(scratch.data(), dst.Row(y) + r.Left, width);
+    }
+  } catch (const std::bad_alloc&) {
+    // Drawing raises nothing of its own: without memory for the tables nothing is drawn.
+  }
+}
+
+TSourceView SourceOf(const TNyxFxBitmap& b) noexcept {
+  return TSourceView{b.Bits(), b.Width(), b.Height()};
+}
+TTargetView TargetOf(const TNyxFxBitmap& b) noexcept {
+  return TTargetView{b.Bits(), b.Width(), b.Height(), false};
+}
+
+// Entries 17 to 19. Rows of one image that overlap are walked so that every source row is read
+// before it is overwritten; within one row, a span routine that does not accept overlapping
+// runs works through a small stack copy, in the direction of the move.
+template <TDrawMode Mode>
+void DrawRows(const TNyxFxColor* Src, int32_t SrcStride, TNyxFxColor* Dst, int32_t DstStride, int32_t Width,
+              int32_t Rows) noexcept {
+  if (Width <= 0 || Rows <= 0) return;
+  const TFxSpanProc span = SpanOf(Mode);
+  const auto s = reinterpret_cast<uintptr_t>(Src);
+  const auto d = reinterpret_cast<uintptr_t>(Dst);
+  const bool sameImage =
+      SrcStride == DstStride && SrcStride > 0 &&
+      std::max(s, d) - std::min(s, d) < static_cast<uintptr_t>(Rows) * SrcStride * sizeof(TNyxFxColor);
+  const bool upward = sameImage && d > s;
+  for (int32_t k = 0; k < Rows; ++k) {
+    const int64_t row = upward ? Rows - 1 - k : k;
+    const TNyxFxColor* sr = Src + row * SrcStride;
+    TNyxFxColor* dr = Dst + row * DstStride;
+    const bool rowOverlaps = Mode != TDrawMode::dmCopy && sr != dr && sr < dr + Width && dr < sr + Width;
+    if (!rowOverlaps) {
+      span(sr, dr, Width);
+      continue;
+    }
+    constexpr int32_t kChunk = 256;
+    TNyxFxColor buffer[kChunk];
+    const bool backward = dr > sr;
+    for (int32_t done = 0; done < Width; done += kChunk) {
+      const int32_t n = std::min(kChunk, Width - done);
+      const int32_t at = backward ? Width - done - n : done;
+      std::memcpy(buffer, sr + at, static_cast<size_t>(n) * sizeof(TNyxFxColor));
+      span(buffer, dr + at, n);
+    }
+  }
+}
+
+template <TDrawMode Mode>
+void DrawBitmap(const TNyxFxBitmap& Source, TNyxFxBitmap& Target, const TRect& DstRect,
+                const TRect& SrcRect) {
+  DrawCore(Mode, SourceOf(Source), TargetOf(Target), DstRect, SrcRect, false);
+}
+
+template <TDrawMode Mode>
+void DrawDib(const TNyxFxBitmap& Source, const TNyxFxDibInfo& Target, const TRect& DstRect,
+             const TRect& SrcRect) {
+  DrawCore(Mode, SourceOf(Source), TTargetView{Target.Bits, Target.Width, Target.Height, true}, DstRect,
+           SrcRect, true);
+}
+
+TNyxFxDibInfo GetDibOfDC(HDC DC) noexcept {
+  const HGDIOBJ selected = GetCurrentObject(DC, OBJ_BITMAP);
+  DIBSECTION ds{};
+  if (!selected || GetObject(selected, sizeof(ds), &ds) != static_cast<int>(sizeof(ds)) ||
+      ds.dsBm.bmBits == nullptr)
+    return TNyxFxDibInfo{};
+  return TNyxFxDibInfo{static_cast<TNyxFxColor*>(ds.dsBm.bmBits), ds.dsBmih.biWidth, ds.dsBmih.biHeight,
+                       ds.dsBmih.biBitCount};
+}
+
+void DrawDCCopy(const TNyxFxBitmap& Source, HDC DC, const TRect& DstRect, const TRect& SrcRect) {
+  SetStretchBltMode(DC, COLORONCOLOR);
+  StretchBlt(DC, DstRect.Left, DstRect.Top, RectWidth(DstRect), RectHeight(DstRect), Source.DC(),
+             SrcRect.Left, SrcRect.Top, RectWidth(SrcRect), RectHeight(SrcRect), SRCCOPY);
+}
+
+// The DC's pixels under DstRect go into a temporary image, the source is blended onto it and
+// the result goes back.
+void DrawDCAlpha(const TNyxFxBitmap& Source, HDC DC, const TRect& DstRect, const TRect& SrcRect) {
+  const int32_t dw = RectWidth(DstRect), dh = RectHeight(DstRect);
+  if (dw <= 0 || dh <= 0) return;
+  try {
+    TNyxFxBitmap temp;
+    temp.SetSize(dw, dh);
+    BitBlt(temp.DC(), 0, 0, dw, dh, DC, DstRect.Left, DstRect.Top, SRCCOPY);
+    FxBlendTable.DrawAlpha(Source, temp, TRect{0, 0, dw, dh}, SrcRect);
+    BitBlt(DC, DstRect.Left, DstRect.Top, dw, dh, temp.DC(), 0, 0, SRCCOPY);
+  } catch (const Exception&) {
+    // No temporary image: like any failing platform call, the draw leaves the DC as it is.
+  }
+}
+
+void DrawDCKey(const TNyxFxBitmap& Source, HDC DC, const TRect& DstRect, const TRect& SrcRect) {
+  TransparentCopy(DC, DstRect.Left, DstRect.Top, RectWidth(DstRect), RectHeight(DstRect), Source.DC(),
+                  SrcRect.Left, SrcRect.Top, RectWidth(SrcRect), RectHeight(SrcRect), kNyxFxKeyColor);
+}
+
+}  // namespace
+
+// Every entry works from the moment the program is loaded; start-up only raises entries 1 and 2
+// to the processor's level.
+constinit TNyxFxBlendTable FxBlendTable = {
+    FxBlendPixelScalar,
+    FxBlendSpanScalar,
+    FxKeySpan,
+    FxCopySpan,
+    FxFillSpan,
+    FxFillBlock,
+    FxSetAlphaSpan,
+    FxSetAlphaBlock,
+    FxClearKeyAlpha,
+    DrawDCCopy,
+    DrawDCAlpha,
+    DrawDCKey,
+    GetDibOfDC,
+    DrawDib<TDrawMode::dmCopy>,
+    DrawDib<TDrawMode::dmAlpha>,
+    DrawDib<TDrawMode::dmKey>,
+    DrawRows<TDrawMode::dmCopy>,
+    DrawRows<TDrawMode::dmAlpha>,
+    DrawRows<TDrawMode::dmKey>,
+    DrawBitmap<TDrawMode::dmCopy>,
+    DrawBitmap<TDrawMode::dmAlpha>,
+    DrawBitmap<TDrawMode::dmKey>,
+};
+
+void TNyxFxBitmap::Draw(TNyxFxBitmap& Bitmap, const TRect& DstRect, const TRect& SrcRect) const {
+  const TFxDrawBitmapProc draw = FAlphaBlend    ? FxBlendTable.DrawAlpha
+                                 : FTransparent ? FxBlendTable.DrawKey
+                                                : FxBlendTable.DrawCopy;
+  draw(*this, Bitmap, DstRect, SrcRect);
+}
+
+void TNyxFxBitmap::Draw(TNyxFxBitmap& Bitmap, int32_t X, int32_t Y) const {
+  Draw(Bitmap, TRect{X, Y, Clamp32(int64_t{X} + FWidth), Clamp32(int64_t{Y} + FHeight)},
+       TRect{0, 0, FWidth, FHeight});
+}
+
+void TNyxFxBitmap::Draw(HDC DC, const TRect& DstRect, const TRect& SrcRect) const {
+  if (TNyxFxBitmap* target = FindBitmapByDC(DC)) {
+    POINT origin;
+    GetWindowOrgEx(DC, &origin);
+    Draw(*target, ToDevice(DstRect, origin), SrcRect);
+    return;
+  }
+  const TNyxFxDibInfo dib = FxBlendTable.GetDib(DC);
+  if (dib.Bits != nullptr && dib.BitsPerPixel == 32 && dib.Height > 0 && dib.Width > 0) {
+    POINT origin;
+    GetWindowOrgEx(DC, &origin);
+    const TFxDrawDibProc draw = FAlphaBlend    ? FxBlendTable.DrawDibAlpha
+                                : FTransparent ? FxBlendTable.DrawDibKey
+                                               : FxBlendTable.DrawDibCopy;
+    draw(*this, dib, ToDevice(DstRect, origin), SrcRect);
+    return;
+  }
+  const TFxDrawDCProc draw = FAlphaBlend    ? FxBlendTable.DrawDCAlpha
+                             : FTransparent ? FxBlendTable.DrawDCKey
+                                            : FxBlendTable.DrawDCCopy;
+  draw(*this, DC, DstRect, SrcRect);
+}
+
+}  // namespace nyx

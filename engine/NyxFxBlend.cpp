@@ -1,0 +1,165 @@
+// The portable pixel routines of the blend table and its start-up selection: the processor
+// probe decides between the portable, SSE2 and AVX2 blending entries; NYXFX_BLEND=scalar
+// (or =sse2) in the environment at start-up forces a lower level for tests and comparisons.
+#include <cstdlib>
+#include <cstring>
+
+#include "base/NyxUtils.h"
+#include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxBitmapBlend.h"
+
+namespace nyx {
+
+namespace {
+
+constexpr TNyxFxColor kAlphaMask = 0xFF000000u;
+constexpr TNyxFxColor kColorMask = 0x00FFFFFFu;
+
+TNyxFxBlendLevel gBlendLevel = TNyxFxBlendLevel::blScalar;
+
+}  // namespace
+
+TNyxFxColor FxBlendPixelScalar(TNyxFxColor Top, TNyxFxColor Bottom) noexcept {
+  const uint32_t a = Top >> 24;
+  if (a == 255) return Top;
+  if (a == 0) return Bottom;
+  const uint32_t na = 255 - a;
+  // Red and blue share one multiply: each 16-bit product stays below 65 536, so no carry
+  // crosses into the other channel.
+  const uint32_t rb = (((Top & 0x00FF00FFu) * a + (Bottom & 0x00FF00FFu) * na) >> 8) & 0x00FF00FFu;
+  const uint32_t g = (((Top & 0x0000FF00u) * a + (Bottom & 0x0000FF00u) * na) >> 8) & 0x0000FF00u;
+  return kAlphaMask | rb | g;
+}
+
+void FxBlendSpanScalar(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept {
+  for (int32_t i = 0; i < Count; ++i) {
+    const TNyxFxColor s = Src[i];
+    const uint32_t a = s >> 24;
+    if (a == 0) continue;
+    Dst[i] = a == 255 ? s : FxBlendPixelScalar(s, Dst[i]);
+  }
+}
+
+TNyxFxColor FxBlendPixelLanes(TNyxFxColor Top, TNyxFxColor Bottom) noexcept {
+  const uint32_t a = Top >> 24;
+  TNyxFxColor result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t t = (Top >> shift) & 0xFF;
+    const uint32_t b = (Bottom >> shift) & 0xFF;
+    result |= ((b * (256 - a) + t * a) >> 8) << shift;
+  }
+  return result;
+}
+
+void FxBlendSpanLanes(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept {
+  for (int32_t i = 0; i < Count; ++i) {
+    const TNyxFxColor s = Src[i];
+    const uint32_t a = s >> 24;
+    if (a == 0) continue;
+    Dst[i] = a == 255 ? s : FxBlendPixelLanes(s, Dst[i]);
+  }
+}
+
+void FxKeySpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept {
+  // Written as a select so the compiler can vectorise it; a key pixel stores Dst's own value.
+  for (int32_t i = 0; i < Count; ++i) {
+    const TNyxFxColor s = Src[i];
+    Dst[i] = (s & kColorMask) == kNyxFxKeyColor ? Dst[i] : (s | kAlphaMask);
+  }
+}
+
+void FxCopySpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept {
+  if (Count <= 0 || Src == Dst) return;
+  std::memmove(Dst, Src, static_cast<size_t>(Count) * sizeof(TNyxFxColor));
+}
+
+void FxFillSpan(TNyxFxColor* Dst, int32_t Count, TNyxFxColor Value) noexcept {
+  for (int32_t i = 0; i < Count; ++i) Dst[i] = Value;
+}
+
+void FxFillBlock(TNyxFxColor* Bits, int32_t Width, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                 TNyxFxColor Value) noexcept {
+  if (X2 < X1 || Y2 < Y1) return;
+  for (int32_t y = Y1; y <= Y2; ++y)
+    FxFillSpan(Bits + static_cast<int64_t>(y) * Width + X1, X2 - X1 + 1, Value);
+}
+
+void FxSetAlphaSpan(TNyxFxColor* Dst, int32_t Count, uint8_t Alpha) noexcept {
+  const TNyxFxColor a = static_cast<TNyxFxColor>(Alpha) << 24;
+  for (int32_t i = 0; i < Count; ++i) Dst[i] = (Dst[i] & kColorMask) | a;
+}
+
+void FxSetAlphaBlock(TNyxFxColor* Bits, int32_t Width, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                     uint8_t Alpha) noexcept {
+  if (X2 < X1 || Y2 < Y1) return;
+  for (int32_t y = Y1; y <= Y2; ++y)
+    FxSetAlphaSpan(Bits + static_cast<int64_t>(y) * Width + X1, X2 - X1 + 1, Alpha);
+}
+
+void FxClearKeyAlpha(TNyxFxColor* Dst, int32_t Count, TNyxFxColor Key) noexcept {
+  const TNyxFxColor key = Key & kColorMask;
+  for (int32_t i = 0; i < Count; ++i) {
+    const TNyxFxColor d = Dst[i];
+    Dst[i] = (d & kColorMask) == key ? (d & kColorMask) : d;
+  }
+}
+
+bool FxCpuHasAvx2() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  // The builtin also checks that the operating system saves the AVX registers.
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+TNyxFxBlendLevel FxBlendLevel() noexcept {
+  return gBlendLevel;
+}
+
+const char* FxBlendLevelName(TNyxFxBlendLevel Level) noexcept {
+  switch (Level) {
+    case TNyxFxBlendLevel::blScalar:
+      return "scalar";
+    case TNyxFxBlendLevel::blSse2:
+      return "sse2";
+    case TNyxFxBlendLevel::blAvx2:
+      return "avx2";
+  }
+  return "unknown";
+}
+
+namespace {
+
+TNyxFxBlendLevel ChooseBlendLevel() noexcept {
+  if (!CpuHasMMX()) return TNyxFxBlendLevel::blScalar;
+  const TNyxFxBlendLevel best = FxCpuHasAvx2() ? TNyxFxBlendLevel::blAvx2 : TNyxFxBlendLevel::blSse2;
+  const char* forced = std::getenv("NYXFX_BLEND");
+  if (forced != nullptr) {
+    if (std::strcmp(forced, "scalar") == 0) return TNyxFxBlendLevel::blScalar;
+    if (std::strcmp(forced, "sse2") == 0) return TNyxFxBlendLevel::blSse2;
+  }
+  return best;
+}
+
+}  // namespace
+
+void FxInstallBlendTable() noexcept {
+  gBlendLevel = ChooseBlendLevel();
+  switch (gBlendLevel) {
+    case TNyxFxBlendLevel::blScalar:
+      FxBlendTable.BlendPixel = FxBlendPixelScalar;
+      FxBlendTable.BlendSpan = FxBlendSpanScalar;
+      break;
+    case TNyxFxBlendLevel::blSse2:
+      FxBlendTable.BlendPixel = FxBlendPixelSse2;
+      FxBlendTable.BlendSpan = FxBlendSpanSse2;
+      break;
+    case TNyxFxBlendLevel::blAvx2:
+      FxBlendTable.BlendPixel = FxBlendPixelSse2;
+      FxBlendTable.BlendSpan = FxBlendSpanAvx2;
+      break;
+  }
+}
+
+}  // namespace nyx
