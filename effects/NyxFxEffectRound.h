@@ -13,6 +13,12 @@ namespace nyx {
 void DrawMapCircle(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t Radius,
                    uint8_t Value) noexcept;
 
+// The rings of radii First..Last around (CX, CY), drawn in that order with Values[r - First]:
+// the same map as DrawMapCircle for each radius in turn, computed row by row in one pass.
+// (CX, CY) must lie inside the grid.
+void DrawMapRings(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t First, int32_t Last,
+                  const uint8_t* Values) noexcept;
+
 // Random cells. The generator is reseeded from W * H and left exactly where the draws of a
 // plain retry-until-empty reading would leave it. Pixel line raises std::bad_alloc when its
 // temporary mask cannot be had; Stream likewise for its column arrays.

@@ -242,8 +242,9 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
     for (int32_t j = 0; j < H; ++j) {
       const size_t rowStart = static_cast<size_t>(j) * static_cast<size_t>(W);
       uint8_t* row = Map + rowStart;
+      // A select rather than a branch: the marks are random, half of them near p = 50.
       for (int32_t i = 0; i <= lastColumn; ++i)
-        if (isMarked(rowStart + static_cast<size_t>(i))) row[i] = columnValue[i];
+        row[i] = isMarked(rowStart + static_cast<size_t>(i)) ? columnValue[i] : row[i];
     }
   };
 

@@ -1,6 +1,8 @@
 // The circle routine and the geometric effects built on circles and lines: centred and corner
 // circles, diamonds with the grid's proportions, and the hand rotating about the bottom-left cell.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "base/NyxArith.h"
@@ -40,6 +42,107 @@ void FxEffectAtZeroToo(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noex
   Body(Map, W, H, Percent > 100 ? uint8_t{100} : Percent);
 }
 
+// floor(sqrt(n)) exactly, for the ring intervals below.
+int64_t ISqrt(int64_t n) noexcept {
+  if (n <= 0) return 0;
+  auto s = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+  while (s * s > n) --s;
+  while ((s + 1) * (s + 1) <= n) ++s;
+  return s;
+}
+
+// floor(sqrt(n)) for an argument that only grows: amortised O(1) per step.
+struct TRootTracker {
+  int64_t Root = 0;
+  void Reset(int64_t n) noexcept { Root = ISqrt(n); }
+  // Along a row the root grows by at most a step or two per cell, irregularly: two steps
+  // without branches keep the loop free of mispredictions, the loop catches the rest.
+  void Advance(int64_t n) noexcept {
+    Root += (Root + 1) * (Root + 1) <= n;
+    Root += (Root + 1) * (Root + 1) <= n;
+    while ((Root + 1) * (Root + 1) <= n) ++Root;
+  }
+};
+
+// Successive rings without walking them. The midpoint walk of radius r >= 1 visits exactly the
+// points (x, y) with 0 <= x <= y and x^2 + y^2 - y < r^2 <= x^2 + y^2 + y: its d is
+// 2(x+1)^2 + y^2 + (y-1)^2 - 2r^2, so y stays the one value with (y-1)y < r^2 - x^2 <= y(y+1).
+// Radius 0 visits (0, 0) alone. A cell at offsets (u, v) >= 0 from the centre is written by ring
+// r when the walk visits (min(u, v), max(u, v)), or (min(u-1, v), max(u-1, v)) through the
+// doubled column; for each point the radii form one interval [lo, hi], growing with u along a
+// row. Rings are drawn with growing radii, so a cell keeps the value of the largest radius
+// over it, and each cell of the four quadrants is written once per row pass.
+template <typename ValueOf>
+void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t first, int32_t last,
+                 ValueOf valueOf) noexcept {
+  if (first < 0) first = 0;
+  if (last < first) return;
+  const int64_t uMax = std::max(CX, W - 1 - CX);
+  const int64_t vMax = std::min<int64_t>(std::max(CY, H - 1 - CY), int64_t{last} + 1);
+  const int64_t firstSq = int64_t{first} * first;
+  for (int64_t v = 0; v <= vMax; ++v) {
+    uint8_t* rowUp = CY - v >= 0 ? Map + (CY - v) * W : nullptr;
+    uint8_t* rowDown = v > 0 && CY + v < H ? Map + (CY + v) * W : nullptr;
+    auto reach = [&](int64_t u) { return u * u + v * v + std::max(u, v); };
+    // The first cell any ring of radius >= first reaches: hi(u) >= first.
+    int64_t lo = 0, hi = uMax + 1;
+    while (lo < hi) {
+      const int64_t mid = (lo + hi) / 2;
+      if (reach(mid) >= firstSq)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    const int64_t uStart = lo;
+    TRootTracker inner, outer;
+    inner.Reset(uStart * uStart + v * v - std::max(uStart, v));
+    outer.Reset(uStart * uStart + v * v + std::max(uStart, v));
+    int64_t previous = -1;
+    int64_t sum = uStart * uStart + v * v;
+    for (int64_t u = uStart; u <= uMax; ++u) {
+      if (u > uStart) {
+        sum += 2 * u - 1;
+        const int64_t y = u < v ? v : u;
+        inner.Advance(sum - y);
+        outer.Advance(sum + y);
+      }
+      int64_t rLo = inner.Root + 1, rHi = outer.Root;
+      if (u == 0 && v == 0) rLo = rHi = 0;
+      const int64_t current = rLo <= rHi && rHi >= first && rLo <= last ? std::min<int64_t>(rHi, last) : -1;
+      const int64_t best = current > previous ? current : previous;
+      if (best >= 0) {
+        const uint8_t value = valueOf(static_cast<int32_t>(best));
+        const int64_t right = CX + u, left = CX - u;
+        if (rowUp) {
+          if (right < W) rowUp[right] = value;
+          if (left >= 0) rowUp[left] = value;
+        }
+        if (rowDown) {
+          if (right < W) rowDown[right] = value;
+          if (left >= 0) rowDown[left] = value;
+        }
+      }
+      previous = current;
+      if (rLo > last) break;  // every further cell lies beyond the last ring
+    }
+  }
+}
+
+// The ramp's values by radius, computed once per call rather than once per cell.
+class TRingRamp {
+ public:
+  TRingRamp(int32_t n, uint8_t p) noexcept : FRamp(n, p) {
+    const int32_t kept = std::min<int32_t>(n + 1, kTable);
+    for (int32_t r = 0; r < kept; ++r) FTable[r] = FRamp.Element(r);
+  }
+  uint8_t operator()(int32_t r) const noexcept { return r < kTable ? FTable[r] : FRamp.Element(r); }
+
+ private:
+  static constexpr int32_t kTable = 8192;
+  TNyxFxSmoothRamp FRamp;
+  std::array<uint8_t, kTable> FTable;
+};
+
 int32_t RoundExt(Extended x) noexcept {
   return static_cast<int32_t>(RoundHalfEven(x));
 }
@@ -56,14 +159,14 @@ void CircleOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(q.D, p, 100) / 2;
   const uint8_t v = FxFlatValue(Profile, p);
-  for (int32_t r = 0; r <= n; ++r) DrawMapCircle(Map, W, H, q.cx, q.cy, r, v);
+  RingsByRows(Map, W, H, q.cx, q.cy, 0, n, [v](int32_t) { return v; });
 }
 
 void CircleSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(RoundExt(0.9L * q.R), p, 100);
-  const TNyxFxSmoothRamp ramp(n, p);
-  for (int32_t r = 0; r <= n; ++r) DrawMapCircle(Map, W, H, q.cx, q.cy, r, ramp.Element(r));
+  const TRingRamp ramp(n, p);
+  RingsByRows(Map, W, H, q.cx, q.cy, 0, n, ramp);
 }
 
 // A ring closing in: radii from e - n up to e, the outermost (the corners) first in time.
@@ -73,7 +176,7 @@ void CircleInBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const int32_t n = MulDiv(q.D, p, 100) / 2;
   const int32_t e = q.D / 2;
   const uint8_t v = FxFlatValue(Profile, p);
-  for (int32_t k = n; k >= 0; --k) DrawMapCircle(Map, W, H, q.cx, q.cy, e - k, v);
+  RingsByRows(Map, W, H, q.cx, q.cy, e - n, e, [v](int32_t) { return v; });
 }
 
 template <TNyxFxProfile Profile>
@@ -81,14 +184,14 @@ void CircleCornerBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(q.D, p, 100);
   const uint8_t v = FxFlatValue(Profile, p);
-  for (int32_t r = 0; r <= n; ++r) DrawMapCircle(Map, W, H, 0, H - 1, r, v);
+  RingsByRows(Map, W, H, 0, H - 1, 0, n, [v](int32_t) { return v; });
 }
 
 void CircleSmoothCornerBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(RoundExt(1.5L * q.R), p, 100);
-  const TNyxFxSmoothRamp ramp(n, p);
-  for (int32_t r = 0; r <= n; ++r) DrawMapCircle(Map, W, H, 0, H - 1, r, ramp.Element(r));
+  const TRingRamp ramp(n, p);
+  RingsByRows(Map, W, H, 0, H - 1, 0, n, ramp);
 }
 
 // ---- Diamonds -------------------------------------------------------------------------------
@@ -165,6 +268,13 @@ void DrawMapCircle(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, i
     ++x;
   }
   if (x == y) PlotCirclePair(Map, W, H, CX, CY, x, y, Value);
+}
+
+void DrawMapRings(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t First, int32_t Last,
+                  const uint8_t* Values) noexcept {
+  if (Map == nullptr || W < 1 || H < 1 || CX < 0 || CX >= W || CY < 0 || CY >= H) return;
+  const int32_t first = First;
+  RingsByRows(Map, W, H, CX, CY, First, Last, [Values, first](int32_t r) { return Values[r - first]; });
 }
 
 void FxCircleSlideOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {

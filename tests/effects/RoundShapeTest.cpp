@@ -54,6 +54,34 @@ TEST(DrawMapCircle, ClipsToTheGridAndWritesTheValue) {
   EXPECT_EQ(MapPicture(map, 4, 3), (Picture{"....", "....", "...."}));
 }
 
+// The one-pass ring routine against the rings drawn one after another: random grids, centres
+// anywhere in the grid, radius ranges starting inside, crossing and beyond the grid, and a
+// different value per radius so that the order of the rings shows.
+TEST(DrawMapRings, MatchesSuccessiveCircles) {
+  uint32_t seed = 2024;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int32_t w = 1 + static_cast<int32_t>(next(trial < 2900 ? 40 : 400));
+    const int32_t h = 1 + static_cast<int32_t>(next(trial < 2900 ? 40 : 300));
+    const int32_t cx = static_cast<int32_t>(next(w)), cy = static_cast<int32_t>(next(h));
+    const int32_t reach = 2 * (w + h) + 4;
+    const int32_t first = static_cast<int32_t>(next(reach)) - 3;
+    const int32_t last = first + static_cast<int32_t>(next(reach));
+    std::vector<uint8_t> values(static_cast<size_t>(last - first + 1));
+    for (size_t k = 0; k < values.size(); ++k) values[k] = static_cast<uint8_t>(1 + (k * 37) % 255);
+    std::vector<uint8_t> expected(static_cast<size_t>(w) * h, 0);
+    for (int32_t r = first; r <= last; ++r)
+      DrawMapCircle(expected.data(), w, h, cx, cy, r, values[r - first]);
+    std::vector<uint8_t> actual(expected.size(), 0);
+    DrawMapRings(actual.data(), w, h, cx, cy, first, last, values.data());
+    ASSERT_EQ(actual, expected) << w << "x" << h << " centre (" << cx << "," << cy << ") radii " << first
+                                << ".." << last;
+  }
+}
+
 // At p = 0 the circle effects that run their steps draw their first ring only.
 TEST(RoundShapes, ZeroPercentCircles) {
   struct TCase {
