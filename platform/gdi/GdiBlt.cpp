@@ -137,8 +137,8 @@ void Run(const Job& job) {
   const bool plainCopy = useS && !job.Stretch && !job.Keyed && job.Code == 0xCC &&
                          SameLayout(job.Src->Raster, target) && target.BitsPerPixel >= 8;
   const int32_t maxSpan = area.Right - area.Left;
-  std::vector<uint32_t> sBuf(useS ? maxSpan : 0), dBuf(useD ? maxSpan : 0), pBuf(useP ? maxSpan : 0),
-      out(maxSpan), rowBuf;
+  // Buffers an operation does not read stay zero, so the row combiners need no special cases.
+  std::vector<uint32_t> sBuf(maxSpan), dBuf(maxSpan), pBuf(maxSpan), out(maxSpan), rowBuf;
   int32_t cachedRow = INT32_MIN, cachedFrom = 0;
 
   for (const RECT& c : dst.Clip->Rects()) {
@@ -182,11 +182,11 @@ void Run(const Job& job) {
           out[i] = (sBuf[i] & kWhite) == job.KeyBgra ? dBuf[i] : (sBuf[i] & kWhite) | (dBuf[i] & ~kWhite);
       } else if (job.Code == 0xCC) {
         std::memcpy(out.data(), sBuf.data(), static_cast<size_t>(n) * 4);
+      } else if (useD) {
+        ApplyRopRow(job.Code, pBuf.data(), sBuf.data(), dBuf.data(), out.data(), n);
       } else {
-        for (int32_t i = 0; i < n; ++i) {
-          const uint32_t s = useS ? sBuf[i] : 0, p = useP ? pBuf[i] : 0, d = useD ? dBuf[i] : 0;
-          out[i] = (ApplyRop(job.Code, p, s, d) & kWhite) | (d & ~kWhite);
-        }
+        for (int32_t i = 0; i < n; ++i)
+          out[i] = ApplyRop(job.Code, useP ? pBuf[i] : 0, useS ? sBuf[i] : 0, 0) & kWhite;
       }
       StoreRow(target, tx, ty, n, out.data());
     }

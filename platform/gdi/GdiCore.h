@@ -131,6 +131,9 @@ void PatternRow(const BrushObject& brush, const GdiDcView& view, int32_t x, int3
 void PaintDeviceRect(const GdiDcView& view, const BrushObject* brush, RECT r, uint32_t rop);
 
 uint32_t ApplyRop(uint8_t code, uint32_t p, uint32_t s, uint32_t d);
+// A row of an operation that reads the destination: colour bytes combined, destination alpha kept.
+void ApplyRopRow(uint8_t code, const uint32_t* p, const uint32_t* s, const uint32_t* d, uint32_t* out,
+                 int32_t n);
 constexpr bool RopUsesDest(uint8_t code) {
   return ((code ^ (code >> 1)) & 0x55) != 0;
 }

@@ -160,6 +160,40 @@ uint32_t ApplyRop(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   return result;
 }
 
+namespace {
+
+// One loop per operation, so the compiler sees straight-line word arithmetic.
+template <class F>
+void RowLoop(const uint32_t* p, const uint32_t* s, const uint32_t* d, uint32_t* out, int32_t n, F f) {
+  for (int32_t i = 0; i < n; ++i) out[i] = (f(p[i], s[i], d[i]) & 0x00FFFFFF) | (d[i] & 0xFF000000);
+}
+
+}  // namespace
+
+void ApplyRopRow(uint8_t code, const uint32_t* p, const uint32_t* s, const uint32_t* d, uint32_t* out,
+                 int32_t n) {
+  switch (code) {
+    case 0x88:
+      RowLoop(p, s, d, out, n, [](uint32_t, uint32_t s, uint32_t d) { return s & d; });
+      break;
+    case 0x66:
+      RowLoop(p, s, d, out, n, [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; });
+      break;
+    case 0xEE:
+      RowLoop(p, s, d, out, n, [](uint32_t, uint32_t s, uint32_t d) { return s | d; });
+      break;
+    case 0x5A:
+      RowLoop(p, s, d, out, n, [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; });
+      break;
+    case 0x55:
+      RowLoop(p, s, d, out, n, [](uint32_t, uint32_t, uint32_t d) { return ~d; });
+      break;
+    default:
+      RowLoop(p, s, d, out, n,
+              [code](uint32_t p, uint32_t s, uint32_t d) { return ApplyRop(code, p, s, d); });
+  }
+}
+
 }  // namespace nyx::gdi
 
 namespace nyx {
