@@ -13,4 +13,11 @@ void FxInterlace(TNyxFxSlideCell* Cells, int32_t W, int32_t H, uint8_t Percent) 
 // The new image's bottom-right block grows from the top-left corner; Percent 0 writes nothing.
 void FxCorner(TNyxFxSlideCell* Cells, int32_t W, int32_t H, uint8_t Percent) noexcept;
 
+// The frames of Slide and Push for a rotation: Work holds the old image and receives the frame,
+// Dest is the new image (its key pixels already transparent). Slide lays Dest over Work, coming
+// in from the left (krNone), bottom (krRotate90), right (krRotate180) or top (krRotate270) edge;
+// Push first moves the old picture out through the opposite edge.
+void FxSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxRotation Rotation, uint8_t Percent);
+void FxPushFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxRotation Rotation, uint8_t Percent);
+
 }  // namespace nyx

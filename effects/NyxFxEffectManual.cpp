@@ -1,0 +1,81 @@
+// Slide and Push: the manual effects, which draw the frame themselves from the old image (in
+// Work) and the new one (Dest), turned by the animation's rotation.
+#include "effects/NyxFxEffectSlide.h"
+
+#include "base/NyxArith.h"
+#include "engine/NyxFxBitmap.h"
+
+namespace nyx {
+namespace {
+
+struct TOffset {
+  int32_t X, Y;
+};
+
+// How far the new image has come in: along the width for the horizontal directions, along the
+// height for the quarter turns.
+int32_t Advance(const TNyxFxBitmap& Work, TNyxFxRotation Rotation, uint8_t Percent) noexcept {
+  const int32_t p = Percent > 100 ? 100 : Percent;
+  const bool horizontal = Rotation == krNone || Rotation == krRotate180;
+  return MulDiv(horizontal ? Work.Width() : Work.Height(), p, 100);
+}
+
+// Where Dest is laid over Work: it enters from the left (krNone), the bottom (krRotate90), the
+// right (krRotate180) or the top (krRotate270) edge.
+TOffset DestOffset(int32_t W, int32_t H, int32_t a, TNyxFxRotation Rotation) noexcept {
+  switch (Rotation) {
+    case krRotate90:
+      return {0, H - a};
+    case krRotate180:
+      return {W - a, 0};
+    case krRotate270:
+      return {0, a - H};
+    case krNone:
+    default:
+      return {a - W, 0};
+  }
+}
+
+void DrawDest(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, int32_t a, TNyxFxRotation Rotation) {
+  const TOffset at = DestOffset(Work.Width(), Work.Height(), a, Rotation);
+  Dest.SetAlphaBlend(true);
+  Dest.Draw(Work, at.X, at.Y);
+}
+
+bool Drawable(const TNyxFxBitmap& Work, const TNyxFxBitmap& Dest) noexcept {
+  return !Work.Empty() && !Dest.Empty() && Work.Width() > 0 && Work.Height() > 0;
+}
+
+}  // namespace
+
+void FxSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxRotation Rotation, uint8_t Percent) {
+  if (!Drawable(Work, Dest)) return;
+  DrawDest(Work, Dest, Advance(Work, Rotation, Percent), Rotation);
+}
+
+void FxPushFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxRotation Rotation, uint8_t Percent) {
+  if (!Drawable(Work, Dest)) return;
+  const int32_t W = Work.Width(), H = Work.Height();
+  const int32_t a = Advance(Work, Rotation, Percent);
+  // The old picture moves as a whole, away from the edge the new one enters by; what passes
+  // the far edge is dropped and the uncovered strip keeps its pixels until Dest covers it.
+  // RowsCopy moves overlapping rows as if from an unchanged copy.
+  TNyxFxColor* bits = Work.Bits();
+  switch (Rotation) {
+    case krNone:  // right by a
+      if (a > 0 && a < W) FxBlendTable.RowsCopy(bits, W, bits + a, W, W - a, H);
+      break;
+    case krRotate180:  // left by a
+      if (a > 0 && a < W) FxBlendTable.RowsCopy(bits + a, W, bits, W, W - a, H);
+      break;
+    case krRotate90:  // up by a
+      if (a > 0 && a < H) FxBlendTable.RowsCopy(bits + static_cast<int64_t>(a) * W, W, bits, W, W, H - a);
+      break;
+    case krRotate270:  // down by a
+      if (a > 0 && a < H) FxBlendTable.RowsCopy(bits, W, bits + static_cast<int64_t>(a) * W, W, W, H - a);
+      break;
+  }
+  DrawDest(Work, Dest, a, Rotation);
+}
+
+}  // namespace nyx

@@ -1,0 +1,113 @@
+// Slide and Push on small images: where the new image stands at a percent for each rotation,
+// that the old picture moves as a whole under Push, and the ends of the range.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/NyxArith.h"
+#include "base/NyxUtils.h"
+#include "effects/NyxFxEffectSlide.h"
+#include "engine/NyxFxBitmap.h"
+
+namespace nyx {
+namespace {
+
+class ManualEffectEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    InitializeNyxUtils();
+    InitializeNyxFxBitmap();
+  }
+};
+const testing::Environment* const kEnvironment =
+    testing::AddGlobalTestEnvironment(new ManualEffectEnvironment);
+
+// Opaque pictures that tell old from new and every position from every other.
+TNyxFxColor Old(int32_t x, int32_t y) {
+  return 0xFF000000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x);
+}
+TNyxFxColor New(int32_t x, int32_t y) {
+  return Old(x, y) | 0x00800000u;
+}
+
+void Paint(TNyxFxBitmap& b, int32_t w, int32_t h, TNyxFxColor (*f)(int32_t, int32_t)) {
+  b.SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) b.SetPixel(x, y, f(x, y));
+}
+
+using Frame = void (*)(TNyxFxBitmap&, TNyxFxBitmap&, TNyxFxRotation, uint8_t);
+using Expect = std::function<TNyxFxColor(int32_t x, int32_t y)>;
+
+void CheckFrame(Frame frame, TNyxFxRotation rotation, int w, int h, int p, const Expect& expected,
+                const char* what) {
+  TNyxFxBitmap work, dest;
+  Paint(work, w, h, Old);
+  Paint(dest, w, h, New);
+  frame(work, dest, rotation, static_cast<uint8_t>(p));
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      ASSERT_EQ(work.GetPixel(x, y), expected(x, y))
+          << what << " rotation " << static_cast<int>(rotation) << " p=" << p << " at " << x << "," << y;
+    }
+  }
+}
+
+constexpr TNyxFxRotation kRotations[] = {krNone, krRotate90, krRotate180, krRotate270};
+
+TEST(EffectManual, ZeroKeepsTheOldImageAndHundredShowsTheNewOne) {
+  for (Frame frame : {FxSlideFrame, FxPushFrame}) {
+    for (TNyxFxRotation r : kRotations) {
+      CheckFrame(frame, r, 9, 7, 0, Old, "p=0");
+      CheckFrame(frame, r, 9, 7, 100, New, "p=100");
+    }
+  }
+}
+
+TEST(EffectManual, SlideCoversTheOldImageFromTheEntryEdge) {
+  const int w = 10, h = 8;  // a = 4 across (krNone, krRotate180), 3 down (MulDiv(8, 40, 100))
+  const struct {
+    TNyxFxRotation rotation;
+    Expect expected;
+  } cases[] = {
+      {krNone, [](int x, int y) { return x < 4 ? New(x + 6, y) : Old(x, y); }},
+      {krRotate90, [](int x, int y) { return y >= 5 ? New(x, y - 5) : Old(x, y); }},
+      {krRotate180, [](int x, int y) { return x >= 6 ? New(x - 6, y) : Old(x, y); }},
+      {krRotate270, [](int x, int y) { return y < 3 ? New(x, y + 5) : Old(x, y); }},
+  };
+  for (const auto& c : cases) CheckFrame(FxSlideFrame, c.rotation, w, h, 40, c.expected, "Slide");
+}
+
+TEST(EffectManual, PushMovesTheOldImageOutThroughTheOppositeEdge) {
+  const int w = 10, h = 8;
+  const struct {
+    TNyxFxRotation rotation;
+    Expect expected;
+  } cases[] = {
+      {krNone, [](int x, int y) { return x < 4 ? New(x + 6, y) : Old(x - 4, y); }},
+      {krRotate90, [](int x, int y) { return y >= 5 ? New(x, y - 5) : Old(x, y + 3); }},
+      {krRotate180, [](int x, int y) { return x >= 6 ? New(x - 6, y) : Old(x + 4, y); }},
+      {krRotate270, [](int x, int y) { return y < 3 ? New(x, y + 5) : Old(x, y - 3); }},
+  };
+  for (const auto& c : cases) CheckFrame(FxPushFrame, c.rotation, w, h, 40, c.expected, "Push");
+}
+
+TEST(EffectManual, PushRotate270AtFiftyOnAHundredPixelHighImage) {
+  CheckFrame(
+      FxPushFrame, krRotate270, 3, 100, 50,
+      [](int x, int y) { return y >= 50 ? Old(x, y - 50) : New(x, y + 50); }, "Push");
+}
+
+TEST(EffectManual, TransparentNewPixelsShowThePictureBehind) {
+  // The engine clears the alpha of key-coloured pixels before the call; those never cover.
+  TNyxFxBitmap work, dest;
+  Paint(work, 6, 4, Old);
+  Paint(dest, 6, 4, New);
+  dest.SetPixel(2, 1, 0x007F007Fu);
+  FxPushFrame(work, dest, krNone, 100);
+  EXPECT_EQ(work.GetPixel(2, 1), Old(2, 1));
+  EXPECT_EQ(work.GetPixel(3, 1), New(3, 1));
+}
+
+}  // namespace
+}  // namespace nyx
