@@ -191,22 +191,54 @@ Region Region::Combine(const Region& a, const Region& b, int mode) {
   if ((mode == RGN_OR || mode == RGN_XOR) && a.IsEmpty()) return b;
   if (mode == RGN_DIFF && (a.IsEmpty() || b.IsEmpty())) return a;
 
+  // Bands of a wholly above or below b are not touched by any mode: AND drops them, the other
+  // modes keep them as they are. Only the rows b spans go through the sweep, which makes
+  // growing a region row by row (a mask picture's rectangles) cheap.
+  const int32_t bTop = b.Rects_.front().Top, bBottom = b.Rects_.back().Bottom;
+  const auto& ar = a.Rects_;
+  const size_t prefixEnd = static_cast<size_t>(
+      std::partition_point(ar.begin(), ar.end(), [&](const RECT& r) { return r.Bottom <= bTop; }) -
+      ar.begin());
+  const size_t suffixStart =
+      static_cast<size_t>(std::partition_point(ar.begin() + static_cast<ptrdiff_t>(prefixEnd), ar.end(),
+                                               [&](const RECT& r) { return r.Top < bBottom; }) -
+                          ar.begin());
+  const bool keepOutside = mode != RGN_AND;
+  const std::vector<RECT> middle(ar.begin() + static_cast<ptrdiff_t>(prefixEnd),
+                                 ar.begin() + static_cast<ptrdiff_t>(suffixStart));
+
+  Region result;
+  size_t lastBand = SIZE_MAX;
+  if (keepOutside && prefixEnd > 0) {
+    result.Rects_.assign(ar.begin(), ar.begin() + static_cast<ptrdiff_t>(prefixEnd));
+    lastBand = prefixEnd - 1;
+    while (lastBand > 0 && result.Rects_[lastBand - 1].Top == result.Rects_[prefixEnd - 1].Top) --lastBand;
+  }
+
   std::vector<int32_t> ys;
-  ys.reserve((a.Rects_.size() + b.Rects_.size()) * 2);
-  CollectEdges(a.Rects_, ys);
+  ys.reserve((middle.size() + b.Rects_.size()) * 2);
+  CollectEdges(middle, ys);
   CollectEdges(b.Rects_, ys);
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
-  Region result;
-  BandReader ra(a.Rects_), rb(b.Rects_);
+  BandReader ra(middle), rb(b.Rects_);
   std::vector<Span> sa, sb, out;
-  size_t lastBand = SIZE_MAX;
   for (size_t i = 0; i + 1 < ys.size(); ++i) {
     ra.SpansAt(ys[i], sa);
     rb.SpansAt(ys[i], sb);
     CombineSpans(sa, sb, mode, out);
     AppendBand(result.Rects_, lastBand, ys[i], ys[i + 1], out);
+  }
+
+  if (keepOutside && suffixStart < ar.size()) {
+    // The first band below may merge with the last swept one; the rest are copied as they are.
+    size_t next = suffixStart;
+    out.clear();
+    for (; next < ar.size() && ar[next].Top == ar[suffixStart].Top; ++next)
+      out.push_back({ar[next].Left, ar[next].Right});
+    AppendBand(result.Rects_, lastBand, ar[suffixStart].Top, ar[suffixStart].Bottom, out);
+    result.Rects_.insert(result.Rects_.end(), ar.begin() + static_cast<ptrdiff_t>(next), ar.end());
   }
   return result;
 }

@@ -103,6 +103,75 @@ TEST(Region, CombineMatchesMaskModel) {
   }
 }
 
+// The way a mask picture becomes a region: one rectangle per run of set pixels, row by row,
+// each one united with what is there (the sweep only visits the rows a new run touches).
+TEST(Region, GrowingRowByRowMatchesTheMask) {
+  std::mt19937 rng(99);
+  for (int trial = 0; trial < 50; ++trial) {
+    Mask m;
+    std::bernoulli_distribution on(trial % 2 ? 0.8 : 0.3);
+    for (int y = 0; y < kGrid; ++y)
+      for (int x = 0; x < kGrid; ++x) m.Bits[y][x] = on(rng);
+    Region r;
+    std::vector<RECT> runs;
+    for (int y = 0; y < kGrid; ++y)
+      for (int x = 0; x < kGrid;) {
+        if (!m.Bits[y][x]) {
+          ++x;
+          continue;
+        }
+        int x1 = x;
+        while (x1 < kGrid && m.Bits[y][x1]) ++x1;
+        const RECT run{x + kBase, y + kBase, x1 + kBase, y + kBase + 1};
+        runs.push_back(run);
+        r = Region::Combine(r, Region(run), RGN_OR);
+        x = x1;
+      }
+    ASSERT_EQ(MaskOf(r), m);
+    ExpectCanonical(r);
+    ASSERT_EQ(Region::FromRects(runs.data(), runs.size()), r);
+  }
+}
+
+TEST(Region, HandleCallsReportComplexityAndRefuseBadArguments) {
+  const HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), d = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(CombineRgn(d, a, b, RGN_AND), SIMPLEREGION);
+  EXPECT_EQ(CombineRgn(d, a, b, RGN_OR), COMPLEXREGION);
+  EXPECT_EQ(CombineRgn(d, a, a, RGN_DIFF), NULLREGION);
+  EXPECT_EQ(CombineRgn(d, a, HRGN(), RGN_COPY), SIMPLEREGION);  // the second source is not read
+  EXPECT_EQ(CombineRgn(d, a, HRGN(), RGN_OR), ERROR);
+  EXPECT_EQ(CombineRgn(d, a, b, 9), ERROR);
+  // The destination may be one of the sources.
+  EXPECT_EQ(CombineRgn(a, a, b, RGN_XOR), COMPLEXREGION);
+  EXPECT_TRUE(PtInRegion(a, 0, 0));
+  EXPECT_FALSE(PtInRegion(a, 7, 7));
+  EXPECT_TRUE(PtInRegion(a, 14, 14));
+  EXPECT_FALSE(PtInRegion(a, 15, 14));  // right and bottom edges are outside
+  RECT box;
+  EXPECT_EQ(GetRgnBox(a, &box), COMPLEXREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 15, 15}));
+  EXPECT_EQ(OffsetRgn(a, -1, 2), COMPLEXREGION);
+  EXPECT_TRUE(PtInRegion(a, -1, 2));
+  const RECT probe{5, 8, 9, 10};  // inside the hole after the move
+  EXPECT_FALSE(RectInRegion(a, &probe));
+  const uint32_t need = GetRegionData(a, 0, nullptr);
+  ASSERT_EQ(need, sizeof(RGNDATAHEADER) + GetRegionRects(a).size() * sizeof(RECT));
+  std::vector<uint8_t> buffer(need);
+  auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+  ASSERT_EQ(GetRegionData(a, need, data), need);
+  EXPECT_EQ(data->rdh.nCount, GetRegionRects(a).size());
+  EXPECT_EQ(data->rdh.rcBound, (RECT{-1, 2, 14, 17}));
+  const HRGN copy = CreateRegionFromRects(
+      reinterpret_cast<const RECT*>(buffer.data() + sizeof(RGNDATAHEADER)), data->rdh.nCount);
+  EXPECT_TRUE(EqualRgn(copy, a));
+  EXPECT_FALSE(EqualRgn(copy, b));
+  EXPECT_TRUE(SetRectRgn(copy, 3, 3, 1, 1));
+  EXPECT_EQ(GetRegionRects(copy), (std::vector<RECT>{{1, 1, 3, 3}}));
+  for (HRGN r : {a, b, d, copy}) EXPECT_TRUE(DeleteObject(r));
+  EXPECT_EQ(GetRgnBox(a, &box), ERROR);
+  EXPECT_EQ(GetRegionData(a, 0, nullptr), 0u);
+}
+
 TEST(Region, BoundsOffsetAndIntersects) {
   std::mt19937 rng(7);
   for (int trial = 0; trial < 500; ++trial) {
