@@ -41,6 +41,8 @@ constexpr std::array<FontAlias, 10> kFontAliases{{
 }};
 
 constexpr std::string_view kSymbolFamily = "Standard Symbols PS";
+// The wide-coverage family behind every face, for scripts the metric-compatible ones lack.
+constexpr std::string_view kFallbackFamily = "DejaVu Sans";
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -164,6 +166,17 @@ uint32_t FontInstance::GlyphIndexFor(char32_t codePoint) const {
   return FT_Get_Char_Index(face, codePoint);
 }
 
+FontInstance* FontInstance::Fallback() {
+  if (!FFallbackTried) {
+    FFallbackTried = true;
+    ResolvedFontFile file;
+    if (ResolveFontFile(kFallbackFamily, FFile.SynthesizeBold ? 700 : 400, FFile.SynthesizeItalic, file) &&
+        file.File != FFile.File)
+      FFallback = AcquireFontInstance(file, -FPixelSize);
+  }
+  return FFallback.get();
+}
+
 const GlyphImage& FontInstance::Glyph(char32_t codePoint) {
   std::lock_guard lock(FMutex);
   if (auto it = FGlyphs.find(codePoint); it != FGlyphs.end()) return it->second;
@@ -171,6 +184,11 @@ const GlyphImage& FontInstance::Glyph(char32_t codePoint) {
   GlyphImage image;
   FT_Face face = FImpl->Face;
   const uint32_t index = GlyphIndexFor(codePoint);
+  // Symbol fonts keep their own .notdef: their codes mean other characters in any other face.
+  if (index == 0 && codePoint >= 0x80 && !FFile.Symbol) {
+    if (FontInstance* fallback = Fallback(); fallback && fallback->GlyphIndexFor(codePoint) != 0)
+      return FGlyphs.emplace(codePoint, fallback->Glyph(codePoint)).first->second;
+  }
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
     FT_GlyphSlot slot = face->glyph;
     FT_Pos extraAdvance = 0;

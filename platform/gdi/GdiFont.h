@@ -67,8 +67,8 @@ class FontInstance {
   const ResolvedFontFile& File() const { return FFile; }
   int32_t CharHeight() const { return FPixelSize; }
 
-  // The glyph for a code point (after the symbol mapping); a missing glyph gives the face's
-  // .notdef box, as the platform shows it.
+  // The glyph for a code point (after the symbol mapping). A character the face lacks comes
+  // from the fallback family at the same size; lacking there too, it is the .notdef box.
   const GlyphImage& Glyph(char32_t codePoint);
   int32_t Advance(char32_t codePoint) { return Glyph(codePoint).Advance; }
 
@@ -76,6 +76,7 @@ class FontInstance {
   friend class FontInstanceCache;
   FontInstance() = default;
   uint32_t GlyphIndexFor(char32_t codePoint) const;
+  FontInstance* Fallback();
 
   struct Impl;
   std::unique_ptr<Impl> FImpl;
@@ -83,7 +84,9 @@ class FontInstance {
   int32_t FPixelSize = 0;
   FontPixelMetrics FMetrics;
   std::unordered_map<char32_t, GlyphImage> FGlyphs;
-  std::mutex FMutex;
+  std::shared_ptr<FontInstance> FFallback;  // for characters the face lacks (Hebrew in a Latin face)
+  bool FFallbackTried = false;
+  std::recursive_mutex FMutex;
 };
 
 // Character heights above this are refused: one glyph bitmap would already be megabytes.

@@ -1,0 +1,65 @@
+// Small drawing helpers shared by the classic and themed drawing: solid fills, lines and
+// pixel masks in logical coordinates through a DC's view, with one surface notification for
+// everything drawn. Internal to the drawing layer.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/gdi/GdiInternal.h"
+
+namespace nyx {
+
+class ClassicPainter {
+ public:
+  explicit ClassicPainter(HDC dc) { FValid = GetDcView(dc, &FView); }
+  ~ClassicPainter() {
+    if (FValid && FTouched.Right > FTouched.Left && FTouched.Bottom > FTouched.Top)
+      GdiNotifyDrawn(FView, FTouched);
+  }
+  ClassicPainter(const ClassicPainter&) = delete;
+  ClassicPainter& operator=(const ClassicPainter&) = delete;
+
+  bool Valid() const { return FValid; }
+  const GdiDcView& View() const { return FView; }
+
+  void Fill(const RECT& logical, COLORREF color, GdiSpanOp op = GdiSpanOp::Copy) {
+    if (logical.Right <= logical.Left || logical.Bottom <= logical.Top) return;
+    const RECT device = FView.ToDevice(logical);
+    GdiFillDeviceRect(FView, device, color, op);
+    Touch(device);
+  }
+  void Pixel(int32_t x, int32_t y, COLORREF color) { Fill({x, y, x + 1, y + 1}, color); }
+  void HLine(int32_t x0, int32_t x1, int32_t y, COLORREF color) { Fill({x0, y, x1, y + 1}, color); }
+  void VLine(int32_t x, int32_t y0, int32_t y1, COLORREF color) { Fill({x, y0, x + 1, y1}, color); }
+  // A 50 % dither of two colours, aligned to device pixels so neighbouring fills join up.
+  void Checker(const RECT& logical, COLORREF even, COLORREF odd) {
+    for (int32_t y = logical.Top; y < logical.Bottom; ++y) {
+      for (int32_t x = logical.Left; x < logical.Right; ++x) {
+        const POINT d = FView.ToDevice(x, y);
+        Pixel(x, y, ((d.X + d.Y) & 1) == 0 ? even : odd);
+      }
+    }
+  }
+  // Blends a coverage row (device coordinates).
+  void Span(int32_t deviceX, int32_t deviceY, int32_t count, COLORREF color, const uint8_t* coverage) {
+    GdiDrawSpan(FView, deviceX, deviceY, count, color, coverage, GdiSpanOp::Blend);
+    Touch({deviceX, deviceY, deviceX + count, deviceY + 1});
+  }
+
+ private:
+  void Touch(const RECT& r) {
+    if (FTouched.Right <= FTouched.Left) {
+      FTouched = r;
+      return;
+    }
+    FTouched = {std::min(FTouched.Left, r.Left), std::min(FTouched.Top, r.Top),
+                std::max(FTouched.Right, r.Right), std::max(FTouched.Bottom, r.Bottom)};
+  }
+
+  GdiDcView FView;
+  bool FValid = false;
+  RECT FTouched{};
+};
+
+}  // namespace nyx
