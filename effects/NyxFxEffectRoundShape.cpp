@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/NyxArith.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectRound.h"
@@ -42,28 +46,6 @@ void FxEffectAtZeroToo(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noex
   Body(Map, W, H, Percent > 100 ? uint8_t{100} : Percent);
 }
 
-// floor(sqrt(n)) exactly, for the ring intervals below.
-int64_t ISqrt(int64_t n) noexcept {
-  if (n <= 0) return 0;
-  auto s = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
-  while (s * s > n) --s;
-  while ((s + 1) * (s + 1) <= n) ++s;
-  return s;
-}
-
-// floor(sqrt(n)) for an argument that only grows: amortised O(1) per step.
-struct TRootTracker {
-  int64_t Root = 0;
-  void Reset(int64_t n) noexcept { Root = ISqrt(n); }
-  // Along a row the root grows by at most a step or two per cell, irregularly: two steps
-  // without branches keep the loop free of mispredictions, the loop catches the rest.
-  void Advance(int64_t n) noexcept {
-    Root += (Root + 1) * (Root + 1) <= n;
-    Root += (Root + 1) * (Root + 1) <= n;
-    while ((Root + 1) * (Root + 1) <= n) ++Root;
-  }
-};
-
 // Successive rings without walking them. The midpoint walk of radius r >= 1 visits exactly the
 // points (x, y) with 0 <= x <= y and x^2 + y^2 - y < r^2 <= x^2 + y^2 + y: its d is
 // 2(x+1)^2 + y^2 + (y-1)^2 - 2r^2, so y stays the one value with (y-1)y < r^2 - x^2 <= y(y+1).
@@ -72,6 +54,57 @@ struct TRootTracker {
 // doubled column; for each point the radii form one interval [lo, hi], growing with u along a
 // row. Rings are drawn with growing radii, so a cell keeps the value of the largest radius
 // over it, and each cell of the four quadrants is written once per row pass.
+//
+// The interval ends are floor(sqrt(n)) of integers n below 2^50, where the correctly rounded
+// double square root never crosses an integer, so the row loop is plain double arithmetic the
+// compiler can vectorise. Larger grids fall back to walking the rings.
+constexpr double kExactRootLimit = 1125899906842624.0;  // 2^50
+constexpr int32_t kRingChunk = 512;
+
+// floor(sqrt(u^2 + v^2 -+ max(u, v))) for u = first..first+len-1 (one more may be written).
+// Past the diagonal (u > v) the inner argument u^2 + v^2 - u equals the outer one of u - 1, so
+// one root per cell is enough there. The roots go two at a time through SSE2, which also spares
+// the errno checks of the library call; the arguments are never negative.
+void RingRoots(int64_t first, int32_t len, int64_t v, int32_t* inner, int32_t* outer) noexcept {
+  const double vv = static_cast<double>(v) * static_cast<double>(v), vd = static_cast<double>(v);
+  // Cells 0..diagonal-1 lie on or before the diagonal (u <= v) and need both roots.
+  const int32_t diagonal = static_cast<int32_t>(std::clamp<int64_t>(v - first + 1, 0, len));
+#if defined(__SSE2__)
+  const __m128d vvs = _mm_set1_pd(vv), vds = _mm_set1_pd(vd), two = _mm_set1_pd(2.0);
+  const __m128d start = _mm_set_pd(static_cast<double>(first + 1), static_cast<double>(first));
+  __m128d u = start;
+  for (int32_t i = 0; i < len; i += 2) {
+    const __m128d sum = _mm_add_pd(_mm_mul_pd(u, u), vvs);
+    const __m128d y = _mm_max_pd(u, vds);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(outer + i),
+                     _mm_cvttpd_epi32(_mm_sqrt_pd(_mm_add_pd(sum, y))));
+    u = _mm_add_pd(u, two);
+  }
+  u = start;
+  for (int32_t i = 0; i < diagonal; i += 2) {
+    const __m128d sum = _mm_add_pd(_mm_mul_pd(u, u), vvs);
+    const __m128d y = _mm_max_pd(u, vds);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(inner + i),
+                     _mm_cvttpd_epi32(_mm_sqrt_pd(_mm_sub_pd(sum, y))));
+    u = _mm_add_pd(u, two);
+  }
+#else
+  for (int32_t i = 0; i < len; ++i) {
+    const double u = static_cast<double>(first + i);
+    const double sum = u * u + vv, y = u > vd ? u : vd;
+    outer[i] = static_cast<int32_t>(std::sqrt(sum + y));
+    if (i < diagonal) inner[i] = static_cast<int32_t>(std::sqrt(sum - y));
+  }
+#endif
+  if (diagonal < len) {
+    const int64_t u0 = first + diagonal;
+    inner[diagonal] = diagonal > 0
+                          ? outer[diagonal - 1]
+                          : static_cast<int32_t>(std::sqrt(static_cast<double>(u0 * u0 + v * v - u0)));
+    for (int32_t i = diagonal + 1; i < len; ++i) inner[i] = outer[i - 1];
+  }
+}
+
 template <typename ValueOf>
 void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t first, int32_t last,
                  ValueOf valueOf) noexcept {
@@ -79,40 +112,49 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
   if (last < first) return;
   const int64_t uMax = std::max(CX, W - 1 - CX);
   const int64_t vMax = std::min<int64_t>(std::max(CY, H - 1 - CY), int64_t{last} + 1);
-  const int64_t firstSq = int64_t{first} * first;
+  const double uBound = static_cast<double>(uMax) + 1, vBound = static_cast<double>(vMax) + 1;
+  if (2 * (uBound * uBound + vBound * vBound) >= kExactRootLimit) {
+    for (int32_t r = first; r <= last; ++r) DrawMapCircle(Map, W, H, CX, CY, r, valueOf(r));
+    return;
+  }
+  const int64_t firstSq = int64_t{first} * first, lastSq = int64_t{last} * last;
+  std::array<int32_t, kRingChunk + 1> candidate;  // [0] belongs to the cell before the chunk
+  alignas(16) std::array<int32_t, kRingChunk + 2> innerRoot, outerRoot;
   for (int64_t v = 0; v <= vMax; ++v) {
     uint8_t* rowUp = CY - v >= 0 ? Map + (CY - v) * W : nullptr;
     uint8_t* rowDown = v > 0 && CY + v < H ? Map + (CY + v) * W : nullptr;
-    auto reach = [&](int64_t u) { return u * u + v * v + std::max(u, v); };
-    // The first cell any ring of radius >= first reaches: hi(u) >= first.
-    int64_t lo = 0, hi = uMax + 1;
-    while (lo < hi) {
-      const int64_t mid = (lo + hi) / 2;
-      if (reach(mid) >= firstSq)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    const int64_t uStart = lo;
-    TRootTracker inner, outer;
-    inner.Reset(uStart * uStart + v * v - std::max(uStart, v));
-    outer.Reset(uStart * uStart + v * v + std::max(uStart, v));
-    int64_t previous = -1;
-    int64_t sum = uStart * uStart + v * v;
-    for (int64_t u = uStart; u <= uMax; ++u) {
-      if (u > uStart) {
-        sum += 2 * u - 1;
-        const int64_t y = u < v ? v : u;
-        inner.Advance(sum - y);
-        outer.Advance(sum + y);
+    // First u whose point a ring of radius >= first reaches (hi >= first), and first u whose
+    // point only rings beyond last reach (lo > last): cells outside [uStart, uStop] are bare.
+    auto firstWhere = [&](auto&& holds) {
+      int64_t lo = 0, hi = uMax + 1;
+      while (lo < hi) {
+        const int64_t mid = (lo + hi) / 2;
+        if (holds(mid))
+          hi = mid;
+        else
+          lo = mid + 1;
       }
-      int64_t rLo = inner.Root + 1, rHi = outer.Root;
-      if (u == 0 && v == 0) rLo = rHi = 0;
-      const int64_t current = rLo <= rHi && rHi >= first && rLo <= last ? std::min<int64_t>(rHi, last) : -1;
-      const int64_t best = current > previous ? current : previous;
-      if (best >= 0) {
-        const uint8_t value = valueOf(static_cast<int32_t>(best));
-        const int64_t right = CX + u, left = CX - u;
+      return lo;
+    };
+    const int64_t uStart = firstWhere([&](int64_t u) { return u * u + v * v + std::max(u, v) >= firstSq; });
+    int64_t uStop = firstWhere([&](int64_t u) { return u * u + v * v - std::max(u, v) >= lastSq; });
+    if (v == 0 && uStop == 0) uStop = 1;  // radius 0 reaches (1, 0) through its doubled column
+    uStop = std::min(uStop, uMax);
+    candidate[0] = -1;  // the cell before uStart is reached by no ring of radius >= first
+    for (int64_t chunk = uStart; chunk <= uStop; chunk += kRingChunk) {
+      const int32_t len = static_cast<int32_t>(std::min<int64_t>(kRingChunk, uStop - chunk + 1));
+      RingRoots(chunk, len, v, innerRoot.data(), outerRoot.data());
+      for (int32_t i = 0; i < len; ++i) {
+        const int32_t lo = innerRoot[i] + 1, hi = outerRoot[i];
+        const int32_t top = hi < last ? hi : last;
+        candidate[i + 1] = lo <= hi && hi >= first && lo <= last ? top : -1;
+      }
+      if (chunk == 0 && v == 0) candidate[1] = first == 0 ? 0 : -1;  // radius 0's only point
+      for (int32_t i = 0; i < len; ++i) {
+        const int32_t best = std::max(candidate[i], candidate[i + 1]);
+        if (best < 0) continue;
+        const uint8_t value = valueOf(best);
+        const int64_t right = CX + chunk + i, left = CX - chunk - i;
         if (rowUp) {
           if (right < W) rowUp[right] = value;
           if (left >= 0) rowUp[left] = value;
@@ -122,8 +164,7 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
           if (left >= 0) rowDown[left] = value;
         }
       }
-      previous = current;
-      if (rLo > last) break;  // every further cell lies beyond the last ring
+      candidate[0] = candidate[len];
     }
   }
 }
