@@ -66,6 +66,13 @@ struct TEnumInfo {
   int IndexOf(std::string_view name) const;
 };
 
+// Names some integer values go by in form files (colours: clBtnFace = -16777201).
+struct TIdentMapEntry {
+  int32_t Value;
+  const char* Name;
+};
+using TIdentMap = std::vector<TIdentMapEntry>;
+
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // What a form file can say about a property.
@@ -90,7 +97,8 @@ using enum TTypeKind;
 struct TPropInfo {
   std::string Name;
   TTypeKind Kind = tkInteger;
-  const TEnumInfo* Enum = nullptr;  // tkEnumeration, tkSet
+  const TEnumInfo* Enum = nullptr;    // tkEnumeration, tkSet
+  const TIdentMap* Idents = nullptr;  // tkInteger: values written by name
   // tkClass, tkComponent: looked up on use, since a class may refer to itself.
   const TClassInfo& (*ObjectClassFn)() = nullptr;
   const TClassInfo* ObjectClass() const { return ObjectClassFn ? &ObjectClassFn() : nullptr; }
@@ -191,6 +199,14 @@ class TClassBuilder {
     p.GetOrd = [get](const TObject& o) { return static_cast<int64_t>(std::invoke(get, Self(o))); };
     p.SetOrd = [set](TObject& o, int64_t v) { std::invoke(set, Self(o), static_cast<int32_t>(v)); };
     SetDefault(p, def);
+    return *this;
+  }
+  // An integer whose well-known values are written by name (a colour).
+  template <typename G, typename S>
+  TClassBuilder& IntegerIdent(std::string name, const TIdentMap& idents, G get, S set,
+                              std::optional<int32_t> def = std::nullopt) {
+    Integer(std::move(name), get, set, def);
+    FInfo.Properties.back().Idents = &idents;
     return *this;
   }
   template <typename G, typename S>

@@ -423,6 +423,12 @@ class TParser {
   TToken FTok;
 };
 
+const TIdentMapEntry* FindIdent(const TIdentMap& map, std::string_view name) {
+  for (const TIdentMapEntry& e : map)
+    if (SameText(e.Name, name)) return &e;
+  return nullptr;
+}
+
 const char* KindName(TValueKind k) {
   switch (k) {
     case TValueKind::Integer:
@@ -559,6 +565,11 @@ class TBuilder {
   void CheckValue(const TPropInfo& p, const TClassInfo& ownerClass, const TValue& v) {
     switch (p.Kind) {
       case tkInteger:
+        if (v.Kind == TValueKind::Ident && p.Idents) {
+          if (!FindIdent(*p.Idents, v.Str))
+            Fail(v.Pos, Format("'%s' is not a known value of %s", v.Str.c_str(), p.Name.c_str()));
+          return;
+        }
         if (v.Kind != TValueKind::Integer) Expected(v, "an integer");
         // Hexadecimal up to $FFFFFFFF spells a bit pattern (colours), so it is accepted too.
         if (v.Int < std::numeric_limits<int32_t>::min() || v.Int > 0xFFFFFFFFLL)
@@ -681,6 +692,10 @@ class TBuilder {
   void Apply(TComponent& component, TObject& target, const TPropInfo& p, const TValue& v) {
     switch (p.Kind) {
       case tkInteger:
+        if (v.Kind == TValueKind::Ident) {
+          p.SetOrd(target, FindIdent(*p.Idents, v.Str)->Value);
+          return;
+        }
         p.SetOrd(target, static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v.Int))));
         return;
       case tkInt64:

@@ -66,6 +66,13 @@ std::string FloatText(double v) {
   return text;
 }
 
+std::string IntegerText(const TPropInfo& p, int64_t v) {
+  if (p.Idents)
+    for (const TIdentMapEntry& e : *p.Idents)
+      if (e.Value == v) return e.Name;
+  return std::to_string(v);
+}
+
 class TWriter {
  public:
   explicit TWriter(TComponent* root) : FRoot(root) {}
@@ -104,7 +111,7 @@ class TWriter {
       switch (p->Kind) {
         case tkInteger:
         case tkInt64:
-          if (p->DiffersFromDefault(o)) FOut += head + std::to_string(p->GetOrd(o)) + "\n";
+          if (p->DiffersFromDefault(o)) FOut += head + IntegerText(*p, p->GetOrd(o)) + "\n";
           break;
         case tkFloat:
           if (p->DiffersFromDefault(o)) FOut += head + FloatText(p->GetFloat(o)) + "\n";
