@@ -1,0 +1,150 @@
+// Non-client frames: the client area computed from the styles with the classic metrics, hit
+// testing of borders, caption and caption buttons, and frame painting through the same classic
+// drawing calls the form grabber uses, so a captured frame matches the screen.
+#include <algorithm>
+
+#include "platform/gdi/GdiClassic.h"
+#include "platform/wnd/WndInternal.h"
+
+namespace nyx {
+
+namespace {
+
+struct FrameLayout {
+  int32_t Border = 0;   // each side
+  int32_t Caption = 0;  // height of the caption row, line below included
+  bool SmallCaption = false;
+  bool ClientEdge = false;
+  bool Raised = false;  // a form frame (two raised edges) rather than a flat line
+};
+
+FrameLayout LayoutOf(const Window& w) {
+  FrameLayout f;
+  if (w.Style & WS_THICKFRAME) {
+    f.Border = GetSystemMetrics(SM_CXFRAME);
+    f.Raised = true;
+  } else if ((w.Style & WS_DLGFRAME) || (w.ExStyle & WS_EX_DLGMODALFRAME)) {
+    f.Border = GetSystemMetrics(SM_CXDLGFRAME);
+    f.Raised = true;
+  } else if (w.Style & WS_BORDER) {
+    f.Border = GetSystemMetrics(SM_CXBORDER);
+  }
+  if ((w.Style & WS_CAPTION) == WS_CAPTION) {
+    f.SmallCaption = (w.ExStyle & WS_EX_TOOLWINDOW) != 0;
+    f.Caption = GetSystemMetrics(f.SmallCaption ? SM_CYSMCAPTION : SM_CYCAPTION);
+  }
+  f.ClientEdge = (w.ExStyle & WS_EX_CLIENTEDGE) != 0;
+  return f;
+}
+
+RECT CaptionRect(const Window& w, const FrameLayout& f) {
+  return {f.Border, f.Border, w.Width() - f.Border, f.Border + f.Caption - 1};
+}
+
+enum class CaptionButton { Close, Max, Min };
+
+// The caption buttons in window coordinates, laid out as the classic frame places them.
+bool CaptionButtonRect(const Window& w, const FrameLayout& f, CaptionButton which, RECT* out) {
+  if (!f.Caption || !(w.Style & WS_SYSMENU)) return false;
+  const RECT c = CaptionRect(w, f);
+  const int32_t bw = GetSystemMetrics(f.SmallCaption ? SM_CXSMSIZE : SM_CXSIZE);
+  RECT k{c.Right - bw, c.Top + 2, c.Right - 2, c.Bottom - 2};
+  const bool hasMinMax = !f.SmallCaption && (w.Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  switch (which) {
+    case CaptionButton::Close:
+      break;
+    case CaptionButton::Max:
+      if (!hasMinMax) return false;
+      OffsetRect(&k, -bw, 0);
+      break;
+    case CaptionButton::Min:
+      if (!hasMinMax) return false;
+      OffsetRect(&k, -(2 * bw - 2), 0);
+      break;
+  }
+  *out = k;
+  return true;
+}
+
+}  // namespace
+
+RECT DefaultClientRect(const Window& w, const RECT& windowRect) {
+  const FrameLayout f = LayoutOf(w);
+  RECT r = windowRect;
+  r.Left += f.Border;
+  r.Right -= f.Border;
+  r.Top += f.Border + f.Caption;
+  r.Bottom -= f.Border;
+  if (f.ClientEdge) InflateRect(&r, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+  if (ScrollBarExists(w, SB_VERT)) r.Right -= GetSystemMetrics(SM_CXVSCROLL);
+  if (ScrollBarExists(w, SB_HORZ)) r.Bottom -= GetSystemMetrics(SM_CYHSCROLL);
+  r.Right = std::max(r.Right, r.Left);
+  r.Bottom = std::max(r.Bottom, r.Top);
+  return r;
+}
+
+LRESULT DefHitTest(const Window& w, POINT screen) {
+  const POINT o = WindowOriginOnScreen(w);
+  const POINT p{screen.X - o.X, screen.Y - o.Y};
+  const RECT whole{0, 0, w.Width(), w.Height()};
+  if (!PtInRect(&whole, p)) return HTNOWHERE;
+  if (PtInRect(&w.Client, p)) return HTCLIENT;
+  for (int32_t bar : {SB_VERT, SB_HORZ}) {
+    if (!ScrollBarExists(w, bar)) continue;
+    const RECT r = ScrollBarRect(w, bar);
+    if (PtInRect(&r, p)) return bar == SB_VERT ? HTVSCROLL : HTHSCROLL;
+  }
+  const FrameLayout f = LayoutOf(w);
+  if (f.Caption) {
+    RECT k;
+    if (CaptionButtonRect(w, f, CaptionButton::Close, &k) && PtInRect(&k, p)) return HTCLOSE;
+    if (CaptionButtonRect(w, f, CaptionButton::Max, &k) && PtInRect(&k, p)) return HTMAXBUTTON;
+    if (CaptionButtonRect(w, f, CaptionButton::Min, &k) && PtInRect(&k, p)) return HTMINBUTTON;
+    const RECT c = CaptionRect(w, f);
+    if (p.Y >= c.Top && p.Y < c.Bottom + 1 && p.X >= c.Left && p.X < c.Right) return HTCAPTION;
+  }
+  return HTBORDER;
+}
+
+void PaintFrame(HWND hwnd, HDC dc) {
+  Window* w = FindWindowLive(hwnd);
+  if (!w || w->Client == RECT{0, 0, w->Width(), w->Height()}) return;
+  const FrameLayout f = LayoutOf(*w);
+  const int saved = SaveDC(dc);
+  // The client area belongs to WM_PAINT; the frame never covers it.
+  ExcludeClipRect(dc, w->Client.Left, w->Client.Top, w->Client.Right, w->Client.Bottom);
+  RECT r{0, 0, w->Width(), w->Height()};
+  if (f.Raised) {
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &r, BDR_RAISEDOUTER, BF_RECT);
+    InflateRect(&r, -1, -1);
+    DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    r = RECT{f.Border, f.Border, w->Width() - f.Border, w->Height() - f.Border};
+  } else if (f.Border) {
+    DrawEdge(dc, &r, BDR_RAISEDOUTER | BDR_SUNKENOUTER, BF_RECT | BF_ADJUST | BF_MONO);
+  }
+  if (f.Caption) {
+    const bool active = Wnd().Active == hwnd;
+    const RECT c = CaptionRect(*w, f);
+    DrawCaption(
+        GdiWindow(hwnd.Value), dc, &c,
+        (active ? DC_ACTIVE : 0u) | DC_ICON | DC_TEXT | DC_GRADIENT | (f.SmallCaption ? DC_SMALLCAP : 0u));
+    RECT k;
+    if (CaptionButtonRect(*w, f, CaptionButton::Close, &k))
+      DrawFrameControl(dc, &k, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    if (CaptionButtonRect(*w, f, CaptionButton::Max, &k))
+      DrawFrameControl(dc, &k, DFC_CAPTION,
+                       ((w->Style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
+                           ((w->Style & WS_MAXIMIZEBOX) ? 0u : DFCS_INACTIVE));
+    if (CaptionButtonRect(*w, f, CaptionButton::Min, &k))
+      DrawFrameControl(dc, &k, DFC_CAPTION,
+                       ((w->Style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN) |
+                           ((w->Style & WS_MINIMIZEBOX) ? 0u : DFCS_INACTIVE));
+    r.Top += f.Caption;
+  }
+  if (f.ClientEdge) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  PaintScrollBarsNC(*w, dc);
+  RestoreDC(dc, saved);
+}
+
+}  // namespace nyx
