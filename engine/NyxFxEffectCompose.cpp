@@ -33,29 +33,47 @@ inline int64_t StartFraction(int64_t Offset, int32_t Cells, int32_t Extent) noex
   return (2 * p + Extent) / (2 * static_cast<int64_t>(Extent));
 }
 
-// One pixel row of the tiled map into the alpha bytes of DestRow (Width pixels). Row y of the
-// image lies in tile row y div (S R); inside a tile the 16.16 steps start at 0, so the map row is
+// One pixel row of the tiled map into the alpha bytes of DestRow (Width pixels), with the alpha of
+// key-coloured pixels cleared in the same pass (the result of the key routine run afterwards).
+// Row y lies in tile row y div (S R); inside a tile the 16.16 steps start at 0, so the map row is
 // (offset * dy) shr 16, which is what stepping fy by dy from the tile's top gives.
 void TiledAlphaRow(TNyxFxColor* DestRow, int32_t Width, int32_t y, const uint8_t* Map, int32_t C, int32_t R,
                    int32_t S, int32_t T) noexcept {
   const int32_t tileW = S * C;
   const int32_t tileH = S * R;
   const int32_t ty = y / tileH;
-  if (ty >= T) return;  // below the last tile row: not covered
-  const int64_t dy = (static_cast<int64_t>(R) << 16) / tileH;
-  const int64_t fy = static_cast<int64_t>(y - ty * tileH) * dy;
-  const uint8_t* mapRow = Map + static_cast<int64_t>(fy >> 16) * C;
-  const int64_t dx = (static_cast<int64_t>(C) << 16) / tileW;
-  for (int32_t tx = 0; tx < T; ++tx) {
-    const int64_t left = static_cast<int64_t>(tx) * tileW;
-    if (left >= Width) break;
-    const int32_t right = static_cast<int32_t>(std::min<int64_t>(left + tileW, Width));
-    int64_t fx = 0;
-    for (int32_t px = static_cast<int32_t>(left); px < right; ++px) {
-      SetAlphaByte(DestRow[px], mapRow[fx >> 16]);
-      fx += dx;
+  if (ty < T) {
+    const int64_t dy = (static_cast<int64_t>(R) << 16) / tileH;
+    const int64_t fy = static_cast<int64_t>(y - ty * tileH) * dy;
+    const uint8_t* mapRow = Map + static_cast<int64_t>(fy >> 16) * C;
+    const int64_t dx = (static_cast<int64_t>(C) << 16) / tileW;
+    for (int32_t tx = 0; tx < T; ++tx) {
+      const int64_t left = static_cast<int64_t>(tx) * tileW;
+      if (left >= Width) break;
+      const int32_t count = static_cast<int32_t>(std::min<int64_t>(left + tileW, Width) - left);
+      TNyxFxColor* out = DestRow + left;
+      if (dx == 65536) {
+        // One pixel per cell (Resolution 1): a straight loop the compiler vectorises.
+        for (int32_t i = 0; i < count; ++i) {
+          const TNyxFxColor c = out[i] & 0x00FFFFFFu;
+          out[i] = c | (c == kFxKeyColor ? 0u : static_cast<TNyxFxColor>(mapRow[i]) << 24);
+        }
+      } else {
+        int64_t fx = 0;
+        for (int32_t i = 0; i < count; ++i) {
+          const TNyxFxColor c = out[i] & 0x00FFFFFFu;
+          out[i] = c | (c == kFxKeyColor ? 0u : static_cast<TNyxFxColor>(mapRow[fx >> 16]) << 24);
+          fx += dx;
+        }
+      }
     }
   }
+}
+
+// How many pixels of row y, from the left, the tiles cover (they start at 0 and abut).
+int32_t CoveredWidth(int32_t Width, int32_t y, int32_t C, int32_t R, int32_t S, int32_t T) noexcept {
+  if (y / (S * R) >= T) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(S) * C * T, Width));
 }
 
 }  // namespace
@@ -116,26 +134,29 @@ void FxTurnFadeMap(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TNyxF
 
 void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation,
                       uint8_t Percent) noexcept {
+  // Every threshold takes the same shift: one table of 256 clamped values.
   const int32_t shift = MulDiv(510, Percent, 100) - 255;
+  uint8_t value[256];
+  for (int32_t t = 0; t < 256; ++t) value[t] = static_cast<uint8_t>(std::clamp(t + shift, 0, 255));
   for (int32_t y = 0; y < R; ++y) {
     uint8_t* out = Map + static_cast<int64_t>(y) * C;
-    for (int32_t x = 0; x < C; ++x) {
-      int64_t k = 0;
-      switch (Rotation) {
-        case krNone:
-          k = static_cast<int64_t>(y) * C + x;
-          break;
-        case krRotate90:
-          k = static_cast<int64_t>(x) * R + y;
-          break;
-        case krRotate180:
-          k = static_cast<int64_t>(R - 1 - y) * C + (C - 1 - x);
-          break;
-        case krRotate270:
-          k = static_cast<int64_t>(x) * R + (R - 1 - y);
-          break;
+    switch (Rotation) {
+      case krNone: {
+        const uint8_t* in = Thresholds + static_cast<int64_t>(y) * C;
+        for (int32_t x = 0; x < C; ++x) out[x] = value[in[x]];
+        break;
       }
-      out[x] = static_cast<uint8_t>(std::clamp(Thresholds[k] + shift, 0, 255));
+      case krRotate90:
+        for (int32_t x = 0; x < C; ++x) out[x] = value[Thresholds[static_cast<int64_t>(x) * R + y]];
+        break;
+      case krRotate180: {
+        const uint8_t* in = Thresholds + static_cast<int64_t>(R - 1 - y) * C;
+        for (int32_t x = 0; x < C; ++x) out[x] = value[in[C - 1 - x]];
+        break;
+      }
+      case krRotate270:
+        for (int32_t x = 0; x < C; ++x) out[x] = value[Thresholds[static_cast<int64_t>(x) * R + (R - 1 - y)]];
+        break;
     }
   }
 }
@@ -169,7 +190,9 @@ void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBit
     if (y < destH) {
       TNyxFxColor* d = Row(Dest, y);
       TiledAlphaRow(d, Dest.Width(), y, Map, C, R, S, T);
-      table.ClearKeyAlpha(d, Dest.Width(), kFxKeyColor);
+      // Pixels no tile reaches (a Dest larger than the grid) still lose a key alpha.
+      const int32_t covered = CoveredWidth(Dest.Width(), y, C, R, S, T);
+      if (covered < Dest.Width()) table.ClearKeyAlpha(d + covered, Dest.Width() - covered, kFxKeyColor);
       if (y < Work.Height()) table.BlendSpan(d, Row(Work, y), blendW);
     }
   }
@@ -177,79 +200,174 @@ void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBit
   Dest.SetAlphaBlend(true);
 }
 
-void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,
-                         int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation) noexcept {
-  if (Work.Empty() || Dest.Empty() || C <= 0 || R <= 0 || S <= 0 || T <= 0) return;
-  const auto blendPixel = FxBlendTable.BlendPixel;
-  const int64_t tileW = Work.Width() / T + 1;
-  const int64_t tileH = Work.Height() / T + 1;
-  const int64_t workW = Work.Width(), workH = Work.Height();
-  const int64_t destW = Dest.Width(), destH = Dest.Height();
-  const int64_t maxW = std::min(workW, destW), maxH = std::min(workH, destH);
-  TNyxFxColor* const work = Work.Bits();
-  TNyxFxColor* const dest = Dest.Bits();
-  for (int32_t tx = 0; tx < T; ++tx) {
-    const int64_t ox = tx * tileW;
-    for (int32_t ty = 0; ty < T; ++ty) {
-      const int64_t oy = ty * tileH;
-      for (int32_t i = 0; i < C; ++i) {
-        for (int32_t j = 0; j < R; ++j) {
-          TNyxFxSlideCell rec{};
-          int64_t sc = 0, sr = 0;
-          switch (Rotation) {
-            case krNone:
-              rec = Cells[static_cast<int64_t>(j) * C + i];
-              sc = rec.Col;
-              sr = rec.Row;
-              break;
-            case krRotate90:
-              rec = Cells[static_cast<int64_t>(C - 1 - i) * R + j];
-              sc = C - 1 - rec.Row;
-              sr = rec.Col;
-              break;
-            case krRotate180:
-              rec = Cells[static_cast<int64_t>(R - 1 - j) * C + (C - 1 - i)];
-              sc = C - 1 - rec.Col;
-              sr = R - 1 - rec.Row;
-              break;
-            case krRotate270:
-              rec = Cells[static_cast<int64_t>(i) * R + (R - 1 - j)];
-              sc = rec.Row;
-              sr = R - 1 - rec.Col;
-              break;
-          }
-          const uint8_t alpha = static_cast<uint8_t>(rec.Alpha & 0xFF);
-          // A zero record shows nothing: it must neither change the frame nor write alpha 0 into
-          // Dest, which would hide those Dest pixels from every later frame.
-          if (alpha == 0) continue;
-          const int64_t cellX = static_cast<int64_t>(S) * i;
-          const int64_t cellY = static_cast<int64_t>(S) * j;
-          // Source pixel = target pixel + shift; the shift is fixed per cell.
-          const int64_t shiftX = sc * S - cellX;
-          const int64_t shiftY = sr * S - cellY;
-          for (int64_t x = cellX; x <= cellX + S; ++x) {
-            const int64_t px = ox + x;
-            const int64_t sx = px + shiftX;
-            if (px < 0 || px >= maxW || sx < 0 || sx >= destW || sx < ox || sx > ox + tileW) continue;
-            for (int64_t y = cellY; y <= cellY + S; ++y) {
-              const int64_t py = oy + y;
-              const int64_t sy = py + shiftY;
-              if (py < 0 || py >= maxH || sy < 0 || sy >= destH || sy < oy || sy > oy + tileH) continue;
-              TNyxFxColor& d = dest[sy * destW + sx];
-              if ((d >> 24) == 0) continue;
-              TNyxFxColor& w = work[py * workW + px];
-              if (alpha == 255) {
-                w = d;
-              } else {
-                SetAlphaByte(d, alpha);
-                w = blendPixel(d, w);
-              }
-            }
-          }
+namespace {
+
+// One cell of the slide composition: what its record says, turned, as a pixel shift.
+struct TSlideVisit {
+  uint8_t Alpha;
+  int64_t ShiftX, ShiftY;
+};
+
+class TSlideComposer {
+ public:
+  TSlideComposer(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C, int32_t R,
+                 int32_t S, int32_t T, TNyxFxRotation Rotation) noexcept
+      : FCells(Cells),
+        FC(C),
+        FR(R),
+        FS(S),
+        FRotation(Rotation),
+        FTileW(Work.Width() / T + 1),
+        FTileH(Work.Height() / T + 1),
+        FWorkW(Work.Width()),
+        FDestW(Dest.Width()),
+        FDestH(Dest.Height()),
+        FMaxW(std::min(Work.Width(), Dest.Width())),
+        FMaxH(std::min(Work.Height(), Dest.Height())),
+        FWork(Work.Bits()),
+        FDest(Dest.Bits()),
+        FBlendPixel(FxBlendTable.BlendPixel) {}
+
+  // The cells of tile (tx, ty) row by row, for frames whose records are all opaque or empty:
+  // then Dest is only read, and the order of the cells decides only the pixels two cells share.
+  // Row order gives every shared pixel its visits in the definition's column-major order, except
+  // the corner pixel of the anti-diagonal pair (i + 1, j - 1) and (i, j), whose visit of the
+  // former is held back until the latter's is done.
+  void ComposeTile(int32_t tx, int32_t ty) noexcept {
+    FOx = static_cast<int64_t>(tx) * FTileW;
+    FOy = static_cast<int64_t>(ty) * FTileH;
+    for (int32_t j = 0; j < FR; ++j) {
+      for (int32_t i = 0; i < FC; ++i) {
+        const TSlideVisit v = Visit(i, j);
+        if (v.Alpha != 0) Box(v, i, j, i >= 1 && j + 1 < FR);
+        if (i + 1 < FC && j >= 1) {
+          const TSlideVisit held = Visit(i + 1, j - 1);
+          if (held.Alpha != 0) Pixel(held, FOx + int64_t{FS} * (i + 1), FOy + int64_t{FS} * j);
         }
       }
     }
   }
+
+  // The definition's order, cell columns outermost: needed as soon as a record blends, because
+  // a blend writes its alpha into Dest, where any later cell showing that pixel reads it.
+  void ComposeTileInColumns(int32_t tx, int32_t ty) noexcept {
+    FOx = static_cast<int64_t>(tx) * FTileW;
+    FOy = static_cast<int64_t>(ty) * FTileH;
+    for (int32_t i = 0; i < FC; ++i)
+      for (int32_t j = 0; j < FR; ++j) {
+        const TSlideVisit v = Visit(i, j);
+        if (v.Alpha == 0) continue;
+        const int64_t left = FOx + int64_t{FS} * i, top = FOy + int64_t{FS} * j;
+        const int64_t x0 = X0(v, left), x1 = X1(v, left + FS);
+        const int64_t y0 = Y0(v, top), y1 = Y1(v, top + FS);
+        for (int64_t px = x0; px <= x1; ++px)
+          for (int64_t py = y0; py <= y1; ++py) Apply(v, px, py);
+      }
+  }
+
+ private:
+  TSlideVisit Visit(int32_t i, int32_t j) const noexcept {
+    TNyxFxSlideCell rec{};
+    int64_t sc = 0, sr = 0;
+    switch (FRotation) {
+      case krNone:
+        rec = FCells[static_cast<int64_t>(j) * FC + i];
+        sc = rec.Col;
+        sr = rec.Row;
+        break;
+      case krRotate90:
+        rec = FCells[static_cast<int64_t>(FC - 1 - i) * FR + j];
+        sc = FC - 1 - rec.Row;
+        sr = rec.Col;
+        break;
+      case krRotate180:
+        rec = FCells[static_cast<int64_t>(FR - 1 - j) * FC + (FC - 1 - i)];
+        sc = FC - 1 - rec.Col;
+        sr = FR - 1 - rec.Row;
+        break;
+      case krRotate270:
+        rec = FCells[static_cast<int64_t>(i) * FR + (FR - 1 - j)];
+        sc = rec.Row;
+        sr = FR - 1 - rec.Col;
+        break;
+    }
+    // Source pixel = target pixel + shift; the shift is fixed per cell.
+    return {static_cast<uint8_t>(rec.Alpha & 0xFF), (sc - i) * FS, (sr - j) * FS};
+  }
+
+  // One visit. A zero alpha never gets here: such a record leaves the frame and Dest alone
+  // (writing alpha 0 into Dest would hide those pixels from every later frame).
+  void Apply(const TSlideVisit& v, int64_t px, int64_t py) noexcept {
+    TNyxFxColor& d = FDest[(py + v.ShiftY) * FDestW + px + v.ShiftX];
+    if ((d >> 24) == 0) return;
+    TNyxFxColor& w = FWork[py * FWorkW + px];
+    if (v.Alpha == 255) {
+      w = d;
+    } else {
+      SetAlphaByte(d, v.Alpha);
+      w = FBlendPixel(d, w);
+    }
+  }
+
+  // The range tests are bounds on target columns and rows, taken once per cell: inside Work and
+  // Dest, the source inside Dest and within the tile's span (both bounds included).
+  int64_t X0(const TSlideVisit& v, int64_t x) const noexcept {
+    return std::max({x, int64_t{0}, -v.ShiftX, FOx - v.ShiftX});
+  }
+  int64_t X1(const TSlideVisit& v, int64_t x) const noexcept {
+    return std::min({x, FMaxW - 1, FDestW - 1 - v.ShiftX, FOx + FTileW - v.ShiftX});
+  }
+  int64_t Y0(const TSlideVisit& v, int64_t y) const noexcept {
+    return std::max({y, int64_t{0}, -v.ShiftY, FOy - v.ShiftY});
+  }
+  int64_t Y1(const TSlideVisit& v, int64_t y) const noexcept {
+    return std::min({y, FMaxH - 1, FDestH - 1 - v.ShiftY, FOy + FTileH - v.ShiftY});
+  }
+
+  // The (S + 1) x (S + 1) pixels of cell (i, j); neighbouring cells share their borders.
+  void Box(const TSlideVisit& v, int32_t i, int32_t j, bool holdBottomLeft) noexcept {
+    const int64_t left = FOx + int64_t{FS} * i, top = FOy + int64_t{FS} * j;
+    const int64_t x0 = X0(v, left), x1 = X1(v, left + FS);
+    const int64_t y0 = Y0(v, top), y1 = Y1(v, top + FS);
+    for (int64_t py = y0; py <= y1; ++py)
+      for (int64_t px = x0; px <= x1; ++px)
+        if (!(holdBottomLeft && px == left && py == top + FS)) Apply(v, px, py);
+  }
+
+  void Pixel(const TSlideVisit& v, int64_t px, int64_t py) noexcept {
+    if (px >= X0(v, px) && px <= X1(v, px) && py >= Y0(v, py) && py <= Y1(v, py)) Apply(v, px, py);
+  }
+
+  const TNyxFxSlideCell* FCells;
+  int32_t FC, FR, FS;
+  TNyxFxRotation FRotation;
+  int64_t FTileW, FTileH, FWorkW, FDestW, FDestH, FMaxW, FMaxH;
+  TNyxFxColor* FWork;
+  TNyxFxColor* FDest;
+  TFxBlendPixelProc FBlendPixel;
+  int64_t FOx = 0, FOy = 0;
+};
+
+}  // namespace
+
+void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,
+                         int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation) noexcept {
+  if (Work.Empty() || Dest.Empty() || Cells == nullptr || C <= 0 || R <= 0 || S <= 0 || T <= 0) return;
+  const int64_t count = static_cast<int64_t>(C) * R;
+  bool blends = false;
+  for (int64_t k = 0; k < count && !blends; ++k) {
+    const uint8_t a = static_cast<uint8_t>(Cells[k].Alpha & 0xFF);
+    blends = a != 0 && a != 255;
+  }
+  TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
+  for (int32_t tx = 0; tx < T; ++tx)
+    for (int32_t ty = 0; ty < T; ++ty) {
+      if (blends) {
+        composer.ComposeTileInColumns(tx, ty);
+      } else {
+        composer.ComposeTile(tx, ty);
+      }
+    }
   LeaveMMX();
 }
 

@@ -350,5 +350,96 @@ TEST_F(ComposeTest, SlideSourceStaysWithinItsTile) {
         << x;
 }
 
+// The slide composition exactly as defined: cell columns outermost, each cell's pixel columns,
+// then rows, every test per pixel (with zero records left alone).
+void ReferenceSlide(TNyxFxBitmap& work, TNyxFxBitmap& dest, const TNyxFxSlideCell* cells, int32_t C,
+                    int32_t R, int32_t S, int32_t T, TNyxFxRotation rot) {
+  const int32_t TW = work.Width() / T + 1, TH = work.Height() / T + 1;
+  for (int32_t tx = 0; tx < T; ++tx)
+    for (int32_t ty = 0; ty < T; ++ty)
+      for (int32_t i = 0; i < C; ++i)
+        for (int32_t j = 0; j < R; ++j)
+          for (int32_t x = S * i; x <= S * (i + 1); ++x)
+            for (int32_t y = S * j; y <= S * (j + 1); ++y) {
+              const int32_t px = tx * TW + x, py = ty * TH + y;
+              TNyxFxSlideCell rec{};
+              int32_t sc = 0, sr = 0;
+              if (rot == krNone) {
+                rec = cells[j * C + i];
+                sc = rec.Col, sr = rec.Row;
+              } else if (rot == krRotate90) {
+                rec = cells[(C - 1 - i) * R + j];
+                sc = C - 1 - rec.Row, sr = rec.Col;
+              } else if (rot == krRotate180) {
+                rec = cells[(R - 1 - j) * C + (C - 1 - i)];
+                sc = C - 1 - rec.Col, sr = R - 1 - rec.Row;
+              } else {
+                rec = cells[i * R + (R - 1 - j)];
+                sc = rec.Row, sr = R - 1 - rec.Col;
+              }
+              const int32_t sx = sc * S + tx * TW + (x - S * i), sy = sr * S + ty * TH + (y - S * j);
+              const bool inside = px >= 0 && py >= 0 && px < work.Width() && py < work.Height() &&
+                                  px < dest.Width() && py < dest.Height() && sx >= 0 && sy >= 0 &&
+                                  sx < dest.Width() && sy < dest.Height() && tx * TW <= sx &&
+                                  sx <= (tx + 1) * TW && ty * TH <= sy && sy <= (ty + 1) * TH;
+              if (!inside) continue;
+              const TNyxFxColor d = dest.GetPixel(sx, sy);
+              const uint8_t a = rec.Alpha & 0xFF;
+              if ((d >> 24) == 0 || a == 0) continue;
+              if (a == 255) {
+                work.SetPixel(px, py, d);
+              } else {
+                const TNyxFxColor top = (d & 0x00FFFFFFu) | (TNyxFxColor{a} << 24);
+                dest.SetPixel(sx, sy, top);
+                work.SetPixel(px, py, FxBlendTable.BlendPixel(top, work.GetPixel(px, py)));
+              }
+            }
+}
+
+TEST_F(ComposeTest, SlideMatchesTheDefinitionForEveryRotationResolutionAndTiling) {
+  std::mt19937 rng(3);
+  struct Case {
+    int32_t w, h, S, T;
+    bool uniformShift;  // every cell the same shift, or each its own random source cell
+    bool opaque;        // records only 0 or 255 (the row-order path), or blending ones too
+  } cases[] = {{11, 7, 1, 1, false, false},  {11, 7, 1, 1, false, true},  {11, 7, 1, 1, true, true},
+               {17, 12, 3, 2, false, false}, {17, 12, 3, 2, false, true}, {17, 12, 2, 3, true, false},
+               {9, 13, 4, 1, false, true},   {20, 9, 1, 4, true, true},   {20, 9, 2, 2, false, true}};
+  for (const Case& c : cases)
+    for (TNyxFxRotation rot : {krNone, krRotate90, krRotate180, krRotate270}) {
+      const int32_t C = c.w / c.S / c.T + 1, R = c.h / c.S / c.T + 1;
+      const bool quarter = rot == krRotate90 || rot == krRotate270;
+      const int32_t pw = quarter ? R : C, ph = quarter ? C : R;
+      std::vector<TNyxFxSlideCell> cells(C * R);
+      const int32_t dx = static_cast<int32_t>(rng() % 3) - 1, dy = static_cast<int32_t>(rng() % 3) - 1;
+      for (int32_t j = 0; j < ph; ++j)
+        for (int32_t i = 0; i < pw; ++i) {
+          const uint32_t pick = rng() % 4;
+          const uint16_t alpha = pick == 0               ? 0
+                                 : pick == 1 || c.opaque ? 255
+                                                         : static_cast<uint16_t>(1 + rng() % 254);
+          if (c.uniformShift) {
+            cells[j * pw + i] = {alpha, static_cast<int16_t>(i + dx), static_cast<int16_t>(j + dy)};
+          } else {
+            cells[j * pw + i] = {alpha, static_cast<int16_t>(static_cast<int32_t>(rng() % (pw + 2)) - 1),
+                                 static_cast<int16_t>(static_cast<int32_t>(rng() % (ph + 2)) - 1)};
+          }
+        }
+      SlideFixture f(c.w, c.h);
+      for (int32_t k = 0; k < 5; ++k)
+        f.dest.SetPixel(rng() % c.w, rng() % c.h, 0x00FFFFFFu);  // hidden pixels
+      TNyxFxBitmap work2, dest2;
+      work2.Assign(&f.work);
+      dest2.Assign(&f.dest);
+      ReferenceSlide(work2, dest2, cells.data(), C, R, c.S, c.T, rot);
+      FxComposeSlideFrame(f.work, f.dest, cells.data(), C, R, c.S, c.T, rot);
+      const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " S" + std::to_string(c.S) +
+                               " T" + std::to_string(c.T) + " rotation " +
+                               std::to_string(static_cast<int>(rot));
+      ExpectSamePixels(f.work, work2, "work " + what);
+      ExpectSamePixels(f.dest, dest2, "dest " + what);
+    }
+}
+
 }  // namespace
 }  // namespace nyx

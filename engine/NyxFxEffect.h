@@ -1,0 +1,260 @@
+// The effect registry, the animation settings and the transition slot engine: effects are
+// registered under a name and a kind, looked up by display or bare name, and played frame by
+// frame in one of 201 slots driven by one shared 20 ms timer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/NyxArith.h"
+#include "engine/NyxFxEffectProc.h"
+#include "platform/ui/Classes.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/SysUtils.h"
+
+namespace nyx {
+
+class TBitmap;
+class TCanvas;
+class TNyxFxBitmap;
+
+// ---- Registry ---------------------------------------------------------------------------------
+
+NYX_DECLARE_EXCEPTION(ENyxProcItemError, Exception);
+
+inline constexpr const char* SFxProcAlreadyRegistered = "Effect procedure %s was already registered.";
+
+// The two Effect values the engine handles itself.
+inline constexpr const char* kFxRandomEffect = "[ RANDOM ] - Random selection";
+inline constexpr const char* kFxBitmapEffect = "[ BITMAP ] - Bitmap Animation";
+
+// "[ FADE ] - ", "[ SLIDE ] - " or "[ MANUAL ] - ".
+const char* FxKindPrefix(TNyxFxProcKind Kind) noexcept;
+
+using TNyxFxEffectKind = std::string;
+
+// One registered effect.
+class TNyxFxProcItem : public TObject {
+  NYX_CLASS(TNyxFxProcItem, TObject)
+ public:
+  TNyxFxProcItem(TNyxFxProcKind Kind, TNyxFxProc Proc, std::string Name)
+      : FKind(Kind), FProc(Proc), FName(std::move(Name)) {}
+  TNyxFxProcKind Kind() const noexcept { return FKind; }
+  TNyxFxProc Proc() const noexcept { return FProc; }
+  // The display name: kind prefix followed by the registered name.
+  const std::string& Name() const noexcept { return FName; }
+
+ private:
+  TNyxFxProcKind FKind;
+  TNyxFxProc FProc;
+  std::string FName;
+};
+
+// The registry: items in registration order, owned.
+class TNyxFxProcList : public TList {
+  NYX_CLASS(TNyxFxProcList, TList)
+ public:
+  TNyxFxProcList() = default;
+  ~TNyxFxProcList() override;
+  // Frees every item, then empties the list.
+  void Clear() override;
+  TNyxFxProcItem* Items(int32_t Index) const { return static_cast<TNyxFxProcItem*>(Get(Index)); }
+  // The first item whose display name, or else whose name without its kind prefix, equals
+  // Index ignoring case; nil when none does.
+  TNyxFxProcItem* GetProcs(std::string_view Index) const;
+  TNyxFxProcItem* operator[](std::string_view Index) const { return GetProcs(Index); }
+  using TList::operator[];
+};
+
+// Valid from start-up to shut-down.
+extern TNyxFxProcList* FxProcList;
+extern TStringList* FxEffectNames;
+
+// Adds an effect; raises ENyxProcItemError when Proc is already registered (nothing is added).
+void RegisterFxProc(const std::string& Name, TNyxFxProcKind Kind, TNyxFxProc Proc);
+
+// ---- Animation settings -----------------------------------------------------------------------
+
+// The settings of one animation, stored with the owning form.
+class TNyxFxAnimationRec : public TComponent {
+  NYX_CLASS(TNyxFxAnimationRec, TComponent)
+ public:
+  explicit TNyxFxAnimationRec(TComponent* AOwner);
+  ~TNyxFxAnimationRec() override;
+
+  void Assign(const TPersistent* Source) override;
+
+  TBitmap* Bitmap() const noexcept { return FBitmap.get(); }
+  void SetBitmap(const TBitmap* Value);  // copies the picture
+  const TNyxFxEffectKind& Effect() const noexcept { return FEffect; }
+  void SetEffect(const TNyxFxEffectKind& Value);
+  bool Enabled() const noexcept { return FEnabled; }
+  void SetEnabled(bool Value) noexcept { FEnabled = Value; }
+  int32_t Resolution() const noexcept { return FResolution; }
+  void SetResolution(int32_t Value) noexcept;
+  TNyxFxRotation Rotation() const noexcept { return FRotation; }
+  void SetRotation(TNyxFxRotation Value) noexcept { FRotation = Value; }
+  int32_t TileCount() const noexcept { return FTileCount; }
+  void SetTileCount(int32_t Value) noexcept;
+  int32_t Time() const noexcept { return FTime; }
+  void SetTime(int32_t Value) noexcept;
+
+ private:
+  bool FEnabled = false;
+  int32_t FTime = 0;
+  int32_t FResolution = 0;
+  TNyxFxEffectKind FEffect;
+  int32_t FTileCount = 0;
+  TNyxFxRotation FRotation = krNone;
+  std::unique_ptr<TBitmap> FBitmap;
+};
+
+// The names of TNyxFxRotation for property tables and form files.
+const TEnumInfo& FxRotationEnumInfo();
+
+// ---- Stopwatch --------------------------------------------------------------------------------
+
+// A stopwatch on the high-resolution performance counter.
+class TNyxFxTimer : public TObject {
+  NYX_CLASS(TNyxFxTimer, TObject)
+ public:
+  TNyxFxTimer();
+  int64_t GetFrequency() noexcept;
+  void Start() noexcept;
+  void Stop() noexcept;
+  // Seconds between Start and Stop, less the cost of reading the counter.
+  Extended Elapsed() const noexcept;
+
+  int64_t StartValue = 0;
+  int64_t StopValue = 0;
+
+ private:
+  int64_t FFrequency = 0;
+  int64_t FCalibrate = 0;
+};
+
+// Creates the stopwatch when Timer is empty, then starts it.
+void FxStartStopwatch(std::unique_ptr<TNyxFxTimer>& Timer);
+// Stops it and answers the seconds elapsed; 0 for an empty Timer.
+float FxStopStopwatch(std::unique_ptr<TNyxFxTimer>& Timer) noexcept;
+
+// ---- Slot engine ------------------------------------------------------------------------------
+
+inline constexpr int32_t kFxSlotCount = 201;
+inline constexpr uint32_t kFxEngineInterval = 20;  // ms per tick; each tick counts as this much
+inline constexpr float kFxTickMs = 20.0f;
+
+// The composition a slot fixed at its start.
+enum class TNyxFxSlotKind : uint8_t { skFade, skSlide, skManual, skBitmap };
+using enum TNyxFxSlotKind;
+
+// One transition.
+struct TNyxFxSlot {
+  int32_t Cols = 0;
+  int32_t Rows = 0;
+  int32_t MapSize = 0;
+  std::unique_ptr<uint8_t[]> Map;
+  std::unique_ptr<uint8_t[]> AuxMap;
+  std::unique_ptr<TNyxFxSlideCell[]> Cells;
+  bool Active = false;
+  bool Stepping = false;
+  float ElapsedMs = 0.0f;  // single precision on purpose: it decides some percents
+  TNyxFxAnimationRec* Animation = nullptr;
+  TNyxFxBitmap* Dest = nullptr;
+  TNyxFxBitmap* Source = nullptr;
+  std::unique_ptr<TNyxFxBitmap> Work;
+  TNyxFxProcItem* ProcItem = nullptr;
+  TCanvas* Canvas = nullptr;
+  int32_t X = 0;
+  int32_t Y = 0;
+  TNyxFxSlotKind Kind = skFade;
+  TNyxFxRotation Rotation = krNone;
+
+  TNyxFxSlot();
+  ~TNyxFxSlot();
+};
+
+// The slot table; all slots inactive between start-up and the first transition.
+std::array<TNyxFxSlot, kFxSlotCount>& FxSlots() noexcept;
+
+// Starts a transition in a free slot and returns once its last frame is drawn, or at once when
+// it could not start. Waits in the platform's message loop, so handlers keep running meanwhile.
+void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
+                    TNyxFxAnimationRec* Animation);
+// The slot claimed, or -1 when all are busy; the slot may be left inactive (nothing to play).
+int32_t StartSlot(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
+                  TNyxFxAnimationRec* Animation) noexcept;
+void StepSlot(int32_t Slot);
+void StopSlot(int32_t Slot) noexcept;
+bool SlotBusy(int32_t Slot) noexcept;
+bool AnySlotActive() noexcept;
+int32_t FindFreeSlot() noexcept;
+
+// The frame compositions of one slot at Percent.
+void ComposeFade(TNyxFxSlot& Slot, uint8_t Percent);
+void ComposeSlide(TNyxFxSlot& Slot, uint8_t Percent);
+void ComposeManual(TNyxFxSlot& Slot, uint8_t Percent);
+void ComposeBitmap(TNyxFxSlot& Slot, uint8_t Percent) noexcept;
+
+// Carries the shared timer's tick handler.
+class TNyxFxMultiObject : public TObject {
+  NYX_CLASS(TNyxFxMultiObject, TObject)
+ public:
+  // Steps every slot once, then adds the pass's duration to every slot's play time.
+  void DoMultiTimer(TObject* Sender);
+
+ private:
+  std::unique_ptr<TNyxFxTimer> FStopwatch;  // reused tick after tick: a tick allocates nothing
+};
+
+// The shared engine timer: enabled exactly while a slot is active. Running tells whether the
+// window system really delivers its ticks (without one, PlayTransition plays the ticks itself).
+bool FxEngineTimerEnabled() noexcept;
+bool FxEngineTimerRunning() noexcept;
+// The one instance carrying DoMultiTimer; nil outside start-up and shut-down.
+TNyxFxMultiObject* FxMultiObject() noexcept;
+
+// Called after each frame has been drawn on its canvas (before a last frame stops the slot);
+// for tools and tests that look at every frame. Nil by default.
+using TNyxFxFrameHook = void (*)(int32_t Slot, uint8_t Percent, void* Data);
+void FxSetFrameHook(TNyxFxFrameHook Hook, void* Data) noexcept;
+
+// The percent of a frame: ElapsedMs / Time * 100 (widened to extended) rounded half to even,
+// at most 100.
+uint8_t FxSlotPercent(float ElapsedMs, int32_t Time) noexcept;
+
+// ---- Start-up ---------------------------------------------------------------------------------
+
+// The process-wide generator, which lives with the noise effects: start-up installs its entries
+// so the engine's random choice and the effects draw from the one state.
+struct TNyxFxRandomHooks {
+  void (*Randomize)() = nullptr;           // seed from the clock
+  uint32_t (*Next)(uint32_t n) = nullptr;  // an integer in 0..n-1
+};
+
+struct TNyxFxRegistration {
+  std::string Name;
+  TNyxFxProcKind Kind;
+  TNyxFxProc Proc;
+};
+
+// Module start-up in its order: class registration, seeding, slots and timer, the effects of the
+// table in its order, then FxEffectNames. Shut-down frees timer, names and registry.
+void FxEffectInitialize(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random);
+void FxEffectFinalize() noexcept;
+
+// Any table of rows with Name, Kind and Proc (the effects pack's table).
+template <typename Entry>
+void FxEffectInitializeFrom(std::span<const Entry> Table, const TNyxFxRandomHooks& Random) {
+  std::vector<TNyxFxRegistration> rows;
+  rows.reserve(Table.size());
+  for (const Entry& e : Table) rows.push_back({std::string(e.Name), e.Kind, e.Proc});
+  FxEffectInitialize(rows, Random);
+}
+
+}  // namespace nyx

@@ -1,0 +1,428 @@
+// The transition slot engine: 201 slots stepped by one shared 20 ms window-system timer, the
+// four compositions of a frame, and the wait of PlayTransition inside the platform's message
+// loop (it sleeps until the next message or timer instead of spinning).
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <limits>
+
+#include "base/NyxArith.h"
+#include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxEffect.h"
+#include "engine/NyxFxEffectCompose.h"
+#include "platform/ui/Graphics.h"
+#include "platform/wnd/Wnd.h"
+
+namespace nyx {
+
+namespace {
+
+std::array<TNyxFxSlot, kFxSlotCount> gSlots;
+
+constexpr uintptr_t kEngineTimerId = 1;
+
+// FxEngineTimer: a hidden window owns the 20 ms timer; its WM_TIMER runs DoMultiTimer. The
+// window is made when the timer is first enabled, so the module can start before the window
+// system (a test of the registry alone needs none).
+struct TEngineTimer {
+  HWND Window;
+  bool Enabled = false;
+  bool Running = false;  // the platform timer really ticks (a window system is there)
+
+  void SetEnabled(bool Value) noexcept {
+    // Enabling again retries when no window system was there the first time.
+    if (Value == Enabled && (!Value || Running)) return;
+    Enabled = Value;
+    if (!Value) {
+      if (Running && IsWindow(Window)) KillTimer(Window, kEngineTimerId);
+      Running = false;
+      return;
+    }
+    Running = false;
+    if (WndBackend() == nullptr) return;
+    if (!IsWindow(Window)) {
+      Window = CreateWindowEx(0, "", "NyxFxEngineTimer", 0, 0, 0, 0, 0, nullptr);
+      if (!Window) return;
+      SetWindowProc(Window, [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg == WM_TIMER && wParam == kEngineTimerId) {
+          if (TNyxFxMultiObject* multi = FxMultiObject()) multi->DoMultiTimer(nullptr);
+          return 0;
+        }
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+      });
+    }
+    Running = SetTimer(Window, kEngineTimerId, kFxEngineInterval) != 0;
+  }
+
+  void Destroy() noexcept {
+    SetEnabled(false);
+    if (WndBackend() != nullptr && IsWindow(Window)) DestroyWindow(Window);
+    Window = HWND();
+  }
+};
+
+TEngineTimer gEngineTimer;
+TNyxFxMultiObject* gMultiObject = nullptr;
+TNyxFxRandomHooks gRandom;
+TNyxFxFrameHook gFrameHook = nullptr;
+void* gFrameHookData = nullptr;
+
+void FreeSlotBuffers(TNyxFxSlot& Slot) noexcept {
+  Slot.Map.reset();
+  Slot.AuxMap.reset();
+  Slot.Cells.reset();
+  Slot.Work.reset();
+}
+
+// A slot as at start-up: inactive, nothing allocated, nothing referenced.
+void ClearSlot(TNyxFxSlot& s) noexcept {
+  FreeSlotBuffers(s);
+  s.Cols = s.Rows = s.MapSize = 0;
+  s.Active = s.Stepping = false;
+  s.ElapsedMs = 0.0f;
+  s.Animation = nullptr;
+  s.Dest = s.Source = nullptr;
+  s.ProcItem = nullptr;
+  s.Canvas = nullptr;
+  s.X = s.Y = 0;
+  s.Kind = skFade;
+  s.Rotation = krNone;
+}
+
+// The thresholds of the bitmap pseudo-effect: the settings' picture stretch-drawn over a picture
+// of one pixel per cell (turned for the quarter turns), its blue bytes in memory order, top row
+// first. An empty picture draws nothing: all thresholds are those of the blank picture.
+void LoadThresholds(TNyxFxSlot& Slot, TNyxFxRotation Rotation) {
+  const bool quarter = Rotation == krRotate90 || Rotation == krRotate270;
+  const int32_t w = quarter ? Slot.Rows : Slot.Cols;
+  const int32_t h = quarter ? Slot.Cols : Slot.Rows;
+  TBitmap grid;
+  grid.SetPixelFormat(pf32bit);
+  grid.SetSize(w, h);
+  grid.Canvas()->StretchDraw(RECT{0, 0, w, h}, Slot.Animation->Bitmap());
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* row = static_cast<const uint32_t*>(grid.ScanLine(y));
+    uint8_t* map = Slot.Map.get() + static_cast<int64_t>(y) * w;
+    uint8_t* aux = Slot.AuxMap.get() + static_cast<int64_t>(y) * w;
+    for (int32_t x = 0; x < w; ++x) map[x] = aux[x] = static_cast<uint8_t>(row[x] & 0xFF);
+  }
+}
+
+// Sets up slot n for play; false leaves it inactive with nothing allocated.
+bool PrepareSlot(TNyxFxSlot& s) {
+  TNyxFxAnimationRec& a = *s.Animation;
+  std::string e = a.Effect();
+  if (e == kFxRandomEffect && FxProcList != nullptr && FxProcList->Count() > 0) {
+    const uint32_t count = static_cast<uint32_t>(FxProcList->Count());
+    const uint32_t index = gRandom.Next != nullptr ? gRandom.Next(count) : 0;
+    e = FxProcList->Items(static_cast<int32_t>(std::min(index, count - 1)))->Name();
+  }
+  const bool bitmap = a.Effect() == kFxBitmapEffect;
+  s.ProcItem = (FxProcList != nullptr && !bitmap) ? FxProcList->GetProcs(e) : nullptr;
+  if (!bitmap && (s.ProcItem == nullptr || s.ProcItem->Proc() == nullptr)) return false;
+
+  s.Kind = bitmap ? skBitmap : static_cast<TNyxFxSlotKind>(s.ProcItem->Kind());
+  s.Rotation = a.Rotation();
+  const int32_t res = std::max(a.Resolution(), 1);
+  const int32_t tiles = std::max(a.TileCount(), 1);
+  s.Cols = s.Source->Width() / res / tiles + 1;
+  s.Rows = s.Source->Height() / res / tiles + 1;
+  const int64_t cells = static_cast<int64_t>(s.Cols) * s.Rows;
+  const int64_t bytes = s.Kind == skSlide ? cells * int64_t{sizeof(TNyxFxSlideCell)} : cells;
+  // The map sizes are 32-bit quantities; a grid beyond that cannot be played.
+  if (bytes > std::numeric_limits<int32_t>::max()) return false;
+
+  s.Work = std::make_unique<TNyxFxBitmap>();
+  s.Work->SetSize(s.Source->Width(), s.Source->Height());
+  if (s.Work->Empty()) return false;
+  s.MapSize = static_cast<int32_t>(bytes);
+  switch (s.Kind) {
+    case skBitmap:
+      s.Map = std::make_unique<uint8_t[]>(cells);
+      s.AuxMap = std::make_unique<uint8_t[]>(cells);
+      LoadThresholds(s, s.Rotation);
+      break;
+    case skFade:
+      s.Map = std::make_unique<uint8_t[]>(cells);
+      if (s.Rotation != krNone) s.AuxMap = std::make_unique<uint8_t[]>(cells);
+      break;
+    case skSlide:
+      s.Cells = std::make_unique<TNyxFxSlideCell[]>(cells);
+      break;
+    case skManual:
+      break;
+  }
+  return true;
+}
+
+// The whole image onto the canvas's device context at (X, Y).
+void DrawOnCanvas(const TNyxFxBitmap& Image, TCanvas& Canvas, int32_t X, int32_t Y) {
+  const int32_t w = Image.Width(), h = Image.Height();
+  Image.Draw(Canvas.Handle(), TRect{X, Y, X + w, Y + h}, TRect{0, 0, w, h});
+}
+
+bool QuarterTurn(TNyxFxRotation Rotation) noexcept {
+  return Rotation == krRotate90 || Rotation == krRotate270;
+}
+
+}  // namespace
+
+TNyxFxSlot::TNyxFxSlot() = default;
+TNyxFxSlot::~TNyxFxSlot() = default;
+
+std::array<TNyxFxSlot, kFxSlotCount>& FxSlots() noexcept {
+  return gSlots;
+}
+
+TNyxFxMultiObject* FxMultiObject() noexcept {
+  return gMultiObject;
+}
+
+bool FxEngineTimerEnabled() noexcept {
+  return gEngineTimer.Enabled;
+}
+bool FxEngineTimerRunning() noexcept {
+  return gEngineTimer.Running;
+}
+
+void FxSetFrameHook(TNyxFxFrameHook Hook, void* Data) noexcept {
+  gFrameHook = Hook;
+  gFrameHookData = Data;
+}
+
+int32_t FindFreeSlot() noexcept {
+  for (int32_t i = 0; i < kFxSlotCount; ++i)
+    if (!gSlots[i].Active) return i;
+  return -1;
+}
+
+bool SlotBusy(int32_t Slot) noexcept {
+  return Slot >= 0 && Slot < kFxSlotCount && gSlots[Slot].Active;
+}
+
+bool AnySlotActive() noexcept {
+  return std::any_of(gSlots.begin(), gSlots.end(), [](const TNyxFxSlot& s) { return s.Active; });
+}
+
+int32_t StartSlot(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
+                  TNyxFxAnimationRec* Animation) noexcept {
+  const int32_t n = FindFreeSlot();
+  if (n < 0) return -1;
+  TNyxFxSlot& s = gSlots[n];
+  s.Source = Source;
+  s.Dest = Dest;
+  s.Animation = Animation;
+  if (Source == nullptr || Dest == nullptr || Animation == nullptr) return n;
+  if (Source->Empty() || Dest->Empty()) return n;
+  bool ready = false;
+  try {
+    ready = PrepareSlot(s);
+  } catch (...) {
+    // Out of memory or a failing surface: nothing plays, the caller shows the new image.
+    ready = false;
+  }
+  if (!ready) {
+    FreeSlotBuffers(s);
+    return n;
+  }
+  s.ElapsedMs = 0.01f;
+  s.Active = true;
+  s.Stepping = false;
+  s.Canvas = Canvas;
+  s.X = X;
+  s.Y = Y;
+  gEngineTimer.SetEnabled(AnySlotActive());
+  return n;
+}
+
+void StopSlot(int32_t Slot) noexcept {
+  if (Slot < 0 || Slot >= kFxSlotCount) return;
+  TNyxFxSlot& s = gSlots[Slot];
+  if (s.Dest == nullptr || s.Source == nullptr || !s.Work || !s.Active) return;
+  FreeSlotBuffers(s);
+  s.Active = false;
+  gEngineTimer.SetEnabled(AnySlotActive());
+}
+
+uint8_t FxSlotPercent(float ElapsedMs, int32_t Time) noexcept {
+  // The single-precision time is widened, as the formula's intermediate is extended.
+  const Extended value = static_cast<Extended>(ElapsedMs) / static_cast<Extended>(std::max(Time, 1)) * 100;
+  const int64_t percent = RoundHalfEven(value);
+  return static_cast<uint8_t>(std::clamp<int64_t>(percent, 0, 100));
+}
+
+void StepSlot(int32_t Slot) {
+  if (Slot < 0 || Slot >= kFxSlotCount) return;
+  TNyxFxSlot& s = gSlots[Slot];
+  if (s.Dest == nullptr || s.Source == nullptr || !s.Work || !s.Active) return;
+  s.ElapsedMs += kFxTickMs;
+  if (s.Stepping) return;
+  s.Stepping = true;
+  struct SteppingGuard {
+    bool& Flag;
+    ~SteppingGuard() { Flag = false; }
+  } guard{s.Stepping};
+
+  const uint8_t percent = FxSlotPercent(s.ElapsedMs, s.Animation->Time());
+  switch (s.Kind) {
+    case skBitmap:
+      ComposeBitmap(s, percent);  // the old image reaches Work inside the fused pass
+      break;
+    case skFade:
+      ComposeFade(s, percent);
+      break;
+    case skSlide:
+      s.Source->Draw(*s.Work, 0, 0);
+      ComposeSlide(s, percent);
+      break;
+    case skManual:
+      s.Source->Draw(*s.Work, 0, 0);
+      ComposeManual(s, percent);
+      break;
+  }
+  if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
+  if (gFrameHook != nullptr) gFrameHook(Slot, percent, gFrameHookData);
+  if (percent >= 100) StopSlot(Slot);
+}
+
+void ComposeFade(TNyxFxSlot& Slot, uint8_t Percent) {
+  const int32_t C = Slot.Cols, R = Slot.Rows;
+  const size_t size = static_cast<size_t>(C) * static_cast<size_t>(R);
+  const auto proc = reinterpret_cast<TNyxFxFadeProc>(Slot.ProcItem->Proc());
+  if (Slot.Rotation == krNone) {
+    std::memset(Slot.Map.get(), 0, size);
+    proc(Slot.Map.get(), C, R, Percent);
+  } else {
+    std::memset(Slot.AuxMap.get(), 0, size);
+    if (QuarterTurn(Slot.Rotation)) {
+      proc(Slot.AuxMap.get(), R, C, Percent);
+    } else {
+      proc(Slot.AuxMap.get(), C, R, Percent);
+    }
+    FxTurnFadeMap(Slot.AuxMap.get(), Slot.Map.get(), C, R, Slot.Rotation);
+  }
+  FxComposeMapFrame(*Slot.Source, *Slot.Work, *Slot.Dest, Slot.Map.get(), C, R,
+                    std::max(Slot.Animation->Resolution(), 1), std::max(Slot.Animation->TileCount(), 1));
+}
+
+void ComposeBitmap(TNyxFxSlot& Slot, uint8_t Percent) noexcept {
+  FxThresholdToMap(Slot.AuxMap.get(), Slot.Map.get(), Slot.Cols, Slot.Rows, Slot.Rotation, Percent);
+  FxComposeMapFrame(*Slot.Source, *Slot.Work, *Slot.Dest, Slot.Map.get(), Slot.Cols, Slot.Rows,
+                    std::max(Slot.Animation->Resolution(), 1), std::max(Slot.Animation->TileCount(), 1));
+}
+
+void ComposeSlide(TNyxFxSlot& Slot, uint8_t Percent) {
+  const int32_t C = Slot.Cols, R = Slot.Rows;
+  std::memset(static_cast<void*>(Slot.Cells.get()), 0,
+              static_cast<size_t>(C) * static_cast<size_t>(R) * sizeof(TNyxFxSlideCell));
+  const auto proc = reinterpret_cast<TNyxFxSlideProc>(Slot.ProcItem->Proc());
+  if (QuarterTurn(Slot.Rotation)) {
+    proc(Slot.Cells.get(), R, C, Percent);
+  } else {
+    proc(Slot.Cells.get(), C, R, Percent);
+  }
+  FxComposeSlideFrame(*Slot.Work, *Slot.Dest, Slot.Cells.get(), C, R,
+                      std::max(Slot.Animation->Resolution(), 1), std::max(Slot.Animation->TileCount(), 1),
+                      Slot.Rotation);
+}
+
+void ComposeManual(TNyxFxSlot& Slot, uint8_t Percent) {
+  FxClearKeyAlphaImage(*Slot.Dest);
+  const auto proc = reinterpret_cast<TNyxFxManualProc>(Slot.ProcItem->Proc());
+  proc(*Slot.Work, *Slot.Dest, *Slot.Animation, Percent);
+}
+
+const TClassInfo& TNyxFxMultiObject::StaticClass() {
+  static const TClassInfo info = DefineClass<TNyxFxMultiObject, TObject>("TNyxFxMultiObject");
+  return info;
+}
+
+void TNyxFxMultiObject::DoMultiTimer(TObject* /*Sender*/) {
+  FxStartStopwatch(FStopwatch);
+  // A step that raises must not starve the other slots of their tick or lose the correction;
+  // the first exception is passed on once the pass is complete.
+  std::exception_ptr failure;
+  for (int32_t n = 0; n < kFxSlotCount; ++n) {
+    try {
+      StepSlot(n);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  // Seconds added to a millisecond counter: far below a millisecond per tick, so the play time
+  // is set by the tick count alone.
+  const float seconds = FxStopStopwatch(FStopwatch);
+  for (TNyxFxSlot& s : gSlots) s.ElapsedMs += seconds;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
+                    TNyxFxAnimationRec* Animation) {
+  const int32_t n = StartSlot(Canvas, X, Y, Source, Dest, Animation);
+  bool quit = false;
+  int32_t quitCode = 0;
+  while (SlotBusy(n)) {
+    if (!gEngineTimer.Running) {
+      // No window system to deliver ticks: play the ticks here so the caller still returns.
+      if (gMultiObject != nullptr) {
+        gMultiObject->DoMultiTimer(nullptr);
+      } else {
+        StepSlot(n);
+      }
+      continue;
+    }
+    MSG msg;
+    bool dispatched = false;
+    while (SlotBusy(n) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      dispatched = true;
+      if (msg.message == WM_QUIT) {
+        // Kept for the outer loop: this wait ends with its slot, not with the program.
+        quit = true;
+        quitCode = static_cast<int32_t>(msg.wParam);
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    if (SlotBusy(n) && !dispatched) WaitMessage(-1);
+  }
+  if (quit) PostQuitMessage(quitCode);
+}
+
+// ---- Start-up and shut-down -------------------------------------------------------------------
+
+void FxEffectInitialize(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random) {
+  RegisterClass(TNyxFxAnimationRec::StaticClass());
+  gRandom = Random;
+  if (gRandom.Randomize != nullptr) gRandom.Randomize();
+  for (TNyxFxSlot& s : gSlots) ClearSlot(s);
+  if (gMultiObject == nullptr) gMultiObject = new TNyxFxMultiObject();
+  gEngineTimer.Destroy();
+  if (FxProcList == nullptr) FxProcList = new TNyxFxProcList();
+  for (const TNyxFxRegistration& e : Effects) RegisterFxProc(e.Name, e.Kind, e.Proc);
+  delete FxEffectNames;
+  FxEffectNames = new TStringList();
+  FxEffectNames->Add(kFxRandomEffect);
+  FxEffectNames->Add(kFxBitmapEffect);
+  for (int32_t i = 0; i < FxProcList->Count(); ++i) FxEffectNames->Add(FxProcList->Items(i)->Name());
+}
+
+void FxEffectFinalize() noexcept {
+  gEngineTimer.Destroy();
+  // Slots still playing are not stepped again; their frame images go now, while the image
+  // module that registered their surfaces still runs.
+  for (TNyxFxSlot& s : gSlots) {
+    FreeSlotBuffers(s);
+    s.Active = false;
+    s.Stepping = false;
+  }
+  delete gMultiObject;
+  gMultiObject = nullptr;
+  delete FxEffectNames;
+  FxEffectNames = nullptr;
+  delete FxProcList;
+  FxProcList = nullptr;
+  gRandom = TNyxFxRandomHooks();
+}
+
+}  // namespace nyx
