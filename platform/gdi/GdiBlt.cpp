@@ -240,7 +240,8 @@ bool Transfer(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int
   }
   if (!d.View.Target.Bits) return true;
   const POINT p = d.View.ToDevice(x, y);
-  job.D = {std::min(p.X, p.X + w), std::min(p.Y, p.Y + h), std::max(p.X, p.X + w), std::max(p.Y, p.Y + h)};
+  const int32_t px2 = GdiClampCoord(int64_t{p.X} + w), py2 = GdiClampCoord(int64_t{p.Y} + h);
+  job.D = {std::min(p.X, px2), std::min(p.Y, py2), std::max(p.X, px2), std::max(p.Y, py2)};
   if (job.D.Left == job.D.Right || job.D.Top == job.D.Bottom) return true;
   Source s;
   if (useS) {
@@ -248,8 +249,9 @@ bool Transfer(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int
     const Target st = Resolve(src);
     if (!st.Ok) return false;
     const POINT q = st.View.ToDevice(sx, sy);
-    const RECT sDev{std::min(q.X, q.X + sw), std::min(q.Y, q.Y + sh), std::max(q.X, q.X + sw),
-                    std::max(q.Y, q.Y + sh)};
+    const int32_t qx2 = GdiClampCoord(int64_t{q.X} + sw), qy2 = GdiClampCoord(int64_t{q.Y} + sh);
+    const RECT sDev{std::min(q.X, qx2), std::min(q.Y, qy2), std::max(q.X, qx2), std::max(q.Y, qy2)};
+    if (sDev.Left == sDev.Right || sDev.Top == sDev.Bottom) return true;
     if (!PrepareSource(src, d.View, sDev, s, job.S)) return true;
     job.Src = &s;
     job.MirrorX = (w < 0) != (sw < 0);

@@ -57,9 +57,9 @@ int ClipComplexity(HDC dc) {
 }
 
 RECT DeviceRectOf(const DcState& s, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  const int32_t dx = s.ViewportOrg.X - s.WindowOrg.X, dy = s.ViewportOrg.Y - s.WindowOrg.Y;
-  return {std::min(left, right) + dx, std::min(top, bottom) + dy, std::max(left, right) + dx,
-          std::max(top, bottom) + dy};
+  const int64_t dx = int64_t{s.ViewportOrg.X} - s.WindowOrg.X, dy = int64_t{s.ViewportOrg.Y} - s.WindowOrg.Y;
+  return {GdiClampCoord(std::min(left, right) + dx), GdiClampCoord(std::min(top, bottom) + dy),
+          GdiClampCoord(std::max(left, right) + dx), GdiClampCoord(std::max(top, bottom) + dy)};
 }
 
 bool MoveOrigin(HDC dc, POINT DcState::*which, int32_t x, int32_t y, bool relative, POINT* old) {
@@ -67,7 +67,7 @@ bool MoveOrigin(HDC dc, POINT DcState::*which, int32_t x, int32_t y, bool relati
   if (!d) return false;
   POINT& p = d->State.*which;
   if (old) *old = p;
-  p = relative ? POINT{p.X + x, p.Y + y} : POINT{x, y};
+  p = relative ? POINT{GdiClampCoord(int64_t{p.X} + x), GdiClampCoord(int64_t{p.Y} + y)} : POINT{x, y};
   return true;
 }
 
@@ -321,8 +321,8 @@ bool LPtoDP(HDC dc, POINT* points, int count) {
   const DcObject* d = FindDc(dc);
   if (!d || (count > 0 && !points)) return false;
   for (int i = 0; i < count; ++i) {
-    points[i].X += d->State.ViewportOrg.X - d->State.WindowOrg.X;
-    points[i].Y += d->State.ViewportOrg.Y - d->State.WindowOrg.Y;
+    points[i].X = GdiClampCoord(int64_t{points[i].X} + d->State.ViewportOrg.X - d->State.WindowOrg.X);
+    points[i].Y = GdiClampCoord(int64_t{points[i].Y} + d->State.ViewportOrg.Y - d->State.WindowOrg.Y);
   }
   return true;
 }
@@ -331,8 +331,8 @@ bool DPtoLP(HDC dc, POINT* points, int count) {
   const DcObject* d = FindDc(dc);
   if (!d || (count > 0 && !points)) return false;
   for (int i = 0; i < count; ++i) {
-    points[i].X -= d->State.ViewportOrg.X - d->State.WindowOrg.X;
-    points[i].Y -= d->State.ViewportOrg.Y - d->State.WindowOrg.Y;
+    points[i].X = GdiClampCoord(int64_t{points[i].X} - d->State.ViewportOrg.X + d->State.WindowOrg.X);
+    points[i].Y = GdiClampCoord(int64_t{points[i].Y} - d->State.ViewportOrg.Y + d->State.WindowOrg.Y);
   }
   return true;
 }
@@ -393,9 +393,10 @@ int GetClipBox(HDC dc, RECT* box) {
     return NULLREGION;
   }
   const RECT b = clip.Bounds();
-  const int32_t dx = t.View.WindowOrg.X - t.View.ViewportOrg.X,
-                dy = t.View.WindowOrg.Y - t.View.ViewportOrg.Y;
-  *box = {b.Left + dx, b.Top + dy, b.Right + dx, b.Bottom + dy};
+  const int64_t dx = int64_t{t.View.WindowOrg.X} - t.View.ViewportOrg.X;
+  const int64_t dy = int64_t{t.View.WindowOrg.Y} - t.View.ViewportOrg.Y;
+  *box = {GdiClampCoord(b.Left + dx), GdiClampCoord(b.Top + dy), GdiClampCoord(b.Right + dx),
+          GdiClampCoord(b.Bottom + dy)};
   return clip.Complexity();
 }
 

@@ -31,7 +31,7 @@ void DrawSpanOp(const GdiDcView& v, int32_t x, int32_t y, int32_t count, COLORRE
   if (!v.Target.Bits || count <= 0) return;
   const uint32_t c = BgraOf(color);
   std::vector<uint32_t> buf;
-  ForClippedSpans(v, y, x, x + count, [&](int32_t a, int32_t b) {
+  ForClippedSpans(v, y, x, GdiClampCoord(int64_t{x} + count), [&](int32_t a, int32_t b) {
     const int32_t n = b - a;
     buf.resize(static_cast<size_t>(n));
     const int32_t tx = a + v.DeviceOffset.X, ty = y + v.DeviceOffset.Y;
@@ -113,6 +113,13 @@ const std::vector<int32_t>& DashPattern(int style) {
 // A line from device a to device b, the end point excluded, with the pen's width and style.
 void PenLine(const GdiDcView& v, const PenObject& pen, POINT a, POINT b) {
   if (pen.Style == PS_NULL || !v.Target.Bits) return;
+  // A line that cannot touch the clip is not walked at all.
+  // FIXME: a long line crossing the clip is still walked pixel by pixel outside it.
+  const RECT cb = v.Clip->Bounds();
+  const int32_t reach = pen.Width;
+  if (std::max(a.X, b.X) + reach < cb.Left || std::min(a.X, b.X) - reach >= cb.Right ||
+      std::max(a.Y, b.Y) + reach < cb.Top || std::min(a.Y, b.Y) - reach >= cb.Bottom)
+    return;
   const std::vector<int32_t>& dashes = DashPattern(pen.Style);
   int64_t period = 0;
   for (int32_t d : dashes) period += d;
@@ -256,7 +263,8 @@ bool Ellipse(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   const BrushObject* brush = BrushOrDefault(v.Brush);
   const int32_t w = pen.Style == PS_NULL ? 0 : pen.Width;
   const RECT inner{r.Left + w, r.Top + w, r.Right - w, r.Bottom - w};
-  for (int32_t y = r.Top; y < r.Bottom; ++y) {
+  const RECT cb = v.Clip->Bounds();
+  for (int32_t y = std::max(r.Top, cb.Top); y < std::min(r.Bottom, cb.Bottom); ++y) {
     int32_t o0, o1, i0, i1;
     if (!EllipseSpan(r, y, o0, o1)) continue;
     const bool hasInner = EllipseSpan(inner, y, i0, i1);
@@ -334,7 +342,8 @@ bool FillRgn(HDC dc, HRGN region, HBRUSH brush) {
   if (!t.Ok || !r || !b) return false;
   // The region is logical; move it to device coordinates once.
   Region dev = r->Rgn;
-  dev.Offset(t.View.ViewportOrg.X - t.View.WindowOrg.X, t.View.ViewportOrg.Y - t.View.WindowOrg.Y);
+  dev.Offset(GdiClampCoord(int64_t{t.View.ViewportOrg.X} - t.View.WindowOrg.X),
+             GdiClampCoord(int64_t{t.View.ViewportOrg.Y} - t.View.WindowOrg.Y));
   for (const RECT& q : dev.Rects()) PaintDeviceRect(t.View, b, q, PATCOPY);
   return true;
 }

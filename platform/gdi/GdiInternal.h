@@ -161,6 +161,15 @@ struct GdiRaster {
   }
 };
 
+// Device coordinates are kept within +-2^28 (the platform itself limits them to 2^27), so
+// sums, sizes and scale products of two of them never overflow.
+inline constexpr int64_t kGdiCoordLimit = int64_t{1} << 28;
+constexpr int32_t GdiClampCoord(int64_t v) {
+  return static_cast<int32_t>(v < -kGdiCoordLimit  ? -kGdiCoordLimit
+                              : v > kGdiCoordLimit ? kGdiCoordLimit
+                                                   : v);
+}
+
 struct GdiDcView {
   HDC Dc;
   GdiRaster Target;
@@ -184,7 +193,8 @@ struct GdiDcView {
   IGdiSurface* Surface = nullptr;
 
   POINT ToDevice(int32_t x, int32_t y) const {
-    return {x - WindowOrg.X + ViewportOrg.X, y - WindowOrg.Y + ViewportOrg.Y};
+    return {GdiClampCoord(int64_t{x} - WindowOrg.X + ViewportOrg.X),
+            GdiClampCoord(int64_t{y} - WindowOrg.Y + ViewportOrg.Y)};
   }
   RECT ToDevice(const RECT& r) const {
     const POINT a = ToDevice(r.Left, r.Top), b = ToDevice(r.Right, r.Bottom);

@@ -37,10 +37,13 @@ HBRUSH NewSolidBrush(COLORREF color, uint32_t style, bool stock) {
   return AddObject(T().Brushes, std::move(b));
 }
 
+// Wider than any surface; keeps coordinate sums of a pen stamp far from overflow.
+constexpr int32_t kMaxPenWidth = 1 << 20;
+
 HPEN NewPen(int style, int32_t width, COLORREF color, bool stock) {
   auto p = std::make_unique<PenObject>();
   p->Style = style;
-  p->Width = std::max<int32_t>(1, width);
+  p->Width = std::clamp<int32_t>(width, 1, kMaxPenWidth);
   p->Color = color & 0x00FFFFFF;
   p->Stock = stock;
   return AddObject(T().Pens, std::move(p));

@@ -171,12 +171,30 @@ bool Region::Intersects(const RECT& r) const {
 }
 
 void Region::Offset(int32_t dx, int32_t dy) {
-  for (RECT& r : Rects_) {
-    r.Left += dx;
-    r.Right += dx;
-    r.Top += dy;
-    r.Bottom += dy;
+  if (Rects_.empty()) return;
+  const RECT b = Bounds();
+  const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  if (fits(int64_t{b.Left} + dx) && fits(int64_t{b.Right} + dx) && fits(int64_t{b.Top} + dy) &&
+      fits(int64_t{b.Bottom} + dy)) {
+    for (RECT& r : Rects_) {
+      r.Left += dx;
+      r.Right += dx;
+      r.Top += dy;
+      r.Bottom += dy;
+    }
+    return;
   }
+  // Moved past the integer range: what leaves the range is cut off, and the rest rebuilt so the
+  // storage stays canonical.
+  const auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  std::vector<RECT> moved;
+  moved.reserve(Rects_.size());
+  for (const RECT& r : Rects_)
+    moved.push_back({clamp(int64_t{r.Left} + dx), clamp(int64_t{r.Top} + dy), clamp(int64_t{r.Right} + dx),
+                     clamp(int64_t{r.Bottom} + dy)});
+  *this = FromRects(moved.data(), moved.size());
 }
 
 Region Region::Intersected(const RECT& r) const {

@@ -184,6 +184,49 @@ TEST(Dc, SurfaceDcDrawsThroughOffsetAndVisibleRegion) {
   EXPECT_TRUE(DeleteDC(dc));
 }
 
+// Coordinates at the ends of the integer range draw what lies on the target and nothing else,
+// without overflowing (the sanitizer build checks the arithmetic).
+TEST(Dc, ExtremeCoordinatesAreSafe) {
+  Canvas c(8, 8, 32), src(4, 4, 32);
+  c.Fill(0);
+  src.Fill(0x00ABCDEF);
+  const HBRUSH white = GdiCast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  const int32_t big = INT32_MAX, small = INT32_MIN;
+  RECT huge{small, small, big, big};
+  EXPECT_TRUE(FillRect(c.Dc, &huge, white));
+  EXPECT_EQ(c.Px(7, 7), 0x00FFFFFFu);
+  c.Fill(0);
+  EXPECT_TRUE(BitBlt(c.Dc, big, big, big, big, src.Dc, 0, 0, SRCCOPY));
+  EXPECT_TRUE(BitBlt(c.Dc, small, small, big, big, src.Dc, small, small, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(c.Dc, small, 0, big, big, src.Dc, 0, 0, big, small, SRCCOPY));
+  EXPECT_TRUE(TransparentBlt(c.Dc, 0, 0, big, big, src.Dc, 0, 0, 4, 4, 0));
+  EXPECT_EQ(c.Px(7, 7), 0x00ABCDEFu);
+  EXPECT_TRUE(SetWindowOrgEx(c.Dc, small, small, nullptr));
+  EXPECT_TRUE(OffsetWindowOrgEx(c.Dc, small, small, nullptr));
+  EXPECT_TRUE(Rectangle(c.Dc, big, big, small, small));
+  EXPECT_TRUE(Ellipse(c.Dc, big, 0, small, 1));
+  EXPECT_TRUE(MoveToEx(c.Dc, big, big, nullptr));
+  EXPECT_TRUE(LineTo(c.Dc, small, small));
+  EXPECT_EQ(IntersectClipRect(c.Dc, small, small, big, big), SIMPLEREGION);
+  RECT box;
+  EXPECT_EQ(GetClipBox(c.Dc, &box), SIMPLEREGION);
+  SetWindowOrgEx(c.Dc, 0, 0, nullptr);
+  const HPEN wide = CreatePen(PS_SOLID, big, RGB(1, 2, 3));
+  SelectObject(c.Dc, wide);
+  EXPECT_TRUE(MoveToEx(c.Dc, 3, 3, nullptr));
+  EXPECT_TRUE(LineTo(c.Dc, 4, 3));
+  EXPECT_EQ(GetPixel(c.Dc, 0, 0), RGB(1, 2, 3));
+  SelectObject(c.Dc, GdiCast<HPEN>(GetStockObject(BLACK_PEN)));
+  DeleteObject(wide);
+  const HRGN r = CreateRectRgn(big - 5, 0, big, 5);
+  EXPECT_EQ(OffsetRgn(r, 10, 0), NULLREGION);  // pushed past the range entirely
+  const HRGN q = CreateRectRgn(big - 5, 0, big, 5);
+  EXPECT_EQ(OffsetRgn(q, 2, 0), SIMPLEREGION);  // partly: the part still in range stays
+  EXPECT_TRUE(PtInRegion(q, big - 1, 0));
+  DeleteObject(r);
+  DeleteObject(q);
+}
+
 TEST(Dc, ViewForOtherDrawingCode) {
   Canvas c(6, 4, 32);
   SetWindowOrgEx(c.Dc, 1, 1, nullptr);
