@@ -33,6 +33,17 @@ inline int64_t StartFraction(int64_t Offset, int32_t Cells, int32_t Extent) noex
   return (2 * p + Extent) / (2 * static_cast<int64_t>(Extent));
 }
 
+// One pixel per cell (Resolution 1): a straight loop the compiler vectorises (the map and the
+// pixels never overlap).
+void AlphaRowOnePixelPerCell(TNyxFxColor* __restrict Out, const uint8_t* __restrict Cells,
+                             int32_t Count) noexcept {
+  for (int32_t i = 0; i < Count; ++i) {
+    const TNyxFxColor c = Out[i] & 0x00FFFFFFu;
+    const TNyxFxColor keep = 0u - static_cast<TNyxFxColor>(c != kFxKeyColor);  // all ones unless a key pixel
+    Out[i] = c | ((static_cast<TNyxFxColor>(Cells[i]) << 24) & keep);
+  }
+}
+
 // One pixel row of the tiled map into the alpha bytes of DestRow (Width pixels), with the alpha of
 // key-coloured pixels cleared in the same pass (the result of the key routine run afterwards).
 // Row y lies in tile row y div (S R); inside a tile the 16.16 steps start at 0, so the map row is
@@ -53,11 +64,7 @@ void TiledAlphaRow(TNyxFxColor* DestRow, int32_t Width, int32_t y, const uint8_t
       const int32_t count = static_cast<int32_t>(std::min<int64_t>(left + tileW, Width) - left);
       TNyxFxColor* out = DestRow + left;
       if (dx == 65536) {
-        // One pixel per cell (Resolution 1): a straight loop the compiler vectorises.
-        for (int32_t i = 0; i < count; ++i) {
-          const TNyxFxColor c = out[i] & 0x00FFFFFFu;
-          out[i] = c | (c == kFxKeyColor ? 0u : static_cast<TNyxFxColor>(mapRow[i]) << 24);
-        }
+        AlphaRowOnePixelPerCell(out, mapRow, count);
       } else {
         int64_t fx = 0;
         for (int32_t i = 0; i < count; ++i) {
