@@ -138,6 +138,45 @@ TEST(Blt, StretchIsNearestAndNegativeSizesMirror) {
   EXPECT_EQ(row(0, 4), (std::vector<uint32_t>{0x102, 0x103, 0, 0}));
 }
 
+TEST(Blt, BothOriginsAndTheDestinationClipApply) {
+  Canvas src(4, 4, 32), dst(6, 6, 32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) src.SetPx(x, y, static_cast<uint32_t>(0x10 * y + x));
+  dst.Fill(0xEE);
+  SetWindowOrgEx(src.Dc, 1, 1, nullptr);        // logical (1, 1) is the source's pixel (0, 0)
+  SetWindowOrgEx(dst.Dc, -2, 0, nullptr);       // logical (0, 0) is the destination's pixel (2, 0)
+  const HRGN clip = CreateRectRgn(0, 0, 4, 6);  // device coordinates: origin not applied
+  SelectClipRgn(dst.Dc, clip);
+  ASSERT_TRUE(BitBlt(dst.Dc, 0, 0, 3, 2, src.Dc, 2, 1, SRCCOPY));
+  EXPECT_EQ(dst.Px(2, 0), 0x01u);
+  EXPECT_EQ(dst.Px(3, 1), 0x12u);
+  EXPECT_EQ(dst.Px(4, 0), 0xEEu);  // clipped
+  // Stretching goes through the same clip: a 2x enlargement of the source's top-left 2 x 2.
+  dst.Fill(0xEE);
+  SetWindowOrgEx(dst.Dc, 0, 0, nullptr);
+  ASSERT_TRUE(StretchBlt(dst.Dc, 0, 0, 4, 4, src.Dc, 1, 1, 2, 2, SRCCOPY));
+  EXPECT_EQ(dst.Px(0, 0), 0x00u);
+  EXPECT_EQ(dst.Px(1, 1), 0x00u);
+  EXPECT_EQ(dst.Px(2, 3), 0x11u);
+  EXPECT_EQ(dst.Px(3, 3), 0x11u);
+  EXPECT_EQ(dst.Px(4, 3), 0xEEu);
+  DeleteObject(clip);
+}
+
+TEST(Blt, OneBitSectionsWithOtherColoursConvertThroughTheirTable) {
+  Canvas twoTone(2, 1, 1, {{0, 0, 255, 0}, {255, 0, 0, 0}});  // red and blue
+  twoTone.Row(0)[0] = 0x40;                                   // pixels 0, 1
+  Canvas c(2, 1, 32);
+  SetTextColor(c.Dc, RGB(0, 255, 0));  // not used: this is no monochrome bitmap
+  ASSERT_TRUE(BitBlt(c.Dc, 0, 0, 2, 1, twoTone.Dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(c.Px(0, 0), 0x00FF0000u);
+  EXPECT_EQ(c.Px(1, 0), 0x000000FFu);
+  c.SetPx(0, 0, 0x000000F0);  // near blue
+  ASSERT_TRUE(BitBlt(twoTone.Dc, 0, 0, 2, 1, c.Dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(twoTone.Bit(0, 0), 1);
+  EXPECT_EQ(twoTone.Bit(1, 0), 1);
+}
+
 TEST(Blt, OverlappingCopiesMoveThePictureAsAWhole) {
   Canvas c(6, 2, 32);
   for (int x = 0; x < 6; ++x) c.SetPx(x, 0, x + 1);
