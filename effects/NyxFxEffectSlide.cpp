@@ -8,11 +8,13 @@
 namespace nyx {
 namespace {
 
-// Columns and rows are 16-bit in the record. A value beyond that range is never a cell of the
-// grid, so it saturates instead of wrapping onto a cell that exists.
+// Columns and rows are 16-bit in the record. An index the record cannot hold becomes -32768,
+// which lies outside every grid, so that cell keeps the old image instead of wrapping round
+// onto an unrelated cell of the new one.
 inline int16_t CellIndex(int64_t v) noexcept {
-  if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
-  if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
+  if (v > std::numeric_limits<int16_t>::max() || v < std::numeric_limits<int16_t>::min()) {
+    return std::numeric_limits<int16_t>::min();
+  }
   return static_cast<int16_t>(v);
 }
 

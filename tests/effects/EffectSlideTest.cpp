@@ -100,6 +100,39 @@ TEST(EffectSlide, CornerKeepsItsBlockInsideTheGrid) {
   }
 }
 
+TEST(EffectSlide, InterlaceShiftsEvenRowsOneWayAndOddRowsTheOther) {
+  for (int w = 1; w <= 23; w += 2) {
+    for (int p = 1; p <= 100; p += 9) {
+      const int h = 4;
+      const std::vector<TNyxFxSlideCell> cells = Cells(FxInterlace, w, h, p);
+      const int shift = MulDiv(100 - p, w, 100);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const TNyxFxSlideCell& c = cells[y * w + x];
+          ASSERT_EQ(c.Alpha, 255);
+          ASSERT_EQ(c.Row, y);
+          ASSERT_EQ(c.Col, y % 2 == 0 ? x + shift : x - shift) << w << " p=" << p;
+        }
+      }
+    }
+  }
+}
+
+TEST(EffectSlide, InterlaceColumnsBeyondTheRecordRangeNeverNameACell) {
+  // 40000 columns: x + shift passes 32767 and must not wrap round onto an unrelated column.
+  const int w = 40000;
+  const std::vector<TNyxFxSlideCell> cells = Cells(FxInterlace, w, 1, 1);
+  const int shift = MulDiv(99, w, 100);
+  for (int x = 0; x < w; x += 97) {
+    const int expected = x + shift;
+    if (expected <= 32767) {
+      ASSERT_EQ(cells[x].Col, expected);
+    } else {
+      ASSERT_EQ(cells[x].Col, -32768);  // outside every grid: the old image stays
+    }
+  }
+}
+
 TEST(EffectTable, RowsFollowTheCatalogue) {
   const struct {
     const char* name;
