@@ -5,11 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffectCompose.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/ui/Graphics.h"
+#include "platform/wnd/Wnd.h"
+
+// The counting allocator of this test program (NyxFxAllocCounter.cpp).
+extern std::atomic<long> gNyxTestAllocations;
 
 namespace nyx {
 namespace {
@@ -581,6 +589,185 @@ TEST_F(EngineTest, ASlotSteppedFromInsideItsOwnStepOnlyAdvancesItsTime) {
   StepSlot(sSlot);
   EXPECT_EQ(Percents(), (std::vector<int>{5, 15}));
   RunToEnd(sSlot);
+}
+
+TEST_F(EngineTest, BitmapPseudoEffectFollowsTheThresholdPicture) {
+  // White thresholds change everything by 50 %, black ones start at 50 % and end at 100 %.
+  struct Case {
+    uint32_t pixel;
+    TNyxFxColor at50, at95;  // frame colours (old black, new white)
+  } cases[] = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, {0xFF000000u, 0xFF000000u, 0}};
+  for (const Case& c : cases) {
+    TBitmap picture;
+    picture.SetPixelFormat(pf32bit);
+    picture.SetSize(3, 2);
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < 3; ++x) static_cast<uint32_t*>(picture.ScanLine(y))[x] = c.pixel;
+    TNyxFxBitmap source, dest;
+    Make(source, 8, 6, 0xFF000000u);
+    Make(dest, 8, 6, 0xFFFFFFFFu);
+    TNyxFxAnimationRec rec(nullptr);
+    rec.SetEffect(kFxBitmapEffect);
+    rec.SetBitmap(&picture);
+    rec.SetRotation(krRotate90);
+    const int32_t slot = StartSlot(nullptr, 0, 0, &source, &dest, &rec);
+    ASSERT_TRUE(SlotBusy(slot));
+    EXPECT_EQ(FxSlots()[slot].Kind, skBitmap);
+    EXPECT_EQ(FxSlots()[slot].ProcItem, nullptr);
+    const TNyxFxBitmap& work = *FxSlots()[slot].Work;
+    for (int tick = 1; tick <= 19; ++tick) {
+      StepSlot(slot);
+      if (tick == 10) {
+        EXPECT_EQ(work.GetPixel(3, 3), c.at50) << std::hex << c.pixel;
+      } else if (tick == 19 && c.at95 != 0) {
+        EXPECT_EQ(work.GetPixel(3, 3), c.at95) << std::hex << c.pixel;
+      } else if (tick == 19) {
+        // Black at 95 %: 230 of 255, between the two images.
+        EXPECT_NE(work.GetPixel(3, 3), 0xFF000000u);
+        EXPECT_NE(work.GetPixel(3, 3), 0xFFFFFFFFu);
+      }
+    }
+    StepSlot(slot);
+    EXPECT_FALSE(SlotBusy(slot));
+  }
+}
+
+TEST_F(EngineTest, AnEmptyThresholdPictureChangesAllCellsTogether) {
+  TNyxFxBitmap source, dest;
+  Make(source, 5, 5, 0xFF000000u);
+  Make(dest, 5, 5, 0xFFFFFFFFu);
+  TNyxFxAnimationRec rec(nullptr);
+  rec.SetEffect(kFxBitmapEffect);
+  const int32_t slot = StartSlot(nullptr, 0, 0, &source, &dest, &rec);
+  ASSERT_TRUE(SlotBusy(slot));
+  const TNyxFxSlot& s = FxSlots()[slot];
+  for (int32_t k = 1; k < s.MapSize; ++k) EXPECT_EQ(s.AuxMap[k], s.AuxMap[0]);
+  RunToEnd(slot);
+}
+
+TEST_F(EngineTest, ATickAllocatesNothing) {
+  TNyxFxBitmap source, dest, screen;
+  Make(source, 64, 32, 0xFF000000u);
+  Make(dest, 64, 32, 0xFFFFFFFFu);
+  Make(screen, 64, 32, 0);
+  TCanvas canvas;
+  canvas.SetHandle(screen.DC());
+  TNyxFxAnimationRec fade(nullptr), slide(nullptr), bitmap(nullptr);
+  fade.SetEffect("[ FADE ] - Recording");
+  slide.SetEffect("[ SLIDE ] - Interlace");
+  bitmap.SetEffect(kFxBitmapEffect);
+  for (TNyxFxAnimationRec* rec : {&fade, &slide, &bitmap}) {
+    rec->SetTime(400);
+    rec->SetRotation(krRotate90);
+    ASSERT_TRUE(SlotBusy(StartSlot(&canvas, 0, 0, &source, &dest, rec)));
+  }
+  FxMultiObject()->DoMultiTimer(nullptr);  // the first tick makes the stopwatch
+  const long before = gNyxTestAllocations.load();
+  for (int i = 0; i < 10; ++i) FxMultiObject()->DoMultiTimer(nullptr);
+  EXPECT_EQ(gNyxTestAllocations.load() - before, 0);
+  while (AnySlotActive()) FxMultiObject()->DoMultiTimer(nullptr);
+  EXPECT_EQ(screen.GetPixel(10, 10), 0xFFFFFFFFu);
+  canvas.SetHandle(HDC());
+}
+
+// ---- Playing through the window system ----------------------------------------------------
+
+class PlayTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<HeadlessBackend>();
+    backend->SetVirtualClock(true);
+    FWnd = std::make_unique<WndSession>(std::move(backend));
+    EngineTest::SetUp();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    FWnd.reset();
+  }
+  std::unique_ptr<WndSession> FWnd;
+};
+
+TEST_F(PlayTest, PlayTransitionWaitsForTheLastFrameOnTheCanvas) {
+  TNyxFxBitmap source, dest, screen;
+  Make(source, 16, 8, 0xFF000000u);
+  Make(dest, 16, 8, 0xFFFFFFFFu);
+  Make(screen, 20, 10, 0xFF123456u);
+  TCanvas canvas;
+  canvas.SetHandle(screen.DC());
+  TNyxFxAnimationRec rec(nullptr);
+  rec.SetEffect("[ FADE ] - Recording");
+  PlayTransition(&canvas, 2, 1, &source, &dest, &rec);
+  canvas.SetHandle(HDC());
+  EXPECT_EQ(gCalls.size(), 20u);
+  EXPECT_FALSE(AnySlotActive());
+  EXPECT_FALSE(FxEngineTimerEnabled());
+  EXPECT_EQ(screen.GetPixel(2, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(screen.GetPixel(17, 8), 0xFFFFFFFFu);
+  EXPECT_EQ(screen.GetPixel(1, 1), 0xFF123456u);
+  EXPECT_EQ(screen.GetPixel(18, 1), 0xFF123456u);
+}
+
+struct Nested {
+  TNyxFxBitmap* Source;
+  TNyxFxBitmap* Dest;
+  TNyxFxAnimationRec* Settings;
+  bool Done = false;
+};
+Nested* gNested = nullptr;
+constexpr UINT kStartNested = WM_APP + 7;
+
+TEST_F(PlayTest, ATransitionStartedFromAHandlerWhileAnotherPlaysBothFinish) {
+  TNyxFxBitmap source, dest, source2, dest2;
+  Make(source, 8, 8, 0xFF000000u);
+  Make(dest, 8, 8, 0xFFFFFFFFu);
+  Make(source2, 4, 4, 0xFF000000u);
+  Make(dest2, 4, 4, 0xFFFFFFFFu);
+  TNyxFxAnimationRec outer(nullptr), inner(nullptr);
+  outer.SetEffect("[ FADE ] - Recording");
+  outer.SetTime(400);
+  inner.SetEffect("[ SLIDE ] - Interlace");
+  inner.SetTime(100);
+  Nested nested{&source2, &dest2, &inner};
+  gNested = &nested;
+  HWND window = CreateWindowEx(0, "", "handler", 0, 0, 0, 10, 10, nullptr);
+  ASSERT_TRUE(window);
+  SetWindowProc(window, [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg == kStartNested) {
+      // Slot 0 plays; this one takes slot 1 and is stepped by the same ticks.
+      PlayTransition(nullptr, 0, 0, gNested->Source, gNested->Dest, gNested->Settings);
+      gNested->Done = true;
+      EXPECT_TRUE(SlotBusy(0));
+      return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  });
+  PostMessage(window, kStartNested);
+  PlayTransition(nullptr, 0, 0, &source, &dest, &outer);
+  EXPECT_TRUE(nested.Done);
+  EXPECT_FALSE(AnySlotActive());
+  // The outer fade saw all its 20 frames, the inner slide its 5.
+  std::vector<int> fade, slide;
+  for (const Call& c : gCalls) (c.w == 9 ? fade : slide).push_back(c.percent);
+  EXPECT_EQ(fade.size(), 20u);
+  EXPECT_EQ(slide, (std::vector<int>{20, 40, 60, 80, 100}));
+  DestroyWindow(window);
+  gNested = nullptr;
+}
+
+TEST_F(PlayTest, TheEngineTimerRunsOnlyWhileASlotPlays) {
+  TNyxFxBitmap source, dest;
+  Make(source, 4, 4, 0xFF000000u);
+  Make(dest, 4, 4, 0xFFFFFFFFu);
+  TNyxFxAnimationRec rec(nullptr);
+  rec.SetEffect("[ FADE ] - Fade");
+  const int32_t slot = StartSlot(nullptr, 0, 0, &source, &dest, &rec);
+  EXPECT_TRUE(FxEngineTimerEnabled());
+  EXPECT_TRUE(FxEngineTimerRunning());
+  StopSlot(slot);
+  EXPECT_FALSE(FxEngineTimerRunning());
+  PlayTransition(nullptr, 0, 0, &source, &dest, &rec);
+  EXPECT_FALSE(FxEngineTimerRunning());
+  EXPECT_FALSE(AnySlotActive());
 }
 
 }  // namespace
