@@ -39,8 +39,8 @@ struct EntryTable {
 };
 
 EntryTable& Table() {
-  static EntryTable table;
-  return table;
+  static EntryTable* table = new EntryTable();  // never destroyed: usable from static destructors
+  return *table;
 }
 
 // NYX_DISABLE_ENTRIES=lib:entry,lib:entry (read at every look-up, so a test may set it).

@@ -93,10 +93,7 @@ namespace gdi {
 Tables::Tables() {}
 
 Tables& T() {
-  static Tables* tables = [] {
-    auto* t = new Tables();  // lives for the process: handles may be used from static destructors
-    return t;
-  }();
+  static Tables* tables = new Tables();  // never destroyed: handles may be used from static destructors
   static bool stocked = false;
   if (!stocked) {
     stocked = true;
