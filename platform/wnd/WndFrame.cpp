@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "platform/gdi/GdiClassic.h"
+#include "platform/gdi/GdiText.h"
+#include "platform/gdi/GdiTheme.h"
 #include "platform/wnd/WndInternal.h"
 
 namespace nyx {
@@ -66,6 +68,82 @@ bool CaptionButtonRect(const Window& w, const FrameLayout& f, CaptionButton whic
   return true;
 }
 
+bool ThemesInUse() {
+  return ThemeServicesAvailable() && IsThemeActive();
+}
+
+// The themed frame, laid out as the form grabber's themed capture lays it out (outer rectangle
+// F, side border b, client top c), so that a capture and the screen agree.
+void PaintThemedFrame(const Window& w, const FrameLayout& f, HDC dc, bool active) {
+  const RECT F{0, 0, w.Width(), w.Height()};
+  FillRect(dc, &F, GetSysColorBrush(COLOR_BTNFACE));
+  if (!f.Caption) return;
+  HTHEME theme = OpenThemeData(GdiWindow(w.Handle.Value), "WINDOW");
+  if (!theme) return;
+  const int32_t b = f.Border, c = f.Border + f.Caption;
+  const RECT inner{F.Left + b, F.Top + c, F.Right - b, F.Bottom - b};
+  const int frameState = active ? FS_ACTIVE : FS_INACTIVE;
+  const bool small = f.SmallCaption;
+  const RECT caption{F.Left, F.Top, F.Right, inner.Top};
+  const RECT left{F.Left, inner.Top, inner.Left, inner.Bottom};
+  const RECT right{inner.Right, inner.Top, F.Right, inner.Bottom};
+  const RECT bottom{F.Left, inner.Bottom, F.Right, F.Bottom};
+  DrawThemeBackground(theme, dc, small ? WP_SMALLCAPTION : WP_CAPTION, active ? CS_ACTIVE : CS_INACTIVE,
+                      &caption, nullptr);
+  DrawThemeBackground(theme, dc, small ? WP_SMALLFRAMELEFT : WP_FRAMELEFT, frameState, &left, nullptr);
+  DrawThemeBackground(theme, dc, small ? WP_SMALLFRAMERIGHT : WP_FRAMERIGHT, frameState, &right, nullptr);
+  DrawThemeBackground(theme, dc, small ? WP_SMALLFRAMEBOTTOM : WP_FRAMEBOTTOM, frameState, &bottom, nullptr);
+  const int32_t bw = GetSystemMetrics(small ? SM_CXSMSIZE : SM_CXSIZE);
+  RECT k{inner.Right - bw, F.Top + b, inner.Right, inner.Top - 1};
+  InflateRect(&k, -2, -2);
+  const int32_t step = bw - 2;
+  const bool sysMenu = (w.Style & WS_SYSMENU) != 0;
+  const bool dialog = (w.ExStyle & WS_EX_DLGMODALFRAME) != 0;
+  NONCLIENTMETRICSW metrics;
+  HFONT font;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    font = CreateFontIndirectW(small ? &metrics.lfSmCaptionFont : &metrics.lfCaptionFont);
+  const int saved = SaveDC(dc);
+  if (font) SelectObject(dc, font);
+  SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  const std::u16string text = Utf8ToUtf16(w.Text);
+  if (!small) {
+    bool icon = false;
+    if (sysMenu) {
+      if (!dialog) {
+        RECT box{inner.Left + 1, F.Top + b + 4, inner.Left + 17, F.Top + b + 20};
+        DrawCaption(GdiWindow(w.Handle.Value), dc, &box, DC_ACTIVE | DC_ICON);
+        icon = true;
+      }
+      DrawThemeBackground(theme, dc, WP_CLOSEBUTTON, CBS_NORMAL, &k, nullptr);
+    }
+    RECT t{inner.Left, F.Top + b + 4, sysMenu ? k.Right : F.Right, inner.Top};
+    OffsetRect(&t, icon && sysMenu ? 22 : 4, 0);
+    DrawThemeText(theme, dc, WP_CAPTION, CS_ACTIVE, text.c_str(), static_cast<int>(text.size()),
+                  DT_SINGLELINE, 1, &t);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t, DT_SINGLELINE);
+    if (sysMenu && (w.Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
+      RECT m = k;
+      OffsetRect(&m, -step, 0);
+      DrawThemeBackground(theme, dc, (w.Style & WS_MAXIMIZE) ? WP_RESTOREBUTTON : WP_MAXBUTTON,
+                          (w.Style & WS_MAXIMIZEBOX) ? CBS_NORMAL : CBS_DISABLED, &m, nullptr);
+      OffsetRect(&m, -step, 0);
+      DrawThemeBackground(theme, dc, (w.Style & WS_MAXIMIZE) ? WP_RESTOREBUTTON : WP_MINBUTTON,
+                          (w.Style & WS_MINIMIZEBOX) ? CBS_NORMAL : CBS_DISABLED, &m, nullptr);
+    }
+  } else {
+    RECT t{inner.Left, F.Top + b + 2, F.Right, inner.Top};
+    DrawThemeText(theme, dc, WP_SMALLCAPTION, CS_ACTIVE, text.c_str(), static_cast<int>(text.size()),
+                  DT_SINGLELINE, 1, &t);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t, DT_SINGLELINE);
+    if (sysMenu) DrawThemeBackground(theme, dc, WP_SMALLCLOSEBUTTON, CBS_NORMAL, &k, nullptr);
+  }
+  RestoreDC(dc, saved);
+  if (font) DeleteObject(font);
+  CloseThemeData(theme);
+}
+
 }  // namespace
 
 RECT DefaultClientRect(const Window& w, const RECT& windowRect) {
@@ -114,7 +192,11 @@ void PaintFrame(HWND hwnd, HDC dc) {
   // The client area belongs to WM_PAINT; the frame never covers it.
   ExcludeClipRect(dc, w->Client.Left, w->Client.Top, w->Client.Right, w->Client.Bottom);
   RECT r{0, 0, w->Width(), w->Height()};
-  if (f.Raised) {
+  const bool active = Wnd().Active == hwnd;
+  if (f.Raised && ThemesInUse()) {
+    PaintThemedFrame(*w, f, dc, active);
+    r = RECT{f.Border, f.Border + f.Caption, w->Width() - f.Border, w->Height() - f.Border};
+  } else if (f.Raised) {
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(dc, &r, BDR_RAISEDOUTER, BF_RECT);
     InflateRect(&r, -1, -1);
@@ -123,8 +205,7 @@ void PaintFrame(HWND hwnd, HDC dc) {
   } else if (f.Border) {
     DrawEdge(dc, &r, BDR_RAISEDOUTER | BDR_SUNKENOUTER, BF_RECT | BF_ADJUST | BF_MONO);
   }
-  if (f.Caption) {
-    const bool active = Wnd().Active == hwnd;
+  if (f.Caption && !(f.Raised && ThemesInUse())) {
     const RECT c = CaptionRect(*w, f);
     DrawCaption(
         GdiWindow(hwnd.Value), dc, &c,

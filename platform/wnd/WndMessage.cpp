@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/wnd/WndInternal.h"
 
@@ -148,8 +149,17 @@ bool WaitMessage(int32_t timeoutMs) {
         static_cast<int32_t>(std::min<int64_t>(ms, std::numeric_limits<int32_t>::max()));
     wait = wait < 0 ? timerWait : std::min(wait, timerWait);
   }
+  // On a virtual clock with no timer and nothing injected, nothing can ever arrive: say so
+  // instead of spinning for ever.
+  if (wait < 0 && s.Pending.empty() && Backend() && Backend()->JumpClockTo(WndNowNs())) {
+    std::vector<BackendEvent> events;
+    Backend()->WaitEvents(0, events);
+    if (events.empty())
+      throw std::logic_error("The message loop would wait for ever: no message, timer or input can come");
+    for (BackendEvent& e : events) s.Pending.push_back(std::move(e));
+    return true;
+  }
   PumpBackend(wait);
-  (void)s;
   return PeekOnce(&probe, nullptr, 0, 0, PM_NOREMOVE);
 }
 

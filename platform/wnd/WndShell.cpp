@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/wnd/Wnd.h"
 
@@ -19,11 +20,17 @@ namespace nyx {
 
 namespace {
 
-// Finished openers are collected here, on later calls, so none stays a zombie for long.
+// Openers still running; each is collected by a later call once it has ended, so none stays
+// a zombie for long. Only our own children are waited for: other parts of a program may have
+// children of their own.
+std::vector<pid_t> gRunning;
+
 void ReapFinished() {
-  int status = 0;
-  while (waitpid(-1, &status, WNOHANG) > 0) {
-  }
+  std::erase_if(gRunning, [](pid_t pid) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
 }
 
 std::string Opener() {
@@ -76,9 +83,9 @@ ShellResult ShellExecute(HWND hwnd, const std::string& verb, const std::string& 
     result.Error = "Cannot start " + program + ": " + std::strerror(rc);
     return result;
   }
-  // An opener that fails at once (missing program behind a wrapper, bad address) is reported;
-  // one still running after this short look is taken to have started the viewer.
-  for (int i = 0; i < 20; ++i) {
+  // An opener that fails at once (no handler, a bad address) is reported; one still running
+  // after this short look (at most 50 ms) is taken to have started the viewer.
+  for (int i = 0; i < 10; ++i) {
     int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) {
@@ -94,6 +101,7 @@ ShellResult ShellExecute(HWND hwnd, const std::string& verb, const std::string& 
     if (done < 0 && errno != EINTR) break;
     usleep(5000);
   }
+  gRunning.push_back(pid);
   result.Ok = true;
   return result;
 }

@@ -11,8 +11,6 @@
 
 namespace nyx {
 
-namespace {
-
 std::u16string Utf8ToUtf16(const std::string& s) {
   std::u16string out;
   for (size_t i = 0; i < s.size();) {
@@ -42,6 +40,8 @@ std::u16string Utf8ToUtf16(const std::string& s) {
   }
   return out;
 }
+
+namespace {
 
 std::u16string WindowTextHook(uint32_t window) {
   Window* w = FindWindow(HWND(window));

@@ -1,5 +1,6 @@
 // Painting: clipping to the visible part, WM_PAINT into a given DC at its origin, erase and
 // frame messages, window regions in screen reads, and the screen DC.
+#include "platform/gdi/GdiTheme.h"
 #include "tests/platform/wnd/WndTestSupport.h"
 
 namespace nyx::test {
@@ -195,6 +196,29 @@ TEST_F(WndTest, FramedWindowGetsNonClientPaintAndKeepsItOutOfTheClient) {
   const int32_t captionY = GetSystemMetrics(SM_CXDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
   EXPECT_NE(ScreenPixel(60, captionY), GetSysColor(COLOR_BTNFACE));
   EXPECT_NE(ScreenPixel(60, captionY), Desktop(60, captionY));
+}
+
+TEST_F(WndTest, FrameLookFollowsTheThemeService) {
+  // Both looks draw the same frame geometry; which one is drawn follows the theme switch, as
+  // the form grabber decides, so a capture and the screen agree.
+  HWND w = Make(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0, 200, 80);
+  const int32_t y = GetSystemMetrics(SM_CXDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  std::vector<COLORREF> looks;
+  for (bool themed : {false, true}) {
+    SetThemeActive(themed);
+    RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    looks.push_back(ScreenPixel(100, y));
+    EXPECT_NE(ScreenPixel(0, 40), Desktop(0, 40));
+  }
+  SetThemeActive(true);
+  EXPECT_NE(looks[0], looks[1]);
+}
+
+TEST_F(WndTest, WaitingWithNothingThatCanComeIsAnErrorNotAHang) {
+  Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  Pump();
+  MSG msg;
+  EXPECT_THROW(GetMessage(&msg), std::logic_error);
 }
 
 }  // namespace
