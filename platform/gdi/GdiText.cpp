@@ -71,6 +71,10 @@ void EnsureFontHooks() {
   });
 }
 
+// Installed as the program starts too, so GetStockObject answers fonts before any is created.
+// (The gdi registries are function-local statics, safe to use from here.)
+[[maybe_unused]] const bool kFontHooksInstalled = (EnsureFontHooks(), true);
+
 HFONT StockFont(int index) {
   // Stock objects live for the process: made once, never handed to DeleteObject by design.
   static std::map<int, HFONT> made;
