@@ -4,6 +4,7 @@
 
 #include "base/NyxArith.h"
 #include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxEffect.h"
 
 namespace nyx {
 namespace {
@@ -76,6 +77,14 @@ void FxPushFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxRotation Rotation
       break;
   }
   DrawDest(Work, Dest, a, Rotation);
+}
+
+void FxSlide(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxAnimationRec& Animation, uint8_t Percent) {
+  FxSlideFrame(Work, Dest, Animation.Rotation(), Percent);
+}
+
+void FxPush(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxAnimationRec& Animation, uint8_t Percent) {
+  FxPushFrame(Work, Dest, Animation.Rotation(), Percent);
 }
 
 }  // namespace nyx

@@ -74,6 +74,8 @@ std::span<const TNyxFxEffectEntry> FxEffectTable() noexcept {
       {"Plasma", pkFade, AsProc(FxPlasma)},
       {"Interlace", pkSlide, AsProc(FxInterlace)},
       {"Corner", pkSlide, AsProc(FxCorner)},
+      {"Slide", pkManual, AsProc(FxSlide)},
+      {"Push", pkManual, AsProc(FxPush)},
   };
   return table;
 }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "base/NyxArith.h"
 #include "base/NyxUtils.h"
 #include "effects/NyxFxEffectSlide.h"
+#include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxEffect.h"
 
 namespace nyx {
 namespace {
@@ -96,6 +99,34 @@ TEST(EffectManual, PushRotate270AtFiftyOnAHundredPixelHighImage) {
   CheckFrame(
       FxPushFrame, krRotate270, 3, 100, 50,
       [](int x, int y) { return y >= 50 ? Old(x, y - 50) : New(x, y + 50); }, "Push");
+}
+
+TEST(EffectManual, RegisteredProceduresTakeTheRotationFromTheSettings) {
+  // Through the table's untyped pointers, as the engine calls them.
+  TNyxFxManualProc slide = nullptr, push = nullptr;
+  for (const TNyxFxEffectEntry& e : FxEffectTable()) {
+    if (std::string(e.Name) == "Slide") slide = reinterpret_cast<TNyxFxManualProc>(e.Proc);
+    if (std::string(e.Name) == "Push") push = reinterpret_cast<TNyxFxManualProc>(e.Proc);
+  }
+  ASSERT_NE(slide, nullptr);
+  ASSERT_NE(push, nullptr);
+  TNyxFxAnimationRec settings(nullptr);
+  settings.SetRotation(krRotate270);
+  const struct {
+    TNyxFxManualProc proc;
+    Expect expected;
+  } cases[] = {
+      {slide, [](int x, int y) { return y < 50 ? New(x, y + 50) : Old(x, y); }},
+      {push, [](int x, int y) { return y >= 50 ? Old(x, y - 50) : New(x, y + 50); }},
+  };
+  for (const auto& c : cases) {
+    TNyxFxBitmap work, dest;
+    Paint(work, 4, 100, Old);
+    Paint(dest, 4, 100, New);
+    c.proc(work, dest, settings, 50);
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 4; ++x) ASSERT_EQ(work.GetPixel(x, y), c.expected(x, y)) << x << "," << y;
+  }
 }
 
 TEST(EffectManual, TransparentNewPixelsShowThePictureBehind) {

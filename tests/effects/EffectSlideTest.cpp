@@ -197,22 +197,15 @@ TEST(EffectTable, RowsFollowTheCatalogue) {
       {"Slide", pkManual},
       {"Push", pkManual},
   };
-  // Every row sits at its catalogue place; rows of effects not yet built may be missing, but
-  // the order, kinds and procedures of those present must hold.
   const auto table = FxEffectTable();
-  size_t next = 0;
+  ASSERT_EQ(table.size(), std::size(catalogue));
   for (size_t k = 0; k < table.size(); ++k) {
-    while (next < std::size(catalogue) && table[k].Name != std::string(catalogue[next].name)) ++next;
-    ASSERT_LT(next, std::size(catalogue)) << "row " << k + 1 << " " << table[k].Name << " out of order";
-    EXPECT_EQ(table[k].Kind, catalogue[next].kind) << table[k].Name;
-    EXPECT_NE(table[k].Proc, nullptr) << table[k].Name;
+    EXPECT_EQ(std::string(table[k].Name), catalogue[k].name) << "row " << k + 1;
+    EXPECT_EQ(table[k].Kind, catalogue[k].kind) << catalogue[k].name;
+    EXPECT_NE(table[k].Proc, nullptr) << catalogue[k].name;
     for (size_t j = 0; j < k; ++j)
       EXPECT_NE(table[j].Proc, table[k].Proc) << "shared procedure " << table[k].Name;
-    ++next;
   }
-  // This half of the catalogue is always there: rows 1-31 first, Interlace and Corner later.
-  ASSERT_GE(table.size(), 33u);
-  for (size_t k = 0; k < 31; ++k) EXPECT_EQ(std::string(table[k].Name), catalogue[k].name);
 }
 
 }  // namespace
