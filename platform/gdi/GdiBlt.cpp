@@ -175,7 +175,12 @@ void Run(const Job& job) {
           for (int32_t i = 0; i < n; ++i) sBuf[i] = rowBuf[static_cast<size_t>(cm[i] - cachedFrom)];
         }
       }
-      if (useP) PatternRow(*job.Brush, dst, r.Left, y, n, pBuf.data());
+      if (useP) {
+        PatternRow(*job.Brush, dst, r.Left, y, n, pBuf.data());
+        // On a monochrome target a brush colour is black or white before it combines.
+        if (target.Mono)
+          for (int32_t i = 0; i < n; ++i) pBuf[i] = NearestIndex(target.ColorTable, 2, pBuf[i]) ? kWhite : 0;
+      }
       if (useD) LoadRow(target, tx, ty, n, dBuf.data());
       if (job.Keyed) {
         for (int32_t i = 0; i < n; ++i)

@@ -70,6 +70,17 @@ TEST(Blt, ColourToMonochromeUsesTheSourceBackground) {
   EXPECT_EQ(mono.Bit(3, 0), 0);  // white, but not the background colour
 }
 
+TEST(Blt, BrushColoursBecomeBlackOrWhiteOnMonochromeTargets) {
+  Canvas mono(8, 1, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}});
+  mono.Row(0)[0] = 0xF0;
+  const HBRUSH light = CreateSolidBrush(RGB(200, 200, 200));
+  SelectObject(mono.Dc, light);
+  ASSERT_TRUE(PatBlt(mono.Dc, 0, 0, 8, 1, PATINVERT));  // light grey counts as white
+  EXPECT_EQ(mono.Row(0)[0], 0x0F);
+  SelectObject(mono.Dc, GdiCast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DeleteObject(light);
+}
+
 TEST(Blt, MonochromeToColourUsesTheDestinationColours) {
   const HBITMAP monoBitmap = CreateBitmap(2, 1, 1, 1, "\x40\x00");  // bits 0, 1
   const HDC monoDc = CreateCompatibleDC(HDC());
