@@ -192,7 +192,7 @@ void DiagonalOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
 }
 
 // SmoothDiagonalIn and SmoothDiagonalOut share the loop; the accumulators grow by repeated
-// double additions of the aspect steps, not by products.
+// additions of the aspect steps, each sum stored as a double, not by products.
 template <bool In>
 void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   TNyxFxLines lines{map, w, h};
@@ -215,8 +215,9 @@ void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noex
       lines.Add(0, h - 1 - Y, w - X, 0, v);
       lines.Add(X, h - 1, w - 1, Y, v);
     }
-    gx = gx + qs.ax;
-    gy = gy + qs.ay;
+    // The sum is formed in extended and stored back as a double.
+    gx = static_cast<double>(static_cast<Ext>(gx) + static_cast<Ext>(qs.ax));
+    gy = static_cast<double>(static_cast<Ext>(gy) + static_cast<Ext>(qs.ay));
   }
 }
 
