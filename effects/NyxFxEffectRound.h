@@ -14,8 +14,8 @@ void DrawMapCircle(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, i
                    uint8_t Value) noexcept;
 
 // The rings of radii First..Last around (CX, CY), drawn in that order with Values[r - First]:
-// the same map as DrawMapCircle for each radius in turn, computed row by row in one pass.
-// (CX, CY) must lie inside the grid.
+// the same map as DrawMapCircle for each radius in turn, computed row by row in one pass
+// when (CX, CY) lies inside the grid.
 void DrawMapRings(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t First, int32_t Last,
                   const uint8_t* Values) noexcept;
 

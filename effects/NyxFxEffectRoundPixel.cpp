@@ -238,13 +238,16 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
   std::vector<uint8_t> columnValue(static_cast<size_t>(lastColumn) + 1);
   for (int32_t i = 0; i <= lastColumn; ++i) columnValue[i] = lastFrame ? 255 : PixelLineColumnValue(p, o, i);
 
+  // Masks rather than branches: the marks are random, half of them near p = 50.
   auto writeMarked = [&](auto isMarked) {
+    const uint8_t* value = columnValue.data();
     for (int32_t j = 0; j < H; ++j) {
       const size_t rowStart = static_cast<size_t>(j) * static_cast<size_t>(W);
       uint8_t* row = Map + rowStart;
-      // A select rather than a branch: the marks are random, half of them near p = 50.
-      for (int32_t i = 0; i <= lastColumn; ++i)
-        row[i] = isMarked(rowStart + static_cast<size_t>(i)) ? columnValue[i] : row[i];
+      for (int32_t i = 0; i <= lastColumn; ++i) {
+        const auto keep = static_cast<uint8_t>(isMarked(rowStart + static_cast<size_t>(i)) - 1);
+        row[i] = static_cast<uint8_t>((row[i] & keep) | (value[i] & ~keep));
+      }
     }
   };
 
@@ -253,14 +256,14 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
     std::lock_guard<std::mutex> guard(cache.Lock());
     if (TRevealOrder* order = cache.Acquire(cells, count)) {
       const uint32_t* rank = order->Ranks();
-      writeMarked([&](size_t cell) { return rank[cell] < count; });
+      writeMarked([&](size_t cell) { return static_cast<uint8_t>(rank[cell] < count); });
       FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
       return;
     }
   }
   std::vector<uint8_t> mask(cells, 0);
   PlainReveal(mask.data(), cells, count, 1);
-  writeMarked([&](size_t cell) { return mask[cell] != 0; });
+  writeMarked([&](size_t cell) { return static_cast<uint8_t>(mask[cell] != 0); });
 }
 
 }  // namespace

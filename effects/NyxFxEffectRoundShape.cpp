@@ -313,7 +313,12 @@ void DrawMapCircle(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, i
 
 void DrawMapRings(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t First, int32_t Last,
                   const uint8_t* Values) noexcept {
-  if (Map == nullptr || W < 1 || H < 1 || CX < 0 || CX >= W || CY < 0 || CY >= H) return;
+  if (Map == nullptr || W < 1 || H < 1) return;
+  if (CX < 0 || CX >= W || CY < 0 || CY >= H) {  // the row pass folds quadrants onto the centre
+    for (int32_t r = std::max(First, 0); r <= Last; ++r)
+      DrawMapCircle(Map, W, H, CX, CY, r, Values[r - First]);
+    return;
+  }
   const int32_t first = First;
   RingsByRows(Map, W, H, CX, CY, First, Last, [Values, first](int32_t r) { return Values[r - first]; });
 }

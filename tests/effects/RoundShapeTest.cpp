@@ -55,7 +55,7 @@ TEST(DrawMapCircle, ClipsToTheGridAndWritesTheValue) {
 }
 
 // The one-pass ring routine against the rings drawn one after another: random grids, centres
-// anywhere in the grid, radius ranges starting inside, crossing and beyond the grid, and a
+// anywhere, radius ranges starting inside, crossing and beyond the grid, and a
 // different value per radius so that the order of the rings shows.
 TEST(DrawMapRings, MatchesSuccessiveCircles) {
   uint32_t seed = 2024;
@@ -66,7 +66,10 @@ TEST(DrawMapRings, MatchesSuccessiveCircles) {
   for (int trial = 0; trial < 3000; ++trial) {
     const int32_t w = 1 + static_cast<int32_t>(next(trial < 2900 ? 40 : 400));
     const int32_t h = 1 + static_cast<int32_t>(next(trial < 2900 ? 40 : 300));
-    const int32_t cx = static_cast<int32_t>(next(w)), cy = static_cast<int32_t>(next(h));
+    // Every tenth centre may lie outside the grid, where the rings are walked one by one.
+    const bool outside = trial % 10 == 9;
+    const int32_t cx = outside ? static_cast<int32_t>(next(3 * w)) - w : static_cast<int32_t>(next(w));
+    const int32_t cy = outside ? static_cast<int32_t>(next(3 * h)) - h : static_cast<int32_t>(next(h));
     const int32_t reach = 2 * (w + h) + 4;
     const int32_t first = static_cast<int32_t>(next(reach)) - 3;
     const int32_t last = first + static_cast<int32_t>(next(reach));
