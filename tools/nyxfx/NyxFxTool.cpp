@@ -1,0 +1,381 @@
+// nyxfx: the command-line window onto the effects: the accepted effect names, the opacity map
+// or slide cells an effect produces at a percent, and a transition rendered frame by frame to
+// PNG files through the slot engine on the headless display with its virtual clock.
+#include <png.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/NyxUtils.h"
+#include "effects/NyxFxEffectKit.h"
+#include "effects/NyxFxEffectTable.h"
+#include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxEffect.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/ui/Graphics.h"
+#include "platform/wnd/Wnd.h"
+
+namespace nyx {
+namespace {
+
+constexpr int kExitError = 2;
+constexpr int32_t kMaxGrid = 4096;
+
+constexpr const char* kUsage =
+    "usage: nyxfx effects\n"
+    "       nyxfx map NAME W H P [--pgm FILE]\n"
+    "       nyxfx cells NAME W H P\n"
+    "       nyxfx render OLD NEW --effect NAME [--time MS] [--resolution N] [--tiles N]\n"
+    "                    [--rotation 0|90|180|270] [--bitmap PICTURE] --out DIR\n"
+    "W and H run from 1 to 4096, P from 0 to 100.\n";
+
+// An argument error: one line, then the usage, on standard error.
+struct ArgumentError {
+  std::string Message;
+};
+// Any other failure: one line.
+struct RunError {
+  std::string Message;
+};
+
+int ReportArgumentError(const std::string& message) {
+  std::fprintf(stderr, "nyxfx: %s\n%s", message.c_str(), kUsage);
+  return kExitError;
+}
+
+std::optional<int32_t> ParseInt(std::string_view text) {
+  int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+int32_t RangedInt(std::string_view what, std::string_view text, int32_t lo, int32_t hi) {
+  const auto v = ParseInt(text);
+  if (!v || *v < lo || *v > hi)
+    throw ArgumentError{std::string(what) + " must be an integer from " + std::to_string(lo) + " to " +
+                        std::to_string(hi) + ", not '" + std::string(text) + "'"};
+  return *v;
+}
+
+// Positional arguments and --name value options; every option takes a value.
+struct Arguments {
+  std::vector<std::string> Positional;
+  std::map<std::string, std::string> Options;
+};
+
+Arguments Split(int argc, char** argv, int first, std::initializer_list<std::string_view> known) {
+  Arguments a;
+  for (int i = first; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+      bool ok = false;
+      for (std::string_view k : known) ok = ok || k == arg.substr(2);
+      if (!ok) throw ArgumentError{"unknown option '" + std::string(arg) + "'"};
+      if (i + 1 >= argc) throw ArgumentError{"option '" + std::string(arg) + "' needs a value"};
+      if (!a.Options.emplace(std::string(arg.substr(2)), argv[i + 1]).second)
+        throw ArgumentError{"option '" + std::string(arg) + "' given twice"};
+      ++i;
+    } else {
+      a.Positional.emplace_back(arg);
+    }
+  }
+  return a;
+}
+
+// The module start-up and shut-down sequence of a program, in dependency order.
+class Startup {
+ public:
+  explicit Startup(bool withDisplay) {
+    if (withDisplay) {
+      auto backend = std::make_unique<HeadlessBackend>();
+      backend->SetVirtualClock(true);  // ticks come at once: a 9-second transition takes no 9 seconds
+      FWnd = std::make_unique<WndSession>(std::move(backend));
+    }
+    InitializeNyxUtils();
+    InitializeNyxFxBitmap();
+    FxEffectInitializeFrom(FxEffectTable(), TNyxFxRandomHooks{&FxRandomize, &FxRandNext});
+  }
+  ~Startup() {
+    FxEffectFinalize();
+    FinalizeNyxFxBitmap();
+    FinalizeNyxUtils();
+    FWnd.reset();
+  }
+
+ private:
+  std::unique_ptr<WndSession> FWnd;
+};
+
+struct GridArgs {
+  std::string Name;
+  int32_t W, H;
+  uint8_t P;
+};
+
+GridArgs ParseGrid(const Arguments& a, std::string_view verb) {
+  if (a.Positional.size() != 4)
+    throw ArgumentError{std::string(verb) + " takes NAME W H P (" + std::to_string(a.Positional.size()) +
+                        " given)"};
+  return {a.Positional[0], RangedInt("W", a.Positional[1], 1, kMaxGrid),
+          RangedInt("H", a.Positional[2], 1, kMaxGrid),
+          static_cast<uint8_t>(RangedInt("P", a.Positional[3], 0, 100))};
+}
+
+const TNyxFxProcItem& FindEffect(const std::string& name, TNyxFxProcKind kind) {
+  const TNyxFxProcItem* item = FxProcList->GetProcs(name);
+  if (item == nullptr) throw RunError{"unknown effect '" + name + "'"};
+  if (item->Kind() != kind)
+    throw RunError{"effect '" + item->Name() + "' is not a " +
+                   std::string(kind == pkFade ? "fade" : "slide") + "-kind effect"};
+  return *item;
+}
+
+int RunEffects() {
+  Startup startup(false);
+  for (int32_t i = 0; i < FxEffectNames->Count(); ++i) std::printf("%s\n", FxEffectNames->Get(i).c_str());
+  return 0;
+}
+
+void WritePgm(const std::string& file, const std::vector<uint8_t>& map, int32_t w, int32_t h) {
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr) throw RunError{"cannot write '" + file + "': " + std::strerror(errno)};
+  std::fprintf(f, "P5\n%d %d\n255\n", w, h);
+  const bool ok = std::fwrite(map.data(), 1, map.size(), f) == map.size();
+  if (std::fclose(f) != 0 || !ok) throw RunError{"cannot write '" + file + "'"};
+}
+
+int RunMap(int argc, char** argv) {
+  const Arguments a = Split(argc, argv, 2, {"pgm"});
+  const GridArgs g = ParseGrid(a, "map");
+  Startup startup(false);
+  const TNyxFxProcItem& item = FindEffect(g.Name, pkFade);
+  std::vector<uint8_t> map(static_cast<size_t>(g.W) * g.H, 0);
+  reinterpret_cast<TNyxFxFadeProc>(item.Proc())(map.data(), g.W, g.H, g.P);
+  if (auto pgm = a.Options.find("pgm"); pgm != a.Options.end()) {
+    WritePgm(pgm->second, map, g.W, g.H);
+    return 0;
+  }
+  std::string line(static_cast<size_t>(g.W) * 2, '0');
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int32_t y = 0; y < g.H; ++y) {
+    for (int32_t x = 0; x < g.W; ++x) {
+      const uint8_t v = map[static_cast<size_t>(y) * g.W + x];
+      line[2 * x] = kHex[v >> 4];
+      line[2 * x + 1] = kHex[v & 15];
+    }
+    std::printf("%s\n", line.c_str());
+  }
+  return 0;
+}
+
+int RunCells(int argc, char** argv) {
+  const Arguments a = Split(argc, argv, 2, {});
+  const GridArgs g = ParseGrid(a, "cells");
+  Startup startup(false);
+  const TNyxFxProcItem& item = FindEffect(g.Name, pkSlide);
+  std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(g.W) * g.H, TNyxFxSlideCell{0, 0, 0});
+  reinterpret_cast<TNyxFxSlideProc>(item.Proc())(cells.data(), g.W, g.H, g.P);
+  for (const TNyxFxSlideCell& c : cells) std::printf("%u %d %d\n", c.Alpha & 0xFFu, c.Col, c.Row);
+  return 0;
+}
+
+// ---- render -----------------------------------------------------------------------------------
+
+void LoadPicture(const std::string& file, TPicture& picture) {
+  try {
+    picture.LoadFromFile(file);
+  } catch (const std::exception& e) {
+    throw RunError{"cannot read '" + file + "': " + e.what()};
+  }
+  if (picture.Graphic() == nullptr || picture.Graphic()->Empty())
+    throw RunError{"cannot read '" + file + "': no picture in it"};
+}
+
+void LoadImage(const std::string& file, TNyxFxBitmap& image) {
+  TPicture picture;
+  LoadPicture(file, picture);
+  // Through a 32-bit platform bitmap, whatever the file's format.
+  TBitmap bitmap;
+  try {
+    bitmap.Assign(picture.Graphic());
+    bitmap.SetPixelFormat(pf32bit);
+  } catch (const std::exception& e) {
+    throw RunError{"cannot read '" + file + "': " + e.what()};
+  }
+  image.SetSize(bitmap.Width(), bitmap.Height());
+  if (image.Empty()) throw RunError{"cannot read '" + file + "': empty picture"};
+  for (int32_t y = 0; y < image.Height(); ++y)
+    std::memcpy(image.GetScanLine(y), bitmap.ScanLine(y), static_cast<size_t>(image.Width()) * 4);
+  // As the animation component does: both images fully opaque, copied, not blended.
+  image.SetAlpha(255);
+  image.SetAlphaBlend(false);
+  image.SetTransparent(false);
+}
+
+// Writes the image as an 8-bit RGB PNG.
+void WritePng(const std::string& file, const TNyxFxBitmap& image) {
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr) throw RunError{"cannot write '" + file + "': " + std::strerror(errno)};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row(static_cast<size_t>(image.Width()) * 3);
+  bool ok = png != nullptr && info != nullptr;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
+                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < image.Height(); ++y) {
+      const TNyxFxColor* src = image.GetScanLine(y);
+      for (int32_t x = 0; x < image.Width(); ++x) {
+        row[3 * x] = static_cast<png_byte>(src[x] >> 16);
+        row[3 * x + 1] = static_cast<png_byte>(src[x] >> 8);
+        row[3 * x + 2] = static_cast<png_byte>(src[x]);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
+  if (std::fclose(f) != 0 || !ok) throw RunError{"cannot write '" + file + "'"};
+}
+
+struct FrameWriter {
+  std::filesystem::path Dir;
+  const TNyxFxBitmap* Screen = nullptr;
+  int Count = 0;
+  std::string Error;  // the first failure; the transition still plays to its end
+};
+
+void OnFrame(int32_t /*Slot*/, uint8_t Percent, void* Data) {
+  auto& w = *static_cast<FrameWriter*>(Data);
+  if (!w.Error.empty()) return;
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%04d.png", ++w.Count);
+  try {
+    WritePng((w.Dir / name).string(), *w.Screen);
+    std::printf("%s %d\n", name, Percent);
+  } catch (const RunError& e) {
+    w.Error = e.Message;
+  }
+}
+
+int32_t RotationArg(std::string_view text) {
+  if (text == "0") return 0;
+  if (text == "90") return 1;
+  if (text == "180") return 2;
+  if (text == "270") return 3;
+  throw ArgumentError{"rotation must be 0, 90, 180 or 270, not '" + std::string(text) + "'"};
+}
+
+int RunRender(int argc, char** argv) {
+  const Arguments a =
+      Split(argc, argv, 2, {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "out"});
+  if (a.Positional.size() != 2)
+    throw ArgumentError{"render takes OLD and NEW (" + std::to_string(a.Positional.size()) + " given)"};
+  const auto option = [&](const char* name) -> const std::string* {
+    const auto it = a.Options.find(name);
+    return it == a.Options.end() ? nullptr : &it->second;
+  };
+  if (option("effect") == nullptr) throw ArgumentError{"render needs --effect NAME"};
+  if (option("out") == nullptr) throw ArgumentError{"render needs --out DIR"};
+  const int32_t time = option("time") ? RangedInt("--time", *option("time"), 50, 9000) : 400;
+  const int32_t resolution =
+      option("resolution") ? RangedInt("--resolution", *option("resolution"), 1, 10) : 1;
+  const int32_t tiles = option("tiles") ? RangedInt("--tiles", *option("tiles"), 1, 20) : 1;
+  const int32_t rotation = option("rotation") ? RotationArg(*option("rotation")) : 0;
+
+  Startup startup(true);
+  std::string effect = *option("effect");
+  if (effect != kFxRandomEffect && effect != kFxBitmapEffect) {
+    const TNyxFxProcItem* item = FxProcList->GetProcs(effect);
+    if (item == nullptr) throw RunError{"unknown effect '" + effect + "'"};
+    effect = item->Name();
+  }
+  TNyxFxBitmap oldImage, newImage;
+  LoadImage(a.Positional[0], oldImage);
+  LoadImage(a.Positional[1], newImage);
+  if (oldImage.Width() != newImage.Width() || oldImage.Height() != newImage.Height())
+    throw RunError{"'" + a.Positional[0] + "' is " + std::to_string(oldImage.Width()) + "x" +
+                   std::to_string(oldImage.Height()) + " but '" + a.Positional[1] + "' is " +
+                   std::to_string(newImage.Width()) + "x" + std::to_string(newImage.Height())};
+  TNyxFxAnimationRec settings(nullptr);
+  settings.SetEffect(effect);
+  settings.SetTime(time);
+  settings.SetResolution(resolution);
+  settings.SetTileCount(tiles);
+  settings.SetRotation(static_cast<TNyxFxRotation>(rotation));
+  if (const std::string* bitmap = option("bitmap")) {
+    TPicture picture;
+    LoadPicture(*bitmap, picture);
+    TBitmap threshold;
+    threshold.Assign(picture.Graphic());
+    settings.SetBitmap(&threshold);
+  }
+
+  const std::filesystem::path dir(*option("out"));
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw RunError{"cannot create '" + dir.string() + "': " + ec.message()};
+
+  // The off-screen canvas: an image's surface, drawn on through its device context.
+  TNyxFxBitmap screen;
+  screen.SetSize(oldImage.Width(), oldImage.Height());
+  oldImage.Draw(screen, 0, 0);
+  TCanvas canvas;
+  canvas.SetHandle(screen.DC());
+  FrameWriter writer;
+  writer.Dir = dir;
+  writer.Screen = &screen;
+  FxSetFrameHook(&OnFrame, &writer);
+  PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings);
+  FxSetFrameHook(nullptr, nullptr);
+  canvas.SetHandle(HDC());
+  if (!writer.Error.empty()) throw RunError{writer.Error};
+  if (writer.Count == 0) throw RunError{"the transition could not be played"};
+  return 0;
+}
+
+int Main(int argc, char** argv) {
+  try {
+    if (argc < 2) throw ArgumentError{"no command given"};
+    const std::string_view verb = argv[1];
+    if (verb == "effects") {
+      if (argc != 2) throw ArgumentError{"effects takes no arguments"};
+      return RunEffects();
+    }
+    if (verb == "map") return RunMap(argc, argv);
+    if (verb == "cells") return RunCells(argc, argv);
+    if (verb == "render") return RunRender(argc, argv);
+    throw ArgumentError{"unknown command '" + std::string(verb) + "'"};
+  } catch (const ArgumentError& e) {
+    return ReportArgumentError(e.Message);
+  } catch (const RunError& e) {
+    std::fprintf(stderr, "nyxfx: %s\n", e.Message.c_str());
+    return kExitError;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "nyxfx: %s\n", e.what());
+    return kExitError;
+  }
+}
+
+}  // namespace
+}  // namespace nyx
+
+int main(int argc, char** argv) {
+  return nyx::Main(argc, argv);
+}
