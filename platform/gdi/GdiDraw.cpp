@@ -111,53 +111,49 @@ const std::vector<int32_t>& DashPattern(int style) {
 }
 
 // A line from device a to device b, the end point excluded, with the pen's width and style.
+// Step k lies at a + k on the major axis and at the ideal line's position rounded on the minor
+// one, so the steps that can reach the clip are found by arithmetic and nothing else is walked.
 void PenLine(const GdiDcView& v, const PenObject& pen, POINT a, POINT b) {
-  if (pen.Style == PS_NULL || !v.Target.Bits) return;
-  // A line that cannot touch the clip is not walked at all.
-  // FIXME: a long line crossing the clip is still walked pixel by pixel outside it.
+  if (pen.Style == PS_NULL || !v.Target.Bits || v.Clip->IsEmpty()) return;
+  const int64_t ddx = int64_t{b.X} - a.X, ddy = int64_t{b.Y} - a.Y;
+  const int64_t adx = std::abs(ddx), ady = std::abs(ddy);
+  const bool xMajor = adx >= ady;
+  const int64_t steps = xMajor ? adx : ady, minorLength = xMajor ? ady : adx;
+  if (steps == 0) return;
+  const int32_t w = std::max(1, pen.Width);
+  const int32_t lo = (w - 1) / 2, hi = w / 2;
   const RECT cb = v.Clip->Bounds();
-  const int32_t reach = pen.Width;
-  if (std::max(a.X, b.X) + reach < cb.Left || std::min(a.X, b.X) - reach >= cb.Right ||
-      std::max(a.Y, b.Y) + reach < cb.Top || std::min(a.Y, b.Y) - reach >= cb.Bottom)
-    return;
+  const int64_t major0 = xMajor ? a.X : a.Y, minor0 = xMajor ? a.Y : a.X;
+  const int64_t majorStep = (xMajor ? ddx : ddy) < 0 ? -1 : 1, minorStep = (xMajor ? ddy : ddx) < 0 ? -1 : 1;
+  const int64_t low = int64_t{xMajor ? cb.Left : cb.Top} - w,
+                high = int64_t{xMajor ? cb.Right : cb.Bottom} + w;
+  const int64_t kLo = std::max<int64_t>(0, majorStep > 0 ? low - major0 : major0 - high + 1);
+  const int64_t kHi = std::min<int64_t>(steps, majorStep > 0 ? high - major0 : major0 - low + 1);
+
   const std::vector<int32_t>& dashes = DashPattern(pen.Style);
   int64_t period = 0;
   for (int32_t d : dashes) period += d;
-  const int32_t w = std::max(1, pen.Width);
-  const int32_t lo = (w - 1) / 2, hi = w / 2;
-  int64_t dx = std::abs(int64_t{b.X} - a.X), dy = -std::abs(int64_t{b.Y} - a.Y);
-  const int32_t stepX = a.X < b.X ? 1 : -1, stepY = a.Y < b.Y ? 1 : -1;
-  int64_t err = dx + dy;
-  int32_t x = a.X, y = a.Y;
-  int64_t index = 0;
   RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  while (x != b.X || y != b.Y) {
+  for (int64_t k = kLo; k < kHi; ++k) {
     bool on = true;
     if (period) {
-      int64_t pos = index % period;
-      size_t k = 0;
-      while (pos >= dashes[k]) pos -= dashes[k++];
-      on = k % 2 == 0;
+      int64_t pos = k % period;
+      size_t d = 0;
+      while (pos >= dashes[d]) pos -= dashes[d++];
+      on = d % 2 == 0;
     }
-    if (on || v.BkMode == OPAQUE) {
-      const COLORREF c = on ? pen.Color : v.BkColor;
-      if (w == 1)
-        SolidSpan(v, y, x, x + 1, c);
-      else
-        SolidRect(v, {x - lo, y - lo, x + hi + 1, y + hi + 1}, c);
-      drawn = {std::min(drawn.Left, x - lo), std::min(drawn.Top, y - lo), std::max(drawn.Right, x + hi + 1),
-               std::max(drawn.Bottom, y + hi + 1)};
-    }
-    ++index;
-    const int64_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += stepX;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += stepY;
-    }
+    if (!on && v.BkMode != OPAQUE) continue;
+    const int64_t major = major0 + majorStep * k;
+    const int64_t minor = minor0 + minorStep * ((2 * k * minorLength + steps) / (2 * steps));
+    const int32_t x = static_cast<int32_t>(xMajor ? major : minor),
+                  y = static_cast<int32_t>(xMajor ? minor : major);
+    const COLORREF c = on ? pen.Color : v.BkColor;
+    if (w == 1)
+      SolidSpan(v, y, x, x + 1, c);
+    else
+      SolidRect(v, {x - lo, y - lo, x + hi + 1, y + hi + 1}, c);
+    drawn = {std::min(drawn.Left, x - lo), std::min(drawn.Top, y - lo), std::max(drawn.Right, x + hi + 1),
+             std::max(drawn.Bottom, y + hi + 1)};
   }
   NotifyDrawn(v, drawn);
 }

@@ -101,6 +101,18 @@ TEST(Draw, LinesExcludeTheirEndPoint) {
   EXPECT_EQ(p, (POINT{1, 0}));
 }
 
+// A very long line is drawn only where it crosses the target, with the pixels it would have had.
+TEST(Draw, LongLinesAreCutToTheTarget) {
+  Canvas c(8, 8, 32), ref(8, 8, 32);
+  c.Fill(0x00FFFFFF);
+  ref.Fill(0x00FFFFFF);
+  MoveToEx(c.Dc, -200000000, -100000000, nullptr);
+  ASSERT_TRUE(LineTo(c.Dc, 200000000, 100000002));
+  // It passes (0, 1) with a slope of one half plus a hair, so halves round up: y = (x + 1) / 2 + 1.
+  for (int x = 0; x < 8; ++x) SetPixel(ref.Dc, x, (x + 1) / 2 + 1, RGB(0, 0, 0));
+  EXPECT_EQ(Picture(c), Picture(ref));
+}
+
 TEST(Draw, StyledAndWidePens) {
   Canvas c(12, 3, 32);
   c.Fill(0x00FFFFFF);
