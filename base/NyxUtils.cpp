@@ -7,20 +7,27 @@ namespace nyx {
 
 namespace {
 
-TRect MovedTo(const TRect& R, int32_t left, int32_t top) noexcept {
-  return TRect{left, top, left + RectWidth(R), top + RectHeight(R)};
+// The rectangle arithmetic is 32-bit and wraps around; it is done in 64 bits and narrowed so
+// that extreme rectangles wrap instead of overflowing.
+int32_t Wrap(int64_t v) noexcept {
+  return static_cast<int32_t>(v);
+}
+
+TRect MovedTo(const TRect& R, int64_t left, int64_t top) noexcept {
+  return TRect{Wrap(left), Wrap(top), Wrap(left + RectWidth(R)), Wrap(top + RectHeight(R))};
 }
 
 }  // namespace
 
 TRect CenterRect(TRect& R, const TRect& Bounds) noexcept {
-  R = MovedTo(R, Bounds.Left + Div(RectWidth(Bounds) - RectWidth(R), 2),
-              Bounds.Top + Div(RectHeight(Bounds) - RectHeight(R), 2));
+  R = MovedTo(R, int64_t{Bounds.Left} + Div(int64_t{RectWidth(Bounds)} - RectWidth(R), int64_t{2}),
+              int64_t{Bounds.Top} + Div(int64_t{RectHeight(Bounds)} - RectHeight(R), int64_t{2}));
   return R;
 }
 
 TRect CenterRectVert(TRect& R, const TRect& Bounds) noexcept {
-  R = MovedTo(R, Bounds.Left, Bounds.Top + Div(RectHeight(Bounds) - RectHeight(R), 2));
+  R = MovedTo(R, Bounds.Left,
+              int64_t{Bounds.Top} + Div(int64_t{RectHeight(Bounds)} - RectHeight(R), int64_t{2}));
   return R;
 }
 

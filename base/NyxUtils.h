@@ -20,8 +20,10 @@ constexpr int32_t RectWidth(const TRect& R) noexcept {
 constexpr int32_t RectHeight(const TRect& R) noexcept {
   return static_cast<int32_t>(static_cast<uint32_t>(R.Bottom) - static_cast<uint32_t>(R.Top));
 }
+// Compares the edges rather than the wrapped differences, so that an inverted rectangle
+// spanning more than 2^31 (Left near INT_MAX, Right near INT_MIN) is still empty.
 constexpr bool RectIsEmpty(const TRect& R) noexcept {
-  return RectWidth(R) <= 0 || RectHeight(R) <= 0;
+  return R.Right <= R.Left || R.Bottom <= R.Top;
 }
 // Moves R (the caller's variable) to the centre of Bounds and returns it; offsets truncate
 // toward zero, so a rectangle larger than Bounds sticks out equally on both sides.

@@ -3,6 +3,7 @@
 // also carries its ratio to that memcpy (x_memcpy) and the cost of one row (us_per_span).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -47,21 +48,25 @@ const std::vector<TNyxFxColor>& BenchTargetFrame() {
   return frame;
 }
 
-// Milliseconds of one memcpy of the source frame, the mean of a run of copies after a warm-up,
-// measured once per process so every figure of the run is read against the same baseline.
+// Milliseconds of one memcpy of the source frame: the median of a run of copies after a
+// warm-up, measured once per process so every figure of the run is read against the same one.
 double BenchMemcpyMs() {
   static const double ms = [] {
     const std::vector<TNyxFxColor>& src = BenchSourceFrame();
     std::vector<TNyxFxColor> dst(src.size());
-    constexpr int kWarmUp = 4, kRuns = 40;
-    std::chrono::steady_clock::time_point t0;
+    constexpr int kWarmUp = 8, kRuns = 61;
+    std::vector<double> runs;
     for (int run = 0; run < kWarmUp + kRuns; ++run) {
-      if (run == kWarmUp) t0 = std::chrono::steady_clock::now();
+      const auto t0 = std::chrono::steady_clock::now();
       std::memcpy(dst.data(), src.data(), src.size() * sizeof(TNyxFxColor));
       benchmark::DoNotOptimize(dst.data());
       benchmark::ClobberMemory();
+      if (run >= kWarmUp)
+        runs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / kRuns;
+    std::nth_element(runs.begin(), runs.begin() + kRuns / 2, runs.end());
+    return runs[kRuns / 2];
   }();
   return ms;
 }

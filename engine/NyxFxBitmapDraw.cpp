@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -257,7 +258,7 @@ void DrawDCAlpha(const TNyxFxBitmap& Source, HDC DC, const TRect& DstRect, const
     BitBlt(temp.DC(), 0, 0, dw, dh, DC, DstRect.Left, DstRect.Top, SRCCOPY);
     FxBlendTable.DrawAlpha(Source, temp, TRect{0, 0, dw, dh}, SrcRect);
     BitBlt(DC, DstRect.Left, DstRect.Top, dw, dh, temp.DC(), 0, 0, SRCCOPY);
-  } catch (const Exception&) {
+  } catch (const std::exception&) {
     // No temporary image: like any failing platform call, the draw leaves the DC as it is.
   }
 }

@@ -21,6 +21,11 @@ TEST(NyxUtils, CenterRectMovesTheCallersRectangle) {
       // Larger than the bounds: -3 div 2 = -1 on both axes (truncation toward zero).
       {{0, 0, 13, 13}, {10, 20, 20, 30}, {9, 19, 22, 32}, {10, 19, 23, 32}},
       {{-7, -7, -2, -2}, {1, 1, 6, 6}, {1, 1, 6, 6}, {1, 1, 6, 6}},
+      // At the edge of the 32-bit range the right edge wraps around instead of overflowing.
+      {{0, 0, 10, 10},
+       {INT_MAX - 5, 0, INT_MAX, 10},
+       {INT_MAX - 7, 0, INT_MIN + 2, 10},
+       {INT_MAX - 5, 0, INT_MIN + 4, 10}},
   };
   for (const CenterCase& c : cases) {
     TRect r = c.r;
@@ -40,6 +45,9 @@ TEST(NyxUtils, RectMeasures) {
   EXPECT_EQ(RectHeight(TRect{-3, 2, 4, 9}), 7);
   // The 32-bit difference wraps instead of overflowing, as the rectangle arithmetic does.
   EXPECT_EQ(RectWidth(TRect{INT_MIN, 0, INT_MAX, 1}), -1);
+  // Emptiness does not trust the wrapped width: this one is inverted, its wrapped width is 2.
+  EXPECT_TRUE(RectIsEmpty(TRect{INT_MAX - 1, 0, INT_MIN, 1}));
+  EXPECT_FALSE(RectIsEmpty(TRect{INT_MIN, 0, INT_MAX, 1}));
 }
 
 TEST(NyxUtils, IntegerHashBucketsAndNewestFirst) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "base/NyxUtils.h"
@@ -177,6 +178,10 @@ TEST(FxBitmap, ClearFillAndAlpha) {
   b.FillRect(TRect{0, 0, 10, 10}, 0x00FFFFFF);
   EXPECT_EQ(b.GetPixel(5, 5), 0xFF102030u);
   b.FillRect(TRect{0, 0, 10, 5}, 0xFFABCDEF);
+  EXPECT_EQ(b.GetPixel(5, 4), 0xFFABCDEFu);
+  EXPECT_EQ(b.GetPixel(5, 5), 0xFF102030u);
+  b.FillRect(TRect{INT_MAX - 1, 0, INT_MIN, 5}, 0xFFFFFFFF);  // inverted: nothing
+  b.FillRect(TRect{0, INT_MAX - 1, 5, INT_MIN}, 0xFFFFFFFF);
   EXPECT_EQ(b.GetPixel(5, 4), 0xFFABCDEFu);
   EXPECT_EQ(b.GetPixel(5, 5), 0xFF102030u);
   b.FillRect(TRect{0, 5, 10, 10}, 0x80FFFFFF);
@@ -402,6 +407,45 @@ TEST(FxBitmap, ScaledSelfDrawReadsThePictureBeforeTheDraw) {
     b.Draw(b, TRect{3, 2, 19, 18}, TRect{0, 0, 10, 8});
     for (int32_t y = 0; y < 20; ++y)
       ASSERT_EQ(Row(b, y), Row(reference, y)) << "mode " << mode << " row " << y;
+  }
+}
+
+// Random rectangles, inside, across and far outside both images, in every mode and onto both
+// kinds of pixel target: nothing outside the clipped target rectangle changes (and, under
+// ASan, nothing outside either pixel array is touched).
+TEST(FxBitmap, RandomRectanglesTouchOnlyTheClippedTarget) {
+  std::mt19937 rng(1101);
+  auto coord = [&rng]() -> int32_t {
+    switch (rng() % 8) {
+      case 0:
+        return INT_MIN + static_cast<int32_t>(rng() % 4);
+      case 1:
+        return INT_MAX - static_cast<int32_t>(rng() % 4);
+      default:
+        return static_cast<int32_t>(rng() % 40) - 10;
+    }
+  };
+  TNyxFxBitmap src, dst;
+  src.SetSize(13, 9);
+  dst.SetSize(11, 7);
+  TBottomUpSurface device(11, 7);
+  for (int n = 0; n < 3000; ++n) {
+    Fill(src, [&rng](int32_t, int32_t) { return static_cast<TNyxFxColor>(rng()); });
+    dst.Clear(0x01020304);
+    for (int32_t i = 0; i < 77; ++i) device.bits[i] = 0x01020304;
+    src.SetAlphaBlend(n % 3 == 1);
+    src.SetTransparent(n % 3 == 2);
+    const TRect d{coord(), coord(), coord(), coord()};
+    TRect s{coord(), coord(), coord(), coord()};
+    if (n % 2 == 0) s = TRect{static_cast<int32_t>(rng() % 13), static_cast<int32_t>(rng() % 9), 13, 9};
+    src.Draw(dst, d, s);
+    src.Draw(device.dc, d, s);
+    for (int32_t y = 0; y < 7; ++y)
+      for (int32_t x = 0; x < 11; ++x) {
+        if (x >= d.Left && x < d.Right && y >= d.Top && y < d.Bottom) continue;
+        ASSERT_EQ(dst.GetPixel(x, y), 0x01020304u) << n << " at " << x << "," << y;
+        ASSERT_EQ(device.At(x, y), 0x01020304u) << n << " at " << x << "," << y;
+      }
   }
 }
 
