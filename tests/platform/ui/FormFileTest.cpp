@@ -381,6 +381,9 @@ TEST_F(FormFile, MalformedFilesAreRefusedWithTheirPlace) {
       {"object Form1: TTestForm\n  Caption = 'a' +\nend\n", "Line 3, column 1: expected a string after '+'"},
       {"object Form1: TTestForm\nend\nend\n", "Line 3, column 1: expected end of file but found 'end'"},
       {"object Form1: TTestForm\n  Caption = ?\nend\n", "Line 2, column 13: unexpected character '?'"},
+      {"object Form1: TTestForm\n  Caption = 'a\xFF'\nend\n", "Line 2, column 13: string is not valid UTF-8"},
+      {"object Form1: TTestForm\n  Caption = '\xC0\xAF'\nend\n",
+       "Line 2, column 13: string is not valid UTF-8"},
   };
   for (const TBadForm& c : cases) {
     TTestForm form(nullptr);

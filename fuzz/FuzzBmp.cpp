@@ -1,0 +1,24 @@
+// .bmp files and bitmap resources from arbitrary bytes: a picture within the limits, or EInvalidGraphic.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/ui/ImageCodecs.h"
+#include "platform/ui/SysUtils.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace nyx;
+  const std::span<const uint8_t> bytes(data, size);
+  try {
+    const TRawImage image = DecodeBmp(bytes);
+    if (static_cast<int64_t>(image.Bits.size()) != image.RowStride() * image.Height) __builtin_trap();
+  } catch (const EInvalidGraphic&) {
+  }
+  try {
+    const TRawImage image = DecodeDib(bytes);
+    if (static_cast<int64_t>(image.Bits.size()) != image.RowStride() * image.Height) __builtin_trap();
+  } catch (const EInvalidGraphic&) {
+  }
+  return 0;
+}
