@@ -206,11 +206,18 @@ inline constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
 
 inline constexpr UINT CS_DBLCLKS = 0x0008;
 
+inline constexpr UINT GW_HWNDFIRST = 0;
+inline constexpr UINT GW_HWNDLAST = 1;
+inline constexpr UINT GW_HWNDNEXT = 2;
+inline constexpr UINT GW_HWNDPREV = 3;
+inline constexpr UINT GW_OWNER = 4;
+inline constexpr UINT GW_CHILD = 5;
+
 // SetWindowPos.
-inline const HWND HWND_TOP{0u};
-inline const HWND HWND_BOTTOM{1u};
-inline const HWND HWND_TOPMOST{0xFFFFFFFFu};
-inline const HWND HWND_NOTOPMOST{0xFFFFFFFEu};
+inline constexpr HWND HWND_TOP{0u};
+inline constexpr HWND HWND_BOTTOM{1u};
+inline constexpr HWND HWND_TOPMOST{0xFFFFFFFFu};
+inline constexpr HWND HWND_NOTOPMOST{0xFFFFFFFEu};
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
 inline constexpr UINT SWP_NOZORDER = 0x0004;
@@ -414,6 +421,9 @@ size_t GetChildCount(HWND hwnd);
 HWND GetTopWindowAt(size_t topFirstIndex);  // top-level windows, topmost first
 size_t GetTopWindowCount();
 HWND SetParent(HWND hwnd, HWND newParent);
+// GW_HWNDFIRST/LAST/NEXT/PREV walk the siblings in z-order (top first), GW_OWNER and GW_CHILD
+// (the topmost child).
+HWND GetWindow(HWND hwnd, UINT relation);
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 WndProc GetWindowProc(HWND hwnd);

@@ -286,6 +286,33 @@ size_t GetTopWindowCount() {
   return Wnd().TopLevels.size();
 }
 
+HWND GetWindow(HWND hwnd, UINT relation) {
+  Window* w = FindWindow(hwnd);
+  if (!w) return nullptr;
+  if (relation == GW_OWNER) return w->Owner;
+  if (relation == GW_CHILD) return w->Children.empty() ? HWND() : w->Children.front();
+  const std::vector<HWND>* list = &Wnd().TopLevels;
+  if (w->Parent) {
+    Window* p = FindWindow(w->Parent);
+    if (!p) return nullptr;
+    list = &p->Children;
+  }
+  if (list->empty()) return nullptr;
+  auto it = std::find(list->begin(), list->end(), hwnd);
+  switch (relation) {
+    case GW_HWNDFIRST:
+      return list->front();
+    case GW_HWNDLAST:
+      return list->back();
+    case GW_HWNDNEXT:
+      return it == list->end() || it + 1 == list->end() ? HWND() : *(it + 1);
+    case GW_HWNDPREV:
+      return it == list->begin() || it == list->end() ? HWND() : *(it - 1);
+    default:
+      return nullptr;
+  }
+}
+
 HWND SetParent(HWND hwnd, HWND newParent) {
   Window* w = FindWindowLive(hwnd);
   Window* p = newParent ? FindWindowLive(newParent) : nullptr;

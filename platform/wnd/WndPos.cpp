@@ -49,8 +49,26 @@ bool Reorder(Window& w, HWND insertAfter) {
     else
       list.insert(it + 1, w.Handle);
   }
-  // Topmost top-level windows always stay above the others.
-  if (topLevel) std::stable_partition(list.begin(), list.end(), IsTopmost);
+  // Topmost top-level windows always stay above the others, and owned windows (dialogs,
+  // drop-downs) above their owner within their group.
+  if (topLevel) {
+    std::stable_partition(list.begin(), list.end(), IsTopmost);
+    for (size_t pass = 0; pass < list.size(); ++pass) {
+      bool moved = false;
+      for (size_t i = 0; i < list.size() && !moved; ++i) {
+        Window* owned = FindWindow(list[i]);
+        if (!owned || !owned->Owner) continue;
+        auto owner = std::find(list.begin(), list.end(), owned->Owner);
+        if (owner == list.end() || size_t(owner - list.begin()) > i) continue;
+        if (IsTopmost(list[i]) != IsTopmost(*owner)) continue;
+        const HWND h = list[i];
+        list.erase(list.begin() + i);
+        list.insert(std::find(list.begin(), list.end(), FindWindow(h)->Owner), h);
+        moved = true;
+      }
+      if (!moved) break;
+    }
+  }
   return list != before;
 }
 

@@ -145,6 +145,24 @@ TEST_F(WndTest, TopmostWindowsStayAboveOthers) {
   EXPECT_EQ(WindowFromPoint(POINT{10, 10}), topmost);
 }
 
+TEST_F(WndTest, OwnedWindowsStayAboveTheirOwner) {
+  HWND main = Make(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  HWND dialog = Make(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, main);
+  HWND other = Make(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  EXPECT_EQ(GetParent(dialog), main);
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), main);
+  BringWindowToTop(main);
+  EXPECT_EQ(GetWindow(main, GW_HWNDFIRST), dialog);
+  EXPECT_EQ(GetWindow(dialog, GW_HWNDNEXT), main);
+  EXPECT_EQ(GetWindow(main, GW_HWNDNEXT), other);
+  EXPECT_EQ(GetWindow(other, GW_HWNDPREV), main);
+  EXPECT_FALSE(GetWindow(other, GW_HWNDNEXT));
+  // Destroying the owner takes the owned window along.
+  DestroyWindow(main);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_TRUE(IsWindow(other));
+}
+
 TEST_F(WndTest, DestroyTellsChildrenBeforeParentAndForgetsHandles) {
   HWND top = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   HWND child = Make(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top);
