@@ -140,12 +140,16 @@ void Run(const Job& job) {
   // Buffers an operation does not read stay zero, so the row combiners need no special cases.
   std::vector<uint32_t> sBuf(maxSpan), dBuf(maxSpan), pBuf(maxSpan), out(maxSpan), rowBuf;
   int32_t cachedRow = INT32_MIN, cachedFrom = 0;
+  // An enlarging 32-bit copy writes straight into the target and repeats a row by copying it.
+  const bool directStretch = useS && job.Stretch && !job.Keyed && job.Code == 0xCC &&
+                             target.BitsPerPixel == 32 && !target.Mono && job.Src->Raster.BitsPerPixel != 1;
 
   for (const RECT& c : dst.Clip->Rects()) {
     const RECT r{std::max(c.Left, area.Left), std::max(c.Top, area.Top), std::min(c.Right, area.Right),
                  std::min(c.Bottom, area.Bottom)};
     if (r.Left >= r.Right || r.Top >= r.Bottom) continue;
     const int32_t n = r.Right - r.Left;
+    int32_t previousSourceRow = INT32_MIN;
     for (int32_t y = r.Top; y < r.Bottom; ++y) {
       const int32_t ty = y + off.Y, tx = r.Left + off.X;
       if (plainCopy) {
@@ -171,6 +175,18 @@ void Run(const Job& job) {
             LoadSource(*job.Src, dst, from, sy, to - from + 1, rowBuf.data());
             cachedRow = sy;
             cachedFrom = from;
+          }
+          if (directStretch) {
+            uint8_t* to = target.Row(ty) + static_cast<size_t>(tx) * 4;
+            if (sy == previousSourceRow) {
+              std::memcpy(to, target.Row(ty - 1) + static_cast<size_t>(tx) * 4, static_cast<size_t>(n) * 4);
+            } else {
+              for (int32_t i = 0; i < n; ++i)
+                std::memcpy(to + static_cast<size_t>(i) * 4, &rowBuf[static_cast<size_t>(cm[i] - cachedFrom)],
+                            4);
+            }
+            previousSourceRow = sy;
+            continue;
           }
           for (int32_t i = 0; i < n; ++i) sBuf[i] = rowBuf[static_cast<size_t>(cm[i] - cachedFrom)];
         }
