@@ -23,7 +23,8 @@ uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size) {
 
 using Proc = void (*)(uint8_t*, int32_t, int32_t, uint8_t) noexcept;
 
-constexpr int kGrids[][2] = {{1, 1}, {2, 2}, {3, 7}, {20, 2}, {38, 26}, {13, 40}, {101, 3}, {151, 2}, {64, 48}};
+constexpr int kGrids[][2] = {{1, 1},   {2, 2},   {3, 7},   {20, 2}, {38, 26},
+                             {13, 40}, {101, 3}, {151, 2}, {64, 48}};
 constexpr size_t kGridCount = std::size(kGrids);
 
 struct Golden {
