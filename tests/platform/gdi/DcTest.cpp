@@ -32,6 +32,31 @@ bool SamePixels(const Canvas& c, uint32_t v, const std::vector<RECT>& expected) 
   return same;
 }
 
+TEST(Dc, FreshMemoryDcState) {
+  const HDC dc = CreateCompatibleDC(HDC());
+  ASSERT_TRUE(dc);
+  EXPECT_EQ(GetObjectType(dc), OBJ_MEMDC);
+  EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
+  EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 255));
+  EXPECT_EQ(GetBkMode(dc), OPAQUE);
+  EXPECT_EQ(GetStretchBltMode(dc), BLACKONWHITE);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(BLACK_PEN));
+  BITMAP bm{};
+  ASSERT_EQ(GetObject(GetCurrentObject(dc, OBJ_BITMAP), sizeof bm, &bm), static_cast<int>(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 1);
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  EXPECT_EQ(SetBkMode(dc, 7), 0);  // not a mode
+  EXPECT_EQ(SetStretchBltMode(dc, COLORONCOLOR), BLACKONWHITE);
+  // The generic selection dispatches on the handle's kind.
+  const HRGN rgn = CreateRectRgn(0, 0, 1, 1);
+  EXPECT_EQ(SelectObject(dc, HGDIOBJ(rgn)), HGDIOBJ(rgn));
+  EXPECT_EQ(SelectObject(dc, GetStockObject(NULL_PEN)), GetStockObject(BLACK_PEN));
+  EXPECT_EQ(SelectObject(dc, HGDIOBJ()), HGDIOBJ());
+  DeleteObject(rgn);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
 TEST(Dc, OriginMovesDrawingButNotTheDeviceClip) {
   Canvas c(10, 10, 32);
   const HBRUSH black = GdiCast<HBRUSH>(GetStockObject(BLACK_BRUSH));
