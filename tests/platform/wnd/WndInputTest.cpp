@@ -91,6 +91,17 @@ TEST_F(WndTest, KeysGoToTheFocusWithCharacters) {
       {WM_CHAR, '\r'},   {WM_KEYUP, VK_RETURN}, {WM_CHAR, 0x20ac},
   };
   EXPECT_EQ(keys, expected);
+
+  // The wheel goes to the focus, whatever lies under the pointer.
+  Log.clear();
+  Screen->Wheel(90, 90, -2);
+  Pump();
+  ASSERT_EQ(Messages(edit, {WM_MOUSEWHEEL}).size(), 1u);
+  for (const Recorded& r : Log) {
+    if (r.Message == WM_MOUSEWHEEL && r.Window == edit) {
+      EXPECT_EQ(GetWheelDelta(r.WParam), -2 * WHEEL_DELTA);
+    }
+  }
 }
 
 TEST_F(WndTest, DisabledWindowsAndWindowsOutsideTheModalOneGetNoInput) {

@@ -214,6 +214,25 @@ TEST_F(WndTest, FrameLookFollowsTheThemeService) {
   EXPECT_NE(looks[0], looks[1]);
 }
 
+TEST_F(WndTest, OversizedWindowsGetNoBackBufferAndDrawNothing) {
+  // 100000 x 100000 x 4 bytes is far past the cap: nothing is allocated, nothing breaks.
+  HWND huge = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100000, 100000);
+  ASSERT_TRUE(huge);
+  HDC dc = GetDC(huge);
+  if (dc) {
+    Fill(dc, RECT{0, 0, 50, 50}, kRed);
+    ReleaseDC(huge, dc);
+  }
+  Pump();
+  EXPECT_NE(ScreenPixel(10, 10), kRed);
+  EXPECT_TRUE(MoveWindow(huge, 0, 0, 30, 30, true));
+  Pump();
+  dc = GetDC(huge);
+  Fill(dc, RECT{0, 0, 30, 30}, kRed);
+  ReleaseDC(huge, dc);
+  EXPECT_EQ(ScreenPixel(10, 10), kRed);  // once sized sanely it has a buffer again
+}
+
 TEST_F(WndTest, WaitingWithNothingThatCanComeIsAnErrorNotAHang) {
   Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
   Pump();
