@@ -64,11 +64,12 @@ RECT PaintEdge(ClassicPainter& p, const RECT& rect, uint32_t edge, uint32_t flag
   return r;
 }
 
+// Extents in 64 bits, clamped: a rectangle may span the whole coordinate range.
 int32_t Width(const RECT& r) {
-  return r.Right - r.Left;
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{r.Right} - r.Left, INT32_MAX));
 }
 int32_t Height(const RECT& r) {
-  return r.Bottom - r.Top;
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{r.Bottom} - r.Top, INT32_MAX));
 }
 
 // A glyph as rows of '#' (set) and '.' (clear), drawn scaled by whole pixels and centred.
@@ -173,8 +174,9 @@ bool DrawRadio(ClassicPainter& p, const RECT& rect, uint32_t state) {
   const double c = (side - 1) / 2.0;
   const double outer = side / 2.0;
   const bool dim = (state & (DFCS_INACTIVE | DFCS_PUSHED)) != 0;
-  for (int32_t y = 0; y < side; ++y) {
-    for (int32_t x = 0; x < side; ++x) {
+  const RECT visible = p.Visible(box);
+  for (int32_t y = visible.Top - box.Top; y < visible.Bottom - box.Top; ++y) {
+    for (int32_t x = visible.Left - box.Left; x < visible.Right - box.Left; ++x) {
       const double dx = x - c, dy = y - c;
       const double d = std::sqrt(dx * dx + dy * dy);
       if (d > outer) continue;
@@ -321,13 +323,15 @@ bool DrawFocusRect(HDC dc, const RECT* rect) {
     const POINT d = p.View().ToDevice(x, y);
     if (((d.X + d.Y) & 1) == 0) p.Fill({x, y, x + 1, y + 1}, invert, GdiSpanOp::Xor);
   };
-  for (int32_t x = r.Left; x < r.Right; ++x) {
-    dot(x, r.Top);
-    if (r.Bottom - 1 > r.Top) dot(x, r.Bottom - 1);
+  // Only the visible stretch of each side is walked.
+  const RECT v = p.Visible(r);
+  for (int32_t x = v.Left; x < v.Right; ++x) {
+    if (v.Top == r.Top) dot(x, r.Top);
+    if (r.Bottom - 1 > r.Top && v.Bottom == r.Bottom) dot(x, r.Bottom - 1);
   }
-  for (int32_t y = r.Top + 1; y < r.Bottom - 1; ++y) {
-    dot(r.Left, y);
-    if (r.Right - 1 > r.Left) dot(r.Right - 1, y);
+  for (int32_t y = std::max(v.Top, r.Top + 1); y < std::min(v.Bottom, r.Bottom - 1); ++y) {
+    if (v.Left == r.Left) dot(r.Left, y);
+    if (r.Right - 1 > r.Left && v.Right == r.Right) dot(r.Right - 1, y);
   }
   return true;
 }

@@ -219,12 +219,14 @@ bool DrawCaptionTempW(GdiWindow /*window*/, HDC dc, const RECT* rect, HFONT font
       const COLORREF to = (flags & DC_GRADIENT) ? GetSysColor(active ? COLOR_GRADIENTACTIVECAPTION
                                                                      : COLOR_GRADIENTINACTIVECAPTION)
                                                 : from;
-      const int32_t range = std::max(1, r.Right - r.Left - 1);
+      const int64_t span = int64_t{r.Right} - r.Left - 1;
+      const int32_t range = static_cast<int32_t>(std::clamp<int64_t>(span, 1, INT32_MAX));
       if (from == to) {
         p.Fill(r, from);
       } else {
-        for (int32_t x = r.Left; x < r.Right; ++x) {
-          const int32_t t = x - r.Left;
+        const RECT visible = p.Visible(r);
+        for (int32_t x = visible.Left; x < visible.Right; ++x) {
+          const int32_t t = static_cast<int32_t>(std::min<int64_t>(int64_t{x} - r.Left, range));
           p.VLine(x, r.Top, r.Bottom,
                   RGB(Mix(GetRValue(from), GetRValue(to), t, range),
                       Mix(GetGValue(from), GetGValue(to), t, range),
@@ -237,15 +239,16 @@ bool DrawCaptionTempW(GdiWindow /*window*/, HDC dc, const RECT* rect, HFONT font
   // Everything below stays inside the caption rectangle.
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
-  int32_t textLeft = r.Left + 2;
-  const int32_t height = r.Bottom - r.Top;
+  int64_t textLeft = int64_t{r.Left} + 2;
+  const int64_t height = int64_t{r.Bottom} - r.Top;
   if ((flags & DC_ICON) && !(flags & DC_SMALLCAP)) {
     // The small icon sits in a square at the caption's left end.
-    const int32_t side =
-        std::min(GetSystemMetrics(SM_CXSMICON) > 0 ? GetSystemMetrics(SM_CXSMICON) : 16, height);
-    const int32_t offset = std::max(0, (height - side) / 2);
-    DrawIconEx(dc, r.Left + offset, r.Top + offset, icon ? icon : ApplicationIcon(), side, side, 0, HBRUSH(),
-               DI_NORMAL);
+    const int32_t side = static_cast<int32_t>(
+        std::min<int64_t>(GetSystemMetrics(SM_CXSMICON) > 0 ? GetSystemMetrics(SM_CXSMICON) : 16, height));
+    const int64_t offset = std::max<int64_t>(0, (height - side) / 2);
+    if (r.Left + offset < INT32_MAX - side && r.Top + offset < INT32_MAX - side)
+      DrawIconEx(dc, static_cast<int32_t>(r.Left + offset), static_cast<int32_t>(r.Top + offset),
+                 icon ? icon : ApplicationIcon(), side, side, 0, HBRUSH(), DI_NORMAL);
     textLeft = r.Left + offset + side + 3;
   }
   if ((flags & DC_TEXT) && text && *text) {
@@ -258,7 +261,8 @@ bool DrawCaptionTempW(GdiWindow /*window*/, HDC dc, const RECT* rect, HFONT font
                                  : active              ? COLOR_CAPTIONTEXT
                                                        : COLOR_INACTIVECAPTIONTEXT));
     SetBkMode(dc, TRANSPARENT);
-    RECT textRect{textLeft, r.Top, r.Right - 2, r.Bottom};
+    RECT textRect{static_cast<int32_t>(std::min<int64_t>(textLeft, INT32_MAX)), r.Top,
+                  static_cast<int32_t>(std::max<int64_t>(int64_t{r.Right} - 2, INT32_MIN)), r.Bottom};
     DrawTextW(dc, text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
   }
   if (saved > 0) RestoreDC(dc, saved);

@@ -227,6 +227,29 @@ RECT NoLimit() {
   return {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
 }
 
+int32_t ClampCoordinate(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The device rectangle of a logical one, clamped well inside 32 bits.
+RECT DeviceLimit(const GdiDcView& view, const RECT& r) {
+  const int64_t dx = int64_t{view.ViewportOrg.X} - view.WindowOrg.X;
+  const int64_t dy = int64_t{view.ViewportOrg.Y} - view.WindowOrg.Y;
+  auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  return {clamp(r.Left + dx), clamp(r.Top + dy), clamp(r.Right + dx), clamp(r.Bottom + dy)};
+}
+
+// A line whose cell starts this far out can never reach a raster (they are capped far below
+// 2^30 pixels); skipping it keeps the device arithmetic inside 32 bits.
+constexpr int64_t kFarCoordinate = int64_t{1} << 30;
+bool Drawable(const GdiDcView& view, int64_t x, int64_t y) {
+  const int64_t dx = x - view.WindowOrg.X + view.ViewportOrg.X;
+  const int64_t dy = y - view.WindowOrg.Y + view.ViewportOrg.Y;
+  return dx > -kFarCoordinate && dx < kFarCoordinate && dy > -kFarCoordinate && dy < kFarCoordinate;
+}
+
 }  // namespace
 
 LOGFONTW MakeLogFont(std::string_view faceName, int32_t height, int32_t weight, bool italic, bool underline) {
@@ -335,6 +358,7 @@ bool TextOutW(HDC dc, int32_t x, int32_t y, std::u16string_view text) {
   const DcFont font = FontOfDc(view);
   if (!font.Instance) return false;
   const std::u32string chars = DecodeUtf16(text);
+  if (!Drawable(view, x, y)) return true;
   const RECT touched = DrawLine(view, font, chars, nullptr, x, y, NoLimit(), false);
   if (!Empty(touched)) GdiNotifyDrawn(view, touched);
   return true;
@@ -356,39 +380,48 @@ int DrawTextW(HDC dc, std::u16string_view text, RECT* rect, uint32_t format) {
   const DcFont font = FontOfDc(view);
   if (!font.Instance) return 0;
   const std::u32string chars = DecodeUtf16(text);
-  const int32_t width = std::max(0, rect->Right - rect->Left);
-  const TextLayout layout = LayoutText(*font.Instance, chars, format, width);
-  const int32_t height = layout.Height();
+  // Sizes in 64 bits: a rectangle may span the whole coordinate range.
+  const int64_t width = std::max<int64_t>(0, int64_t{rect->Right} - rect->Left);
+  const int64_t rectHeight = int64_t{rect->Bottom} - rect->Top;
+  const TextLayout layout =
+      LayoutText(*font.Instance, chars, format, static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)));
+  const int64_t height64 = int64_t{layout.LineHeight} * static_cast<int64_t>(layout.Lines.size());
+  const int32_t height = static_cast<int32_t>(std::min<int64_t>(height64, INT32_MAX));
 
   if (format & DT_CALCRECT) {
-    rect->Right = rect->Left + layout.Width;
-    rect->Bottom = rect->Top + height;
+    rect->Right = ClampCoordinate(int64_t{rect->Left} + layout.Width);
+    rect->Bottom = ClampCoordinate(int64_t{rect->Top} + height64);
     return height;
   }
 
-  int32_t top = rect->Top;
+  int64_t top = rect->Top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER)
-      top = rect->Top + (rect->Bottom - rect->Top - layout.LineHeight) / 2;
-    else if (format & DT_BOTTOM)
-      top = rect->Bottom - layout.LineHeight;
+    if (format & DT_VCENTER) {
+      top = rect->Top + (rectHeight - layout.LineHeight) / 2;
+    } else if (format & DT_BOTTOM) {
+      top = int64_t{rect->Bottom} - layout.LineHeight;
+    }
   }
-  const RECT limit = (format & DT_NOCLIP) ? NoLimit() : view.ToDevice(*rect);
+  const RECT limit = (format & DT_NOCLIP) ? NoLimit() : DeviceLimit(view, *rect);
   RECT touched{};
-  int32_t y = top;
+  int64_t y = top;
   for (const TextLine& line : layout.Lines) {
-    int32_t x = rect->Left;
-    if (format & DT_CENTER)
+    int64_t x = rect->Left;
+    if (format & DT_CENTER) {
       x = rect->Left + (width - line.Width) / 2;
-    else if (format & DT_RIGHT)
-      x = rect->Right - line.Width;
-    Unite(touched, DrawLine(view, font, line.Visual, line.Underlined.data(), x, y, limit,
-                            (format & DT_EXPANDTABS) != 0));
+    } else if (format & DT_RIGHT) {
+      x = int64_t{rect->Right} - line.Width;
+    }
+    if (Drawable(view, x, y)) {
+      Unite(touched, DrawLine(view, font, line.Visual, line.Underlined.data(), static_cast<int32_t>(x),
+                              static_cast<int32_t>(y), limit, (format & DT_EXPANDTABS) != 0));
+    }
     y += layout.LineHeight;
   }
   if (!Empty(touched)) GdiNotifyDrawn(view, touched);
   const bool offsetAnswer = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM));
-  return offsetAnswer ? top - rect->Top + height : height;
+  return offsetAnswer ? static_cast<int32_t>(std::clamp<int64_t>(top - rect->Top + height64, 0, INT32_MAX))
+                      : height;
 }
 
 int DrawText(HDC dc, std::string_view utf8, RECT* rect, uint32_t format) {

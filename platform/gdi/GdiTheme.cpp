@@ -105,11 +105,12 @@ bool ListHasWindowClass(std::u16string_view list) {
   return false;
 }
 
+// Extents in 64 bits, clamped: a rectangle may span the whole coordinate range.
 int32_t Width(const RECT& r) {
-  return r.Right - r.Left;
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{r.Right} - r.Left, INT32_MAX));
 }
 int32_t Height(const RECT& r) {
-  return r.Bottom - r.Top;
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{r.Bottom} - r.Top, INT32_MAX));
 }
 
 void DrawFrameBackground(ClassicPainter& p, const RECT& r, int part, int state) {

@@ -236,6 +236,25 @@ TEST(ClassicCaption, WindowHooksSupplyTextAndIcon) {
   EXPECT_GT(differing, 10);
 }
 
+TEST(ClassicHugeRectangles, CostOnlyTheVisiblePixels) {
+  // Per-pixel drawing (dither, focus dots, gradient, radio) walks only what the target shows;
+  // a rectangle of four billion pixels per side finishes at once and draws the visible part.
+  test::Canvas canvas(16, -16, 32);
+  canvas.Fill(kWhite);
+  RECT huge{-2000000000, -2000000000, 2000000000, 2000000000};
+  EXPECT_TRUE(DrawFrameControl(canvas.Dc, &huge, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_CHECKED));
+  EXPECT_NE(canvas.Px(3, 3), canvas.Px(4, 3)) << "the checked face's dither";
+  RECT focus{-2000000000, 2, 2000000000, 2000000000};
+  canvas.Fill(kWhite);
+  EXPECT_TRUE(DrawFocusRect(canvas.Dc, &focus));
+  EXPECT_EQ(canvas.Px(0, 2) & 0xFFFFFF, 0u);
+  EXPECT_EQ(canvas.Px(1, 2) & 0xFFFFFF, kWhite);
+  EXPECT_EQ(canvas.Px(0, 3) & 0xFFFFFF, kWhite) << "the left side lies far outside";
+  EXPECT_TRUE(
+      DrawCaptionTempW(GdiWindow(), canvas.Dc, &huge, HFONT(), HICON(), nullptr, DC_ACTIVE | DC_GRADIENT));
+  EXPECT_TRUE(DrawFrameControl(canvas.Dc, &huge, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED));
+}
+
 TEST(ClassicIcon, CreateDrawAndDestroy) {
   std::vector<uint8_t> pixels(4 * 4 * 4, 0);
   for (int i = 0; i < 16; ++i) {

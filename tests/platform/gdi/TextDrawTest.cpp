@@ -253,6 +253,22 @@ TEST_F(TextDrawTest, BadArgumentsAreRefused) {
   EXPECT_EQ(counted.cx, Extent(u"cafe"));
 }
 
+TEST_F(TextDrawTest, ExtremeRectanglesStayInRange) {
+  // Rectangles spanning the whole coordinate range: sizes are computed in 64 bits, the text is
+  // placed as asked and whatever can be seen is drawn.
+  RECT all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  EXPECT_EQ(DrawTextW(Canvas.Dc, u"centre", &all, DT_SINGLELINE | DT_CENTER | DT_VCENTER),
+            INT32_MAX);  // the offset answer, clamped
+  RECT corner{0, 0, INT32_MAX, INT32_MAX};
+  EXPECT_EQ(DrawTextW(Canvas.Dc, u"corner", &corner, DT_SINGLELINE), 13);
+  EXPECT_GT(FindInk(Canvas).Count, 0);
+  RECT calc{INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX};
+  EXPECT_EQ(DrawTextW(Canvas.Dc, u"wide text", &calc, DT_CALCRECT), 13);
+  EXPECT_EQ(calc.Right, INT32_MAX);
+  EXPECT_EQ(calc.Bottom, INT32_MAX);
+  EXPECT_TRUE(TextOutW(Canvas.Dc, INT32_MAX - 2, INT32_MIN, u"far away"));
+}
+
 TEST(NonClientMetrics, CaptionFontsAndRecordSizes) {
   NONCLIENTMETRICSW m;
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0));
