@@ -63,6 +63,70 @@ TEST(Canvas, FillsFramesAndWritesText) {
   EXPECT_EQ(c->LockCount(), 1);
 }
 
+TEST(Canvas, StretchesCopiesAndClipsText) {
+  TBitmap dot;
+  dot.SetPixelFormat(pf24bit);
+  dot.SetSize(1, 1);
+  dot.Canvas()->SetPixel(0, 0, clTeal);
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(8, 8);
+  TCanvas* c = b.Canvas();
+  c->FillRect(RECT{0, 0, 8, 8});  // white
+  c->StretchDraw(RECT{2, 2, 6, 6}, &dot);
+  EXPECT_EQ(c->Pixel(2, 2), clTeal);
+  EXPECT_EQ(c->Pixel(5, 5), clTeal);
+  EXPECT_EQ(c->Pixel(6, 6), clWhite);
+  TBitmap other;
+  other.SetPixelFormat(pf24bit);
+  other.SetSize(4, 4);
+  other.Canvas()->CopyRect(RECT{0, 0, 2, 2}, *c, RECT{5, 5, 7, 7});
+  EXPECT_EQ(other.Canvas()->Pixel(0, 0), clTeal);
+  EXPECT_EQ(other.Canvas()->Pixel(1, 1), clWhite);
+  c->Brush()->SetColor(clBlack);
+  c->Pen()->SetColor(clBlack);
+  c->Ellipse(0, 0, 8, 8);
+  EXPECT_EQ(c->Pixel(4, 4), clBlack);
+  EXPECT_EQ(c->Pixel(0, 0), clWhite);  // the corner lies outside the ellipse
+  // TextRect fills its rectangle and draws nothing outside it.
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(RECT{0, 0, 8, 8});
+  c->Brush()->SetColor(clYellow);
+  c->Font()->SetColor(clBlack);
+  c->TextRect(RECT{0, 0, 4, 8}, 0, 0, "WWWW");
+  int yellow = 0;
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 4; ++x) yellow += c->Pixel(x, y) == clYellow;
+  EXPECT_GT(yellow, 0);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 4; x < 8; ++x) EXPECT_EQ(c->Pixel(x, y), clWhite) << x << "," << y;
+}
+
+TEST(Pictures, ChangesAreReported) {
+  int bitmapChanges = 0;
+  int pictureChanges = 0;
+  TPicture picture;
+  picture.OnChange = [&](TObject*) { ++pictureChanges; };
+  TBitmap* b = picture.Bitmap();
+  EXPECT_EQ(pictureChanges, 1);  // the picture now holds a bitmap
+  b->OnChange = [&](TObject*) { ++bitmapChanges; };
+  b->SetSize(2, 2);
+  b->SetPixelFormat(pf8bit);
+  EXPECT_EQ(bitmapChanges, 2);
+  picture.Assign(nullptr);
+  EXPECT_EQ(picture.Graphic(), nullptr);
+  EXPECT_EQ(pictureChanges, 2);
+  TPicture other;
+  other.Bitmap()->SetSize(3, 1);
+  int seen = 0;
+  other.OnChange = [&](TObject*) { ++seen; };
+  other.Bitmap()->SetSize(4, 1);  // a change of the graphic is a change of the picture
+  EXPECT_EQ(seen, 1);
+  picture.Assign(&other);
+  EXPECT_EQ(picture.Width(), 4);
+  EXPECT_NE(picture.Graphic(), other.Graphic());
+}
+
 TEST(Canvas, WithoutADcDrawingIsRefused) {
   TCanvas canvas;
   EXPECT_THROW(canvas.FillRect(RECT{0, 0, 1, 1}), EInvalidGraphicOperation);
