@@ -120,6 +120,8 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
   const int64_t firstSq = int64_t{first} * first, lastSq = int64_t{last} * last;
   std::array<int32_t, kRingChunk + 1> candidate;  // [0] belongs to the cell before the chunk
   alignas(16) std::array<int32_t, kRingChunk + 2> innerRoot, outerRoot;
+  std::array<int32_t, kRingChunk> radius;
+  std::array<uint8_t, kRingChunk> value, keep;
   for (int64_t v = 0; v <= vMax; ++v) {
     uint8_t* rowUp = CY - v >= 0 ? Map + (CY - v) * W : nullptr;
     uint8_t* rowDown = v > 0 && CY + v < H ? Map + (CY + v) * W : nullptr;
@@ -150,18 +152,27 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
         candidate[i + 1] = lo <= hi && hi >= first && lo <= last ? top : -1;
       }
       if (chunk == 0 && v == 0) candidate[1] = first == 0 ? 0 : -1;  // radius 0's only point
+      // The chunk's values and which cells keep what they hold, then plain blends into the
+      // right and the mirrored left half of each row, loops the compiler can vectorise.
       for (int32_t i = 0; i < len; ++i) {
         const int32_t best = std::max(candidate[i], candidate[i + 1]);
-        if (best < 0) continue;
-        const uint8_t value = valueOf(best);
-        const int64_t right = CX + chunk + i, left = CX - chunk - i;
-        if (rowUp) {
-          if (right < W) rowUp[right] = value;
-          if (left >= 0) rowUp[left] = value;
+        radius[i] = best < 0 ? first : best;
+        keep[i] = best < 0 ? uint8_t{0xFF} : uint8_t{0};
+      }
+      for (int32_t i = 0; i < len; ++i) value[i] = valueOf(radius[i]);
+      const int64_t rightStart = CX + chunk, leftStart = CX - chunk;
+      const int32_t rightCount = static_cast<int32_t>(std::clamp<int64_t>(W - rightStart, 0, len));
+      const int32_t leftCount = static_cast<int32_t>(std::clamp<int64_t>(leftStart + 1, 0, len));
+      for (uint8_t* row : {rowUp, rowDown}) {
+        if (row == nullptr) continue;
+        if (rightCount > 0) {
+          uint8_t* cell = row + rightStart;
+          for (int32_t i = 0; i < rightCount; ++i)
+            cell[i] = static_cast<uint8_t>((cell[i] & keep[i]) | (value[i] & ~keep[i]));
         }
-        if (rowDown) {
-          if (right < W) rowDown[right] = value;
-          if (left >= 0) rowDown[left] = value;
+        for (int32_t i = 0; i < leftCount; ++i) {
+          uint8_t& cell = row[leftStart - i];
+          cell = static_cast<uint8_t>((cell & keep[i]) | (value[i] & ~keep[i]));
         }
       }
       candidate[0] = candidate[len];
@@ -177,12 +188,25 @@ class TRingRamp {
     for (int32_t r = 0; r < kept; ++r) FTable[r] = FRamp.Element(r);
   }
   uint8_t operator()(int32_t r) const noexcept { return r < kTable ? FTable[r] : FRamp.Element(r); }
+  // The table alone serves every radius 0..n: the row pass then reads it without a test.
+  bool Covers(int32_t n) const noexcept { return n < kTable; }
+  const uint8_t* Table() const noexcept { return FTable.data(); }
 
  private:
   static constexpr int32_t kTable = 8192;
   TNyxFxSmoothRamp FRamp;
   std::array<uint8_t, kTable> FTable;
 };
+
+// Rings 0..n around (CX, CY) with the Smooth ramp over the radii.
+void DrawRampRings(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t n,
+                   uint8_t p) noexcept {
+  const TRingRamp ramp(n, p);
+  if (ramp.Covers(n))
+    RingsByRows(Map, W, H, CX, CY, 0, n, [table = ramp.Table()](int32_t r) { return table[r]; });
+  else
+    RingsByRows(Map, W, H, CX, CY, 0, n, [&ramp](int32_t r) { return ramp(r); });
+}
 
 int32_t RoundExt(Extended x) noexcept {
   return static_cast<int32_t>(RoundHalfEven(x));
@@ -206,8 +230,7 @@ void CircleOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
 void CircleSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(RoundExt(0.9L * q.R), p, 100);
-  const TRingRamp ramp(n, p);
-  RingsByRows(Map, W, H, q.cx, q.cy, 0, n, ramp);
+  DrawRampRings(Map, W, H, q.cx, q.cy, n, p);
 }
 
 // A ring closing in: radii from e - n up to e, the outermost (the corners) first in time.
@@ -231,8 +254,7 @@ void CircleCornerBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
 void CircleSmoothCornerBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(RoundExt(1.5L * q.R), p, 100);
-  const TRingRamp ramp(n, p);
-  RingsByRows(Map, W, H, 0, H - 1, 0, n, ramp);
+  DrawRampRings(Map, W, H, 0, H - 1, n, p);
 }
 
 // ---- Diamonds -------------------------------------------------------------------------------
