@@ -403,7 +403,8 @@ int GetObject(HGDIOBJ obj, int size, void* out);
 
 inline constexpr int64_t kGdiMaxBitmapBytes = int64_t{1} << 30;
 
-// 1, 8, 24 or 32 bits per pixel, BI_RGB, DIB_RGB_COLORS. The pixels are zero-filled.
+// 1, 8, 24 or 32 bits per pixel, BI_RGB, DIB_RGB_COLORS, no file section (section must be
+// null). The pixels are zero-filled.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, uint32_t usage, void** bits, void* section,
                          uint32_t offset);
 // Device-dependent: 1 bit (monochrome, rows padded to 2 bytes) or 32 bits. bits may be null.

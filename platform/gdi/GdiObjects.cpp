@@ -147,9 +147,10 @@ void SetGdiStockFontProvider(HFONT (*provider)(int)) {
 
 // ---------------------------------------------------------------------------------------------
 
-HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, uint32_t usage, void** bits, void*, uint32_t) {
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, uint32_t usage, void** bits, void* section, uint32_t) {
   if (bits) *bits = nullptr;
-  if (!info || usage != DIB_RGB_COLORS) return HBITMAP();
+  // Pixel memory always comes from the layer; sections over file mappings do not exist here.
+  if (!info || usage != DIB_RGB_COLORS || section) return HBITMAP();
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 124 || h.biCompression != BI_RGB || h.biPlanes != 1)
     return HBITMAP();
