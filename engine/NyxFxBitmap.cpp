@@ -3,11 +3,14 @@
 // operations and the conversions from and to the component library's pictures.
 #include "engine/NyxFxBitmap.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "base/NyxUtilsStrings.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/SysUtils.h"
 
 namespace nyx {
@@ -185,8 +188,19 @@ void TNyxFxBitmap::CheckingAlphaBlend() noexcept {
   }
 }
 
+namespace {
+
+// Magenta in memory order (blue 255, green 0, red 255): the background of DrawGraphic.
+constexpr TNyxFxColor kGraphicBackground = 0x00FF00FFu;
+
+}  // namespace
+
 void TNyxFxBitmap::Assign(const TPersistent* Source) {
-  if (Source != nullptr && Source->Is<TNyxFxBitmap>()) {
+  if (Source == nullptr) {
+    inherited::Assign(Source);
+    return;
+  }
+  if (Source->Is<TNyxFxBitmap>()) {
     const auto* source = static_cast<const TNyxFxBitmap*>(Source);
     if (source == this) return;
     SetSize(source->Width(), source->Height());
@@ -197,11 +211,88 @@ void TNyxFxBitmap::Assign(const TPersistent* Source) {
     FAlphaBlend = source->AlphaBlend();
     return;
   }
+  // The platform's pictures hand out their rows and canvases only through non-const calls;
+  // reading them does not change the picture.
+  if (Source->Is<TBitmap>()) {
+    auto* bitmap = const_cast<TBitmap*>(static_cast<const TBitmap*>(Source));
+    SetSize(bitmap->Width(), bitmap->Height());
+    if (bitmap->PixelFormat() == pf32bit && bitmap->HandleType() == bmDIB) {
+      if (!Empty())
+        for (int32_t y = 0; y < FHeight; ++y)
+          FxBlendTable.CopySpan(static_cast<const TNyxFxColor*>(bitmap->ScanLine(y)), GetScanLine(y), FWidth);
+      CheckingAlphaBlend();
+      return;
+    }
+    if (Empty()) return;
+    BitBlt(FDC, 0, 0, FWidth, FHeight, bitmap->Canvas()->Handle(), 0, 0, SRCCOPY);
+    SetAlpha(255);
+    return;
+  }
+  if (Source->Is<TGraphic>()) {
+    const auto* graphic = static_cast<const TGraphic*>(Source);
+    SetSize(graphic->Width(), graphic->Height());
+    if (Empty()) return;
+    DrawGraphic(graphic, TRect{0, 0, FWidth, FHeight});
+    SetAlpha(255);
+    return;
+  }
+  if (Source->Is<TPicture>()) {
+    const TGraphic* graphic = static_cast<const TPicture*>(Source)->Graphic();
+    if (graphic == nullptr) return;
+    if (graphic->Is<TBitmap>()) {
+      auto* bitmap = const_cast<TBitmap*>(static_cast<const TBitmap*>(graphic));
+      SetSize(bitmap->Width(), bitmap->Height());
+      if (Empty()) return;
+      BitBlt(FDC, 0, 0, FWidth, FHeight, bitmap->Canvas()->Handle(), 0, 0, SRCCOPY);
+      return;
+    }
+    SetSize(graphic->Width(), graphic->Height());
+    if (Empty()) return;
+    DrawGraphic(graphic, TRect{0, 0, FWidth, FHeight});
+    SetAlpha(255);
+    return;
+  }
   inherited::Assign(Source);
 }
 
 void TNyxFxBitmap::AssignTo(TPersistent* Dest) const {
-  inherited::AssignTo(Dest);
+  TBitmap* target = nullptr;
+  if (Dest != nullptr && Dest->Is<TPicture>())
+    target = static_cast<TPicture*>(Dest)->Bitmap();
+  else if (Dest != nullptr && Dest->Is<TBitmap>())
+    target = static_cast<TBitmap*>(Dest);
+  if (target == nullptr) {
+    inherited::AssignTo(Dest);
+    return;
+  }
+  target->SetPixelFormat(pf32bit);
+  target->SetSize(FWidth, FHeight);
+  Draw(target->Canvas(), 0, 0);
+}
+
+void TNyxFxBitmap::DrawGraphic(const TGraphic* Graphic, const TRect& DstRect) {
+  if (Empty() || Graphic == nullptr) return;
+  TBitmap canvasBitmap;
+  canvasBitmap.SetPixelFormat(pf32bit);
+  canvasBitmap.SetSize(FWidth, FHeight);
+  TCanvas* canvas = canvasBitmap.Canvas();
+  canvas->Brush()->SetColor(static_cast<TColor>(RGB(255, 0, 255)));
+  // One pixel beyond every edge, so the whole bitmap is brush-filled and the outline falls out.
+  canvas->Rectangle(-1, -1, FWidth + 1, FHeight + 1);
+  canvas->StretchDraw(DstRect, const_cast<TGraphic*>(Graphic));
+  for (int32_t y = 0; y < FHeight; ++y) {
+    const auto* row = static_cast<const TNyxFxColor*>(canvasBitmap.ScanLine(y));
+    for (int32_t x = 0; x < FWidth; ++x)
+      if ((row[x] & 0x00FFFFFFu) != kGraphicBackground) SetPixel(x, y, row[x]);
+  }
+}
+
+void TNyxFxBitmap::Draw(TCanvas* Canvas, int32_t X, int32_t Y) const {
+  if (Canvas == nullptr) return;
+  Draw(Canvas->Handle(),
+       TRect{X, Y, static_cast<int32_t>(std::min<int64_t>(int64_t{X} + FWidth, INT32_MAX)),
+             static_cast<int32_t>(std::min<int64_t>(int64_t{Y} + FHeight, INT32_MAX))},
+       TRect{0, 0, FWidth, FHeight});
 }
 
 }  // namespace nyx

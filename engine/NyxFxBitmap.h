@@ -13,6 +13,8 @@
 
 namespace nyx {
 
+class TCanvas;
+class TGraphic;
 class TNyxFxBitmap;
 
 // 0xAARRGGBB, never premultiplied; bytes blue, green, red, alpha in memory.
@@ -149,11 +151,17 @@ class TNyxFxBitmap : public TPersistent {
   // AlphaBlend becomes True when some pixel's alpha lies strictly between 0 and 255.
   void CheckingAlphaBlend() noexcept;
 
+  // Renders a platform graphic, stretched to DstRect, into the image: the graphic is drawn on a
+  // magenta (255, 0, 255) background and every pixel that is not exactly magenta is written.
+  void DrawGraphic(const TGraphic* Graphic, const TRect& DstRect);
+
   // This image's SrcRect onto Bitmap's DstRect, in this image's mode.
   void Draw(TNyxFxBitmap& Bitmap, const TRect& DstRect, const TRect& SrcRect) const;
   // This image's SrcRect onto a device context (DstRect in its logical coordinates).
   void Draw(HDC DC, const TRect& DstRect, const TRect& SrcRect) const;
   void Draw(TNyxFxBitmap& Bitmap, int32_t X, int32_t Y) const;
+  // The whole image at (X, Y) of the canvas's DC.
+  void Draw(TCanvas* Canvas, int32_t X, int32_t Y) const;
 
  private:
   void ReleaseSurface() noexcept;

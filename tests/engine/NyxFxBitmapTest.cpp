@@ -8,6 +8,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/NyxUtils.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/SysUtils.h"
 
 // Counted by the replaced global operator new of NyxFxAllocCounter.cpp.
@@ -583,6 +585,141 @@ TEST_P(PlatformDrawTest, CopyAlphaAndKeyThroughThePlatform) {
         EXPECT_EQ(GetPixel(surface.dc, x, y), want) << x << "," << y;
       }
   }
+}
+
+// A picture class of the test's own: fills the left half of its rectangle with one colour and
+// puts one exactly magenta pixel at its top-left corner.
+class THalfGraphic : public TGraphic {
+  NYX_CLASS(THalfGraphic, TGraphic)
+ public:
+  bool Empty() const override { return false; }
+  int32_t Width() const override { return 6; }
+  int32_t Height() const override { return 4; }
+  void SetWidth(int32_t) override {}
+  void SetHeight(int32_t) override {}
+  void Draw(TCanvas& canvas, const RECT& r) override {
+    const HBRUSH brush = CreateSolidBrush(RGB(10, 20, 30));
+    const RECT left{r.Left, r.Top, r.Left + (r.Right - r.Left) / 2, r.Bottom};
+    ::nyx::FillRect(canvas.Handle(), &left, brush);
+    DeleteObject(brush);
+    ::nyx::SetPixel(canvas.Handle(), r.Left, r.Top, RGB(255, 0, 255));
+  }
+  void LoadFromStream(TStream&) override {}
+  void SaveToStream(TStream&) const override {}
+};
+
+}  // namespace
+
+const TClassInfo& THalfGraphic::StaticClass() {
+  static const TClassInfo info = DefineClass<THalfGraphic, TGraphic>("THalfGraphic");
+  return info;
+}
+
+namespace {
+
+// A 32-bit platform bitmap with the given pixels (memory order blue, green, red, alpha).
+std::unique_ptr<TBitmap> MakeBitmap(TPixelFormat format, int32_t w, int32_t h, const PixelFn& f) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetPixelFormat(format);
+  bitmap->SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y) {
+    auto* row = static_cast<uint8_t*>(bitmap->ScanLine(y));
+    for (int32_t x = 0; x < w; ++x) {
+      const TNyxFxColor c = f(x, y);
+      if (format == pf32bit) {
+        std::memcpy(row + 4 * x, &c, 4);
+      } else {
+        row[3 * x] = c & 0xFF;
+        row[3 * x + 1] = (c >> 8) & 0xFF;
+        row[3 * x + 2] = (c >> 16) & 0xFF;
+      }
+    }
+  }
+  return bitmap;
+}
+
+TNyxFxColor Alpha128Pattern(int32_t x, int32_t y) {
+  return ((x + y) % 2 ? 0x80000000u : 0xFF000000u) | static_cast<uint32_t>(y) << 8 | x;
+}
+
+TEST(FxBitmapPictures, AssignFrom32BitBitmapKeepsAlphas) {
+  const auto bitmap = MakeBitmap(pf32bit, 5, 3, Alpha128Pattern);
+  TNyxFxBitmap b;
+  b.Assign(bitmap.get());
+  ASSERT_EQ(b.Width(), 5);
+  ASSERT_EQ(b.Height(), 3);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(b.GetPixel(x, y), Alpha128Pattern(x, y)) << x << "," << y;
+  EXPECT_TRUE(b.AlphaBlend());
+}
+
+TEST(FxBitmapPictures, AssignFrom24BitBitmapIsOpaque) {
+  const auto bitmap = MakeBitmap(pf24bit, 4, 2, Pattern);
+  TNyxFxBitmap b;
+  b.Assign(bitmap.get());
+  ASSERT_EQ(b.Width(), 4);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(b.GetPixel(x, y), Pattern(x, y)) << x << "," << y;
+  // A picture holding such a bitmap gives the same colours, without the final alpha step.
+  TPicture picture;
+  picture.SetGraphic(bitmap.get());
+  TNyxFxBitmap fromPicture;
+  fromPicture.Assign(&picture);
+  ASSERT_EQ(fromPicture.Width(), 4);
+  EXPECT_EQ(fromPicture.GetPixel(3, 1) & 0xFFFFFF, Pattern(3, 1) & 0xFFFFFF);
+  // An empty picture leaves the image as it was.
+  TPicture empty;
+  fromPicture.Assign(&empty);
+  EXPECT_EQ(fromPicture.Width(), 4);
+}
+
+TEST(FxBitmapPictures, DrawGraphicWritesOnlyWhatTheGraphicPainted) {
+  THalfGraphic graphic;
+  TNyxFxBitmap b;
+  b.SetSize(6, 4);
+  b.Clear(0x11223344);
+  b.DrawGraphic(&graphic, TRect{0, 0, 6, 4});
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 6; ++x) {
+      const TNyxFxColor p = b.GetPixel(x, y);
+      if (x >= 3 || (x == 0 && y == 0))
+        EXPECT_EQ(p, 0x11223344u) << x << "," << y;  // not painted, or exactly magenta
+      else
+        EXPECT_EQ(p & 0xFFFFFF, 0x0A141Eu) << x << "," << y;
+    }
+  // Assign from such a graphic: its size, its pixels, alpha 255 everywhere.
+  TNyxFxBitmap assigned;
+  assigned.Assign(&graphic);
+  ASSERT_EQ(assigned.Width(), 6);
+  EXPECT_EQ(assigned.GetPixel(1, 1), 0xFF0A141Eu);
+  EXPECT_EQ(assigned.GetPixel(5, 3) >> 24, 0xFFu);
+}
+
+TEST(FxBitmapPictures, AssignToBitmapAndPicture) {
+  TNyxFxBitmap b;
+  b.SetSize(3, 2);
+  Fill(b, Alpha128Pattern);
+  TBitmap bitmap;
+  b.AssignTo(&bitmap);
+  EXPECT_EQ(bitmap.PixelFormat(), pf32bit);
+  ASSERT_EQ(bitmap.Width(), 3);
+  ASSERT_EQ(bitmap.Height(), 2);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 3; ++x) {
+      TNyxFxColor c;
+      std::memcpy(&c, static_cast<uint8_t*>(bitmap.ScanLine(y)) + 4 * x, 4);
+      EXPECT_EQ(c, Alpha128Pattern(x, y)) << x << "," << y;  // copy mode: all 32 bits
+    }
+  TPicture picture;
+  picture.Assign(&b);
+  ASSERT_NE(picture.Graphic(), nullptr);
+  EXPECT_EQ(picture.Width(), 3);
+  // And back: the round trip gives the same pixels.
+  TNyxFxBitmap back;
+  back.Assign(&bitmap);
+  for (int32_t y = 0; y < 2; ++y) EXPECT_EQ(Row(back, y), Row(b, y));
+  TNyxFxBitmap other;
+  EXPECT_THROW(other.AssignTo(&b), EConvertError);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKeyPaths, PlatformDrawTest, testing::Values(true, false),
