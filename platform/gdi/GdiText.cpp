@@ -20,6 +20,7 @@ struct FontObject {
   LOGFONTW Log;
   ResolvedFontFile File;
   std::shared_ptr<FontInstance> Instance;
+  bool Stock = false;  // stock fonts outlive DeleteObject, as the platform's do
 };
 
 GdiHandleTable<FontObject, GdiKind::Font>& Fonts() {
@@ -56,7 +57,12 @@ void EnsureFontHooks() {
   std::call_once(once, [] {
     GdiKindHooks hooks;
     hooks.IsLive = [](uint32_t value) { return Fonts().Find(value) != nullptr; };
-    hooks.Delete = [](uint32_t value) { return Fonts().Remove(value) != nullptr; };
+    hooks.Delete = [](uint32_t value) {
+      const FontObject* font = Fonts().Find(value);
+      if (!font) return false;
+      if (!font->Stock) Fonts().Remove(value);
+      return true;
+    };
     hooks.GetObject = [](uint32_t value, int size, void* out) -> int {
       const FontObject* font = Fonts().Find(value);
       if (!font) return 0;
@@ -98,6 +104,7 @@ HFONT StockFont(int index) {
       return HFONT();
   }
   const HFONT font = CreateFontIndirectW(&log);
+  if (FontObject* object = Fonts().Find(font.Value)) object->Stock = true;
   made.emplace(index, font);
   return font;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiText.h"
 #include "tests/platform/gdi/GdiTestUtil.h"
 
@@ -226,9 +227,14 @@ TEST_F(TextDrawTest, MetricsAndDefaultFont) {
   ASSERT_TRUE(GetTextMetricsW(plain.Dc, &system));
   EXPECT_EQ(defaults.tmHeight, system.tmHeight);
   EXPECT_EQ(system.tmWeight, FW_BOLD);
-  SelectObject(plain.Dc, GdiCast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  const HFONT guiFont = GdiCast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SelectObject(plain.Dc, guiFont);
   ASSERT_TRUE(GetTextMetricsW(plain.Dc, &gui));
   EXPECT_EQ(gui.tmHeight, 13);
+  // Stock fonts survive DeleteObject.
+  EXPECT_TRUE(DeleteObject(guiFont));
+  EXPECT_EQ(GetStockObject(DEFAULT_GUI_FONT), HGDIOBJ(guiFont));
+  EXPECT_EQ(GetFontFamily(guiFont), "Liberation Sans");
   LOGFONTW log{};
   EXPECT_EQ(GetObject(Font, sizeof log, &log), static_cast<int>(sizeof log));
   EXPECT_EQ(LogFontFaceName(log), "Tahoma");
@@ -267,6 +273,72 @@ TEST_F(TextDrawTest, ExtremeRectanglesStayInRange) {
   EXPECT_EQ(calc.Right, INT32_MAX);
   EXPECT_EQ(calc.Bottom, INT32_MAX);
   EXPECT_TRUE(TextOutW(Canvas.Dc, INT32_MAX - 2, INT32_MIN, u"far away"));
+}
+
+TEST(TextTargets, EveryPixelFormatAndRowOrder) {
+  std::vector<RGBQUAD> grey(256);
+  for (int i = 0; i < 256; ++i) grey[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+  const std::vector<RGBQUAD> mono{{0, 0, 0, 0}, {255, 255, 255, 0}};
+  const LOGFONTW log = MakeLogFont("Arial", -16, FW_BOLD);
+  const HFONT font = CreateFontIndirectW(&log);
+  for (int bpp : {1, 8, 24, 32}) {
+    for (int height : {-24, 24}) {
+      test::Canvas canvas(60, height, bpp, bpp == 1 ? mono : bpp == 8 ? grey : std::vector<RGBQUAD>{});
+      ASSERT_TRUE(PatBlt(canvas.Dc, 0, 0, 60, 24, WHITENESS));
+      SelectObject(canvas.Dc, font);
+      SetTextColor(canvas.Dc, RGB(0, 0, 0));
+      SetBkMode(canvas.Dc, TRANSPARENT);
+      RECT r{0, 0, 60, 24};
+      ASSERT_EQ(DrawTextW(canvas.Dc, u"Hi", &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER), 24 / 2 + 19 / 2);
+      int dark = 0, top = 24, bottom = 0;
+      for (int32_t y = 0; y < 24; ++y) {
+        for (int32_t x = 0; x < 60; ++x) {
+          if (GetPixel(canvas.Dc, x, y) == RGB(0, 0, 0)) {
+            ++dark;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+          }
+        }
+      }
+      EXPECT_GT(dark, 20) << bpp << " bpp, height " << height;
+      // Upright in both row orders: the ink sits in the middle rows.
+      EXPECT_GE(top, 3) << bpp << " bpp, height " << height;
+      EXPECT_LE(bottom, 21) << bpp << " bpp, height " << height;
+      SelectObject(canvas.Dc, GdiCast<HFONT>(GetStockObject(SYSTEM_FONT)));
+    }
+  }
+  DeleteObject(font);
+}
+
+class FakeSurface : public IGdiSurface {
+ public:
+  FakeSurface() : Pixels(64 * 32 * 4, 0xFF) {}
+  uint8_t* SurfacePixels() override { return Pixels.data(); }
+  int32_t SurfaceWidth() const override { return 64; }
+  int32_t SurfaceHeight() const override { return 32; }
+  int32_t SurfaceStride() const override { return 64 * 4; }
+  void Invalidated(const RECT& r) override { Rects.push_back(r); }
+  std::vector<uint8_t> Pixels;
+  std::vector<RECT> Rects;
+};
+
+TEST(TextTargets, SurfaceDcIsToldWhatChanged) {
+  FakeSurface surface;
+  const HDC dc = CreateSurfaceDC(&surface);
+  ASSERT_TRUE(dc);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  ASSERT_TRUE(TextOutW(dc, 5, 5, u"Ink"));
+  ASSERT_FALSE(surface.Rects.empty());
+  for (int32_t y = 0; y < 32; ++y) {
+    for (int32_t x = 0; x < 64; ++x) {
+      if (surface.Pixels[(y * 64 + x) * 4] == 0xFF) continue;
+      bool covered = false;
+      for (const RECT& r : surface.Rects) covered |= x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+      EXPECT_TRUE(covered) << x << "," << y;
+    }
+  }
+  DeleteDC(dc);
 }
 
 TEST(NonClientMetrics, CaptionFontsAndRecordSizes) {
