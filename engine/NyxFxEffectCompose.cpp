@@ -235,23 +235,73 @@ class TSlideComposer {
         FDest(Dest.Bits()),
         FBlendPixel(FxBlendTable.BlendPixel) {}
 
-  // The cells of tile (tx, ty) row by row, for frames whose records are all opaque or empty:
-  // then Dest is only read, and the order of the cells decides only the pixels two cells share.
-  // Row order gives every shared pixel its visits in the definition's column-major order, except
-  // the corner pixel of the anti-diagonal pair (i + 1, j - 1) and (i, j), whose visit of the
-  // former is held back until the latter's is done.
-  void ComposeTile(int32_t tx, int32_t ty) noexcept {
-    FOx = static_cast<int64_t>(tx) * FTileW;
-    FOy = static_cast<int64_t>(ty) * FTileH;
-    for (int32_t j = 0; j < FR; ++j) {
-      for (int32_t i = 0; i < FC; ++i) {
-        const TSlideVisit v = Visit(i, j);
-        if (v.Alpha != 0) Box(v, i, j, i >= 1 && j + 1 < FR);
-        if (i + 1 < FC && j >= 1) {
-          const TSlideVisit held = Visit(i + 1, j - 1);
-          if (held.Alpha != 0) Pixel(held, FOx + int64_t{FS} * (i + 1), FOy + int64_t{FS} * j);
+  // Frames whose records are all opaque or empty: Dest is only read, and every visit replaces the
+  // Work pixel, so a pixel ends with the last visit of the definition's order that applies. Each
+  // pixel looks for it directly, newest first: tiles from the last, and in a tile the at most two
+  // cell columns and two cell rows whose (S + 1)-pixel spans hold it, later ones first.
+  void ComposeOpaque(int32_t T) noexcept {
+    constexpr int32_t kMaxTiles = 64;
+    if (T > kMaxTiles) T = kMaxTiles;  // settings clamp TileCount to 20
+    const int64_t spanW = int64_t{FS} * FC, spanH = int64_t{FS} * FR;
+    int64_t jHi[kMaxTiles], jLo[kMaxTiles];  // per tile row: the candidate cell rows of this pixel row
+    int64_t q[kMaxTiles], r[kMaxTiles];      // per tile column: x offset in the tile, div and mod S
+    for (int64_t py = 0; py < FMaxH; ++py) {
+      for (int32_t ty = 0; ty < T; ++ty) {
+        const int64_t yr = py - ty * FTileH;
+        if (yr < 0 || yr > spanH) {
+          jHi[ty] = -1;
+          continue;
+        }
+        jHi[ty] = std::min<int64_t>(yr / FS, FR - 1);
+        jLo[ty] = yr >= 1 ? (yr - 1) / FS : 0;
+      }
+      for (int32_t tx = 0; tx < T; ++tx) {
+        // Column -tx * TW: the counters run from there and become valid at px = tx * TW.
+        const int64_t xr = -tx * FTileW;
+        q[tx] = xr >= 0 ? xr / FS : -1;
+        r[tx] = xr >= 0 ? xr % FS : 0;
+      }
+      TNyxFxColor* workRow = FWork + py * FWorkW;
+      for (int64_t px = 0; px < FMaxW; ++px) {
+        PixelFromNewestVisit(workRow[px], px, py, T, spanW, jHi, jLo, q, r);
+        for (int32_t tx = 0; tx < T; ++tx) {
+          if (q[tx] < 0) {
+            if (px + 1 == tx * FTileW) q[tx] = 0, r[tx] = 0;
+          } else if (++r[tx] == FS) {
+            r[tx] = 0;
+            ++q[tx];
+          }
         }
       }
+    }
+  }
+
+  // The same for one tile of one-pixel cells (TileCount 1, Resolution 1, the usual setting):
+  // pixel (x, y) lies in cells x - 1 and x across and y - 1 and y down, the tile's span is the
+  // whole image, and the rotation is fixed for the loop.
+  template <TNyxFxRotation Rot>
+  void ComposeOpaqueUnitCells() noexcept {
+    for (int64_t py = 0; py < FMaxH; ++py) {
+      TNyxFxColor* workRow = FWork + py * FWorkW;
+      for (int64_t px = 0; px < FMaxW; ++px) {
+        if (UnitVisit<Rot>(workRow[px], px, py, px, py)) continue;
+        if (py > 0 && UnitVisit<Rot>(workRow[px], px, py, px, py - 1)) continue;
+        if (px > 0 && UnitVisit<Rot>(workRow[px], px, py, px - 1, py)) continue;
+        if (px > 0 && py > 0) UnitVisit<Rot>(workRow[px], px, py, px - 1, py - 1);
+      }
+    }
+  }
+
+  void ComposeOpaqueUnitCells() noexcept {
+    switch (FRotation) {
+      case krNone:
+        return ComposeOpaqueUnitCells<krNone>();
+      case krRotate90:
+        return ComposeOpaqueUnitCells<krRotate90>();
+      case krRotate180:
+        return ComposeOpaqueUnitCells<krRotate180>();
+      case krRotate270:
+        return ComposeOpaqueUnitCells<krRotate270>();
     }
   }
 
@@ -273,7 +323,7 @@ class TSlideComposer {
   }
 
  private:
-  TSlideVisit Visit(int32_t i, int32_t j) const noexcept {
+  __attribute__((always_inline)) TSlideVisit Visit(int32_t i, int32_t j) const noexcept {
     TNyxFxSlideCell rec{};
     int64_t sc = 0, sr = 0;
     switch (FRotation) {
@@ -300,6 +350,66 @@ class TSlideComposer {
     }
     // Source pixel = target pixel + shift; the shift is fixed per cell.
     return {static_cast<uint8_t>(rec.Alpha & 0xFF), (sc - i) * FS, (sr - j) * FS};
+  }
+
+  // The newest applicable visit of pixel (px, py), written into w; none leaves it.
+  __attribute__((always_inline)) void PixelFromNewestVisit(TNyxFxColor& w, int64_t px, int64_t py, int32_t T,
+                                                           int64_t spanW, const int64_t* jHi,
+                                                           const int64_t* jLo, const int64_t* q,
+                                                           const int64_t* r) const noexcept {
+    for (int32_t tx = T - 1; tx >= 0; --tx) {
+      if (q[tx] < 0) continue;
+      const int64_t xr = q[tx] * FS + r[tx];
+      if (xr > spanW) continue;
+      const int64_t iHi = std::min<int64_t>(q[tx], FC - 1);
+      const int64_t iLo = xr >= 1 ? (r[tx] == 0 ? q[tx] - 1 : q[tx]) : 0;
+      const int64_t ox = tx * FTileW;
+      for (int32_t ty = T - 1; ty >= 0; --ty) {
+        if (jHi[ty] < 0) continue;
+        const int64_t oy = ty * FTileH;
+        for (int64_t i = iHi; i >= iLo && i >= 0; --i)
+          for (int64_t j = jHi[ty]; j >= jLo[ty] && j >= 0; --j) {
+            const TSlideVisit v = Visit(static_cast<int32_t>(i), static_cast<int32_t>(j));
+            if (v.Alpha == 0) continue;
+            const int64_t sx = px + v.ShiftX, sy = py + v.ShiftY;
+            if (sx < 0 || sx >= FDestW || sy < 0 || sy >= FDestH || sx < ox || sx > ox + FTileW || sy < oy ||
+                sy > oy + FTileH)
+              continue;
+            const TNyxFxColor d = FDest[sy * FDestW + sx];
+            if ((d >> 24) == 0) continue;
+            w = d;
+            return;
+          }
+      }
+    }
+  }
+
+  // Cell (i, j)'s visit of pixel (px, py) at Resolution 1 in a single tile; true when it applies.
+  template <TNyxFxRotation Rot>
+  __attribute__((always_inline)) bool UnitVisit(TNyxFxColor& w, int64_t px, int64_t py, int64_t i,
+                                                int64_t j) const noexcept {
+    const TNyxFxSlideCell* rec;
+    int64_t sc, sr;
+    if constexpr (Rot == krNone) {
+      rec = FCells + j * FC + i;
+      sc = rec->Col, sr = rec->Row;
+    } else if constexpr (Rot == krRotate90) {
+      rec = FCells + (FC - 1 - i) * FR + j;
+      sc = FC - 1 - rec->Row, sr = rec->Col;
+    } else if constexpr (Rot == krRotate180) {
+      rec = FCells + (FR - 1 - j) * FC + (FC - 1 - i);
+      sc = FC - 1 - rec->Col, sr = FR - 1 - rec->Row;
+    } else {
+      rec = FCells + i * FR + (FR - 1 - j);
+      sc = rec->Row, sr = FR - 1 - rec->Col;
+    }
+    if ((rec->Alpha & 0xFF) == 0) return false;
+    const int64_t sx = px + sc - i, sy = py + sr - j;
+    if (sx < 0 || sx >= FDestW || sy < 0 || sy >= FDestH || sx > FTileW || sy > FTileH) return false;
+    const TNyxFxColor d = FDest[sy * FDestW + sx];
+    if ((d >> 24) == 0) return false;
+    w = d;
+    return true;
   }
 
   // One visit. A zero alpha never gets here: such a record leaves the frame and Dest alone
@@ -331,20 +441,6 @@ class TSlideComposer {
     return std::min({y, FMaxH - 1, FDestH - 1 - v.ShiftY, FOy + FTileH - v.ShiftY});
   }
 
-  // The (S + 1) x (S + 1) pixels of cell (i, j); neighbouring cells share their borders.
-  void Box(const TSlideVisit& v, int32_t i, int32_t j, bool holdBottomLeft) noexcept {
-    const int64_t left = FOx + int64_t{FS} * i, top = FOy + int64_t{FS} * j;
-    const int64_t x0 = X0(v, left), x1 = X1(v, left + FS);
-    const int64_t y0 = Y0(v, top), y1 = Y1(v, top + FS);
-    for (int64_t py = y0; py <= y1; ++py)
-      for (int64_t px = x0; px <= x1; ++px)
-        if (!(holdBottomLeft && px == left && py == top + FS)) Apply(v, px, py);
-  }
-
-  void Pixel(const TSlideVisit& v, int64_t px, int64_t py) noexcept {
-    if (px >= X0(v, px) && px <= X1(v, px) && py >= Y0(v, py) && py <= Y1(v, py)) Apply(v, px, py);
-  }
-
   const TNyxFxSlideCell* FCells;
   int32_t FC, FR, FS;
   TNyxFxRotation FRotation;
@@ -352,7 +448,7 @@ class TSlideComposer {
   TNyxFxColor* FWork;
   TNyxFxColor* FDest;
   TFxBlendPixelProc FBlendPixel;
-  int64_t FOx = 0, FOy = 0;
+  int64_t FOx = 0, FOy = 0;  // the tile being composed in column order
 };
 
 }  // namespace
@@ -367,14 +463,14 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
     blends = a != 0 && a != 255;
   }
   TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
-  for (int32_t tx = 0; tx < T; ++tx)
-    for (int32_t ty = 0; ty < T; ++ty) {
-      if (blends) {
-        composer.ComposeTileInColumns(tx, ty);
-      } else {
-        composer.ComposeTile(tx, ty);
-      }
-    }
+  if (blends) {
+    for (int32_t tx = 0; tx < T; ++tx)
+      for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumns(tx, ty);
+  } else if (T == 1 && S == 1) {
+    composer.ComposeOpaqueUnitCells();
+  } else {
+    composer.ComposeOpaque(T);
+  }
   LeaveMMX();
 }
 

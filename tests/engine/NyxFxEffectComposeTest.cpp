@@ -242,15 +242,15 @@ TEST_F(ComposeTest, TilesRepeatTheWholePattern) {
 
 struct SlideFixture {
   TNyxFxBitmap old, work, dest;
-  SlideFixture(int32_t w, int32_t h) {
+  SlideFixture(int32_t w, int32_t h, int32_t dw = 0, int32_t dh = 0) {
     std::mt19937 rng(5);
     old.SetSize(w, h);
     Fill(old, rng, false);
     old.SetAlphaBlend(false);
-    dest.SetSize(w, h);
+    dest.SetSize(dw > 0 ? dw : w, dh > 0 ? dh : h);
     Fill(dest, rng, false);
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) dest.SetPixel(x, y, dest.GetPixel(x, y) | 0xFF000000u);
+    for (int32_t y = 0; y < dest.Height(); ++y)
+      for (int32_t x = 0; x < dest.Width(); ++x) dest.SetPixel(x, y, dest.GetPixel(x, y) | 0xFF000000u);
     work.SetSize(w, h);
     old.Draw(work, 0, 0);
   }
@@ -401,10 +401,13 @@ TEST_F(ComposeTest, SlideMatchesTheDefinitionForEveryRotationResolutionAndTiling
   struct Case {
     int32_t w, h, S, T;
     bool uniformShift;  // every cell the same shift, or each its own random source cell
-    bool opaque;        // records only 0 or 255 (the row-order path), or blending ones too
-  } cases[] = {{11, 7, 1, 1, false, false},  {11, 7, 1, 1, false, true},  {11, 7, 1, 1, true, true},
-               {17, 12, 3, 2, false, false}, {17, 12, 3, 2, false, true}, {17, 12, 2, 3, true, false},
-               {9, 13, 4, 1, false, true},   {20, 9, 1, 4, true, true},   {20, 9, 2, 2, false, true}};
+    bool opaque;        // records only 0 or 255 (the fast paths), or blending ones too (column order)
+    int32_t destW = 0, destH = 0;  // a Dest of another size than Work
+  } cases[] = {
+      {11, 7, 1, 1, false, false},       {11, 7, 1, 1, false, true},         {11, 7, 1, 1, true, true},
+      {17, 12, 3, 2, false, false},      {17, 12, 3, 2, false, true},        {17, 12, 2, 3, true, false},
+      {9, 13, 4, 1, false, true},        {20, 9, 1, 4, true, true},          {20, 9, 2, 2, false, true},
+      {8, 6, 1, 1, false, true, 16, 12}, {8, 6, 1, 1, false, false, 16, 12}, {8, 6, 2, 2, false, true, 5, 4}};
   for (const Case& c : cases)
     for (TNyxFxRotation rot : {krNone, krRotate90, krRotate180, krRotate270}) {
       const int32_t C = c.w / c.S / c.T + 1, R = c.h / c.S / c.T + 1;
@@ -425,7 +428,7 @@ TEST_F(ComposeTest, SlideMatchesTheDefinitionForEveryRotationResolutionAndTiling
                                  static_cast<int16_t>(static_cast<int32_t>(rng() % (ph + 2)) - 1)};
           }
         }
-      SlideFixture f(c.w, c.h);
+      SlideFixture f(c.w, c.h, c.destW, c.destH);
       for (int32_t k = 0; k < 5; ++k)
         f.dest.SetPixel(rng() % c.w, rng() % c.h, 0x00FFFFFFu);  // hidden pixels
       TNyxFxBitmap work2, dest2;

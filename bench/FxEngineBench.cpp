@@ -1,0 +1,147 @@
+// Per-frame cost of the slot engine's compositions on 1920 x 1080 images at Resolution 1 and
+// TileCount 1 (effect cost excluded: constant maps and cells), each with its ratio to a memcpy
+// of the frame measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "base/NyxUtils.h"
+#include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxEffectCompose.h"
+
+namespace nyx {
+
+// From FxBlendBench.cpp: the shared frames and the memcpy baseline.
+const std::vector<TNyxFxColor>& BenchSourceFrame();
+const std::vector<TNyxFxColor>& BenchTargetFrame();
+void ReportFrameCost(benchmark::State& state, std::chrono::steady_clock::time_point started);
+
+namespace {
+
+constexpr int32_t kW = 1920, kH = 1080;
+constexpr int32_t kCols = kW + 1, kRows = kH + 1;  // the grid of Resolution 1, TileCount 1
+
+void Load(TNyxFxBitmap& b, const std::vector<TNyxFxColor>& frame) {
+  b.SetSize(kW, kH);
+  for (int32_t y = 0; y < kH; ++y)
+    std::memcpy(b.GetScanLine(y), frame.data() + static_cast<size_t>(y) * kW, static_cast<size_t>(kW) * 4);
+}
+
+struct Images {
+  TNyxFxBitmap Source, Dest, Work;
+  Images() {
+    InitializeNyxUtils();
+    InitializeNyxFxBitmap();
+    Load(Source, BenchSourceFrame());
+    Source.SetAlpha(255);
+    Load(Dest, BenchTargetFrame());
+    Dest.SetAlpha(255);
+    Work.SetSize(kW, kH);
+  }
+};
+
+// A map with a third of the cells 0, a third 255 and the rest in between.
+std::vector<uint8_t> MixedMap() {
+  std::vector<uint8_t> map(static_cast<size_t>(kCols) * kRows);
+  uint32_t state = 1;
+  for (auto& v : map) {
+    state = state * 134775813u + 1;
+    const uint32_t r = state >> 24;
+    v = r < 85 ? 0 : r < 170 ? 255 : static_cast<uint8_t>(r);
+  }
+  return map;
+}
+
+void BM_ComposeFade(benchmark::State& state) {
+  Images im;
+  const std::vector<uint8_t> map = MixedMap();
+  const auto started = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    FxComposeMapFrame(im.Source, im.Work, im.Dest, map.data(), kCols, kRows, 1, 1);
+    benchmark::DoNotOptimize(im.Work.Bits());
+    benchmark::ClobberMemory();
+  }
+  ReportFrameCost(state, started);
+}
+
+void BM_ComposeBitmap(benchmark::State& state) {
+  Images im;
+  const std::vector<uint8_t> thresholds = MixedMap();
+  std::vector<uint8_t> map(thresholds.size());
+  const auto started = std::chrono::steady_clock::now();
+  uint8_t percent = 0;
+  for (auto _ : state) {
+    FxThresholdToMap(thresholds.data(), map.data(), kCols, kRows, krNone, percent);
+    FxComposeMapFrame(im.Source, im.Work, im.Dest, map.data(), kCols, kRows, 1, 1);
+    percent = static_cast<uint8_t>((percent + 7) % 101);
+    benchmark::DoNotOptimize(im.Work.Bits());
+    benchmark::ClobberMemory();
+  }
+  ReportFrameCost(state, started);
+}
+
+void BM_WriteMapToAlpha(benchmark::State& state) {
+  Images im;
+  const std::vector<uint8_t> map = MixedMap();
+  const auto started = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    WriteMapToAlpha(im.Dest, 0, 0, kCols, kRows, map.data(), kCols, kRows);
+    benchmark::DoNotOptimize(im.Dest.Bits());
+    benchmark::ClobberMemory();
+  }
+  ReportFrameCost(state, started);
+}
+
+// Every cell shows its neighbour to the right: all opaque (as the slide effects write them), or
+// half of them blended, which takes the definition's column order.
+void RunComposeSlide(benchmark::State& state, bool blended) {
+  Images im;
+  std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(kCols) * kRows);
+  for (int32_t j = 0; j < kRows; ++j)
+    for (int32_t i = 0; i < kCols; ++i)
+      cells[static_cast<size_t>(j) * kCols + i] = {static_cast<uint16_t>(blended && (i + j) % 2 ? 128 : 255),
+                                                   static_cast<int16_t>(i + 1), static_cast<int16_t>(j)};
+  const auto started = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    im.Source.Draw(im.Work, 0, 0);
+    FxComposeSlideFrame(im.Work, im.Dest, cells.data(), kCols, kRows, 1, 1, krNone);
+    benchmark::DoNotOptimize(im.Work.Bits());
+    benchmark::ClobberMemory();
+  }
+  ReportFrameCost(state, started);
+}
+
+// The manual composition's own work: the key alpha of the new image, then a procedure that lays
+// half of the new image over the old one (a Slide at 50 %: two row copies per row).
+void BM_ComposeManual(benchmark::State& state) {
+  Images im;
+  const auto started = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    im.Source.Draw(im.Work, 0, 0);
+    FxClearKeyAlphaImage(im.Dest);
+    im.Dest.Draw(im.Work, TRect{0, 0, kW / 2, kH}, TRect{kW / 2, 0, kW, kH});
+    benchmark::DoNotOptimize(im.Work.Bits());
+    benchmark::ClobberMemory();
+  }
+  ReportFrameCost(state, started);
+}
+
+const int kRegistered = [] {
+  benchmark::RegisterBenchmark("Engine/ComposeFade", BM_ComposeFade)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Engine/ComposeSlide", [](benchmark::State& s) {
+    RunComposeSlide(s, false);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Engine/ComposeSlide/blended", [](benchmark::State& s) {
+    RunComposeSlide(s, true);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Engine/ComposeManual", BM_ComposeManual)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Engine/ComposeBitmap", BM_ComposeBitmap)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Engine/WriteMapToAlpha", BM_WriteMapToAlpha)->Unit(benchmark::kMillisecond);
+  return 0;
+}();
+
+}  // namespace
+}  // namespace nyx
