@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/ui/Classes.h"
+#include "platform/ui/Resources.h"
 
 namespace nyx {
 
@@ -26,6 +27,8 @@ void ReadComponentText(std::string_view text, TComponent* Root);
 // Creates the root from the file's class name (a registered component class), owned by Owner.
 TComponent* CreateComponentFromText(std::string_view text, TComponent* Owner);
 void ReadComponentFile(const std::string& fileName, TComponent* Root);
+// A form file kept as an RT_RCDATA resource of a module (the program's own: HInstance()).
+void ReadComponentResource(HINSTANCE Instance, const std::string& ResName, TComponent* Root);
 
 // Writes Root and, through GetChildren, everything below it; only values that differ from
 // their defaults. Reading the result and writing again gives the same text.

@@ -825,4 +825,11 @@ void ReadComponentFile(const std::string& fileName, TComponent* Root) {
       Root);
 }
 
+void ReadComponentResource(HINSTANCE Instance, const std::string& ResName, TComponent* Root) {
+  TResourceStream stream(Instance, ResName, RT_RCDATA);
+  ReadComponentText(
+      std::string_view(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size())),
+      Root);
+}
+
 }  // namespace nyx

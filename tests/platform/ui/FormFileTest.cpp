@@ -3,6 +3,7 @@
 // error each gives (the root unchanged after every one).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -313,6 +314,24 @@ TEST_F(FormFile, CreatesTheRootByClassName) {
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->Owner(), owner.get());
   EXPECT_EQ(static_cast<TTestForm*>(root)->Caption(), "x");
+}
+
+TEST_F(FormFile, ReadsFromFilesAndResources) {
+  const std::string text = "object F: TTestForm\n  Caption = 'from a resource'\nend\n";
+  AddProgramResource(RT_RCDATA, "TESTFORM", std::vector<uint8_t>(text.begin(), text.end()));
+  TTestForm form(nullptr);
+  ReadComponentResource(HInstance(), "TestForm", &form);
+  EXPECT_EQ(form.Caption(), "from a resource");
+  RemoveProgramResource(RT_RCDATA, "TESTFORM");
+  EXPECT_THROW(ReadComponentResource(HInstance(), "TestForm", &form), EResNotFound);
+  const std::string path = ::testing::TempDir() + "/nyx_form_" + std::to_string(::getpid()) + ".nfm";
+  form.SetCaption("to a file");
+  WriteComponentFile(path, &form);
+  TTestForm again(nullptr);
+  ReadComponentFile(path, &again);
+  EXPECT_EQ(again.Caption(), "to a file");
+  ::unlink(path.c_str());
+  EXPECT_THROW(ReadComponentFile(path, &again), EFOpenError);
 }
 
 TEST_F(FormFile, FreeingAReferencedItemClearsTheReference) {

@@ -65,7 +65,7 @@ TEST(FileStream, RoundTripAndOpenErrors) {
     f.WriteBuffer("hello", 5);
   }
   {
-    TFileStream f(path, fmOpenRead);
+    TFileStream f(path, fmOpenRead | fmShareDenyWrite);
     EXPECT_EQ(f.Size(), 5);
     char text[5];
     f.ReadBuffer(text, 5);
