@@ -126,7 +126,8 @@ inline constexpr uint32_t DC_GRADIENT = 0x0020;
 
 // The caption bar of a window in rect: active or inactive caption colours (a left-to-right
 // gradient with DC_GRADIENT), the window's small icon (DC_ICON) and its text in the caption
-// font (DC_TEXT; the small-caption font with DC_SMALLCAP), clipped to rect.
+// font (DC_TEXT; the small-caption font with DC_SMALLCAP; cut with "..." when too long),
+// clipped to rect. Tool-window captions (DC_SMALLCAP) show no icon.
 bool DrawCaption(GdiWindow window, HDC dc, const RECT* rect, uint32_t flags);
 // The same with the text and icon given (a null icon: the default application icon).
 bool DrawCaptionTempW(GdiWindow window, HDC dc, const RECT* rect, HFONT font, HICON icon,

@@ -263,7 +263,7 @@ bool DrawCaptionTempW(GdiWindow /*window*/, HDC dc, const RECT* rect, HFONT font
     SetBkMode(dc, TRANSPARENT);
     RECT textRect{static_cast<int32_t>(std::min<int64_t>(textLeft, INT32_MAX)), r.Top,
                   static_cast<int32_t>(std::max<int64_t>(int64_t{r.Right} - 2, INT32_MIN)), r.Bottom};
-    DrawTextW(dc, text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+    DrawTextW(dc, text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT | DT_END_ELLIPSIS);
   }
   if (saved > 0) RestoreDC(dc, saved);
   return true;

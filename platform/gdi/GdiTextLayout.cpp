@@ -191,10 +191,24 @@ TextLayout LayoutText(FontInstance& font, std::u32string_view text, uint32_t for
       line.Underlined.push_back(underline[i]);
     }
     // Tabs expand to stops of eight average characters from the line's start.
-    int32_t x = 0;
     const int32_t tabStop = std::max(1, 8 * font.Metrics().AveCharWidth);
-    for (char32_t c : line.Visual) x = c == U'\t' ? (x / tabStop + 1) * tabStop : x + Advance(font, c);
-    line.Width = x;
+    auto measure = [&](const std::u32string& visual) {
+      int32_t x = 0;
+      for (char32_t c : visual) x = c == U'\t' ? (x / tabStop + 1) * tabStop : x + Advance(font, c);
+      return x;
+    };
+    line.Width = measure(line.Visual);
+    if ((format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) && line.Width > maxWidth) {
+      // Characters leave from the end until the rest and "..." fit.
+      const int32_t dots = 3 * Advance(font, U'.');
+      while (!line.Visual.empty() && measure(line.Visual) + dots > maxWidth) {
+        line.Visual.pop_back();
+        line.Underlined.pop_back();
+      }
+      line.Visual += U"...";
+      line.Underlined.insert(line.Underlined.end(), 3, 0);
+      line.Width = measure(line.Visual);
+    }
     layout.Width = std::max(layout.Width, line.Width);
     layout.Lines.push_back(std::move(line));
   };

@@ -25,6 +25,8 @@ inline constexpr uint32_t DT_EXPANDTABS = 0x00000040;
 inline constexpr uint32_t DT_NOCLIP = 0x00000100;
 inline constexpr uint32_t DT_CALCRECT = 0x00000400;
 inline constexpr uint32_t DT_NOPREFIX = 0x00000800;
+inline constexpr uint32_t DT_END_ELLIPSIS = 0x00008000;   // a line too wide ends in "..."
+inline constexpr uint32_t DT_WORD_ELLIPSIS = 0x00040000;  // treated as DT_END_ELLIPSIS
 inline constexpr uint32_t DT_HIDEPREFIX = 0x00100000;
 inline constexpr uint32_t DT_RTLREADING = 0x00020000;
 

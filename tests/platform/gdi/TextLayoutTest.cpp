@@ -84,6 +84,29 @@ TEST_F(TextLayoutTest, WordWrapIsGreedyAndKeepsLongWordsWhole) {
   EXPECT_EQ(LayoutText(*Font, text, 0, 3).Lines.size(), 1u);
 }
 
+TEST_F(TextLayoutTest, EndEllipsisCutsOnlyLinesThatDoNotFit) {
+  const std::u32string text = U"Caption text";
+  const int32_t full = Width(text);
+  struct Case {
+    int32_t width;
+    std::u32string shown;
+  };
+  const Case cases[] = {
+      {full, U"Caption text"},
+      {Width(U"Caption t...") - 1, U"Caption ..."},
+      {Width(U"Caption..."), U"Caption..."},
+      {Width(U"C..."), U"C..."},
+      {2, U"..."},  // nothing fits: the dots alone
+  };
+  for (const Case& c : cases) {
+    const TextLayout layout = LayoutText(*Font, text, DT_SINGLELINE | DT_END_ELLIPSIS, c.width);
+    ASSERT_EQ(layout.Lines.size(), 1u);
+    EXPECT_EQ(layout.Lines[0].Visual, c.shown) << c.width;
+    EXPECT_EQ(layout.Lines[0].Width, Width(c.shown));
+    EXPECT_EQ(layout.Lines[0].Underlined.size(), c.shown.size());
+  }
+}
+
 TEST_F(TextLayoutTest, RightToLeftRunsInDisplayOrder) {
   const std::u32string hebrew = U"\u05D0\u05D1\u05D2";  // alef bet gimel
   const std::u32string reversed = U"\u05D2\u05D1\u05D0";
