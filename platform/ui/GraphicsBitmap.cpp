@@ -67,6 +67,25 @@ class TScratchDC {
   HBITMAP FOld;
 };
 
+// The drawing layer hands out no colour table of a section, so each index is written into the
+// top-left pixel in turn and read back as a colour; the pixel gets its byte back afterwards.
+std::vector<RGBQUAD> ReadColorTable(HBITMAP bitmap, uint8_t* topRow, TPixelFormat format) {
+  std::vector<RGBQUAD> table(PaletteSize(format));
+  TScratchDC dc(bitmap);
+  const uint8_t saved = topRow[0];
+  for (size_t i = 0; i < table.size(); ++i) {
+    topRow[0] = format == pf1bit ? static_cast<uint8_t>((saved & 0x7F) | (i << 7)) : static_cast<uint8_t>(i);
+    const COLORREF c = GetPixel(dc.Handle(), 0, 0);
+    if (c == CLR_INVALID) {
+      topRow[0] = saved;
+      return DefaultPalette(format);
+    }
+    table[i] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+  }
+  topRow[0] = saved;
+  return table;
+}
+
 }  // namespace
 
 // A canvas drawing into its bitmap through the bitmap's memory DC.
@@ -285,8 +304,11 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
   FWidth = width;
   FHeight = height;
   FPixelFormat = format;
-  // The drawing layer does not hand out a section's colour table; the default one is assumed.
-  FPalette = DefaultPalette(format);
+  FPalette.clear();
+  if (PaletteSize(format) && bits)
+    FPalette = ReadColorTable(
+        bitmap, bits + (topDown ? 0 : (height - 1) * TRawImage::RowStrideOf(width, BitCountOf(format))),
+        format);
   if (FDC) MemoryDC();
   if (hadCanvasHandle && FHandle) FCanvas->SetHandle(MemoryDC());
   Changed();

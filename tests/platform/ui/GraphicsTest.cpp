@@ -166,6 +166,12 @@ TEST(Bitmap, IndexedFormatsKeepTheirPalette) {
   TBitmap four;
   four.SetPixelFormat(pf4bit);
   EXPECT_EQ(four.Palette(), SystemPalette16());
+  // A section taken over by handle brings its colour table along.
+  TBitmap adopted;
+  adopted.SetHandle(b.ReleaseHandle());
+  EXPECT_EQ(adopted.PixelFormat(), pf8bit);
+  EXPECT_EQ(adopted.Palette()[5], (RGBQUAD{10, 20, 30, 0}));
+  EXPECT_EQ(static_cast<uint8_t*>(adopted.ScanLine(1))[1], 5);
 }
 
 TEST(Bitmap, BmpRoundTripForEveryFormat) {
