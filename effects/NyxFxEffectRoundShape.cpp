@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -219,8 +220,18 @@ int32_t ScaledStep(int32_t d, double step) noexcept {
 
 // ---- Circles --------------------------------------------------------------------------------
 
+// The centred Slide and Fade circles stop at radius D div 2, which on tall narrow grids falls
+// short of the top corners (12 x 48: (0, 0) lies 24.7 cells out, the last ring is 24). Their
+// last frame shows the new image whole instead; every other frame is drawn as designed.
+bool FillLastFrame(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
+  if (p < 100) return false;
+  std::memset(Map, 255, static_cast<size_t>(W) * static_cast<size_t>(H));
+  return true;
+}
+
 template <TNyxFxProfile Profile>
 void CircleOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
+  if (FillLastFrame(Map, W, H, p)) return;
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(q.D, p, 100) / 2;
   const uint8_t v = FxFlatValue(Profile, p);
@@ -236,6 +247,7 @@ void CircleSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept
 // A ring closing in: radii from e - n up to e, the outermost (the corners) first in time.
 template <TNyxFxProfile Profile>
 void CircleInBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
+  if (FillLastFrame(Map, W, H, p)) return;
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(q.D, p, 100) / 2;
   const int32_t e = q.D / 2;

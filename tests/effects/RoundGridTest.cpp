@@ -16,8 +16,9 @@ using roundtest::RoundEffects;
 using roundtest::RunEffect;
 
 const std::vector<std::pair<int32_t, int32_t>> kGrids = {
-    {1, 1}, {2, 2},   {3, 7},   {38, 26}, {13, 40}, {101, 3}, {5, 100}, {2, 1},  {1, 2},   {8, 1},
-    {9, 2}, {318, 1}, {400, 2}, {1, 318}, {640, 3}, {40, 40}, {17, 9},  {1, 64}, {64, 64}, {1000, 1}};
+    {1, 1},  {2, 2},  {3, 7},   {38, 26},  {13, 40}, {101, 3}, {5, 100}, {2, 1},
+    {1, 2},  {8, 1},  {9, 2},   {318, 1},  {400, 2}, {1, 318}, {640, 3}, {40, 40},
+    {17, 9}, {1, 64}, {64, 64}, {1000, 1}, {12, 48}, {17, 96}, {28, 112}};
 
 TEST(RoundEffects, LastFrameShowsTheNewImageEverywhere) {
   for (const auto& effect : RoundEffects()) {

@@ -117,6 +117,19 @@ TEST(RoundShapes, ZeroPercentCircles) {
   }
 }
 
+// On tall narrow grids the centred circles' last ring, radius D div 2, misses the top corners;
+// the last frame is whole regardless, the frames before it are the rings as drawn.
+TEST(RoundShapes, CentredCirclesLastFrameIsWholeOnTallGrids) {
+  const int32_t w = 12, h = 48;  // D = 49, last ring 24; (0, 0) is 24.7 cells from (6, 24)
+  std::vector<uint8_t> rings(w * h, 0);
+  for (int32_t r = 0; r <= 24; ++r) DrawMapCircle(rings.data(), w, h, w / 2, h / 2, r, 255);
+  EXPECT_EQ(rings[0], 0);
+  EXPECT_EQ(RunEffect(FxCircleSlideOut, w, h, 99), rings);  // 99 % already reaches radius 24
+  for (TNyxFxFadeProc proc : {FxCircleSlideOut, FxCircleFadeOut, FxCircleSlideIn, FxCircleFadeIn}) {
+    EXPECT_EQ(RunEffect(proc, w, h, 100), std::vector<uint8_t>(w * h, 255));
+  }
+}
+
 // A Smooth loop with a zero extent writes its single element with MulDiv(2, 255, 100) = 5.
 TEST(RoundShapes, ZeroExtentWritesTheSingleElement) {
   struct TCase {
