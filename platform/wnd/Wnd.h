@@ -131,6 +131,8 @@ inline constexpr UINT WM_MOUSEACTIVATE = 0x0021;
 inline constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_STYLECHANGED = 0x007D;
+inline constexpr UINT WM_GETICON = 0x007F;
+inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_NCCALCSIZE = 0x0083;
@@ -169,6 +171,11 @@ inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 // Message numbers from here up are free for the library's own messages.
 inline constexpr UINT WM_LIBRARY_FIRST = 0xB000;
+
+// WM_SETICON/WM_GETICON: wParam ICON_SMALL or ICON_BIG, lParam the HICON value. The window
+// does not own its icons; the small one (else the big one) is drawn in its caption.
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
 
 // Window styles.
 inline constexpr uint32_t WS_OVERLAPPED = 0x00000000;

@@ -594,6 +594,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 1;
     }
+    case WM_SETICON: {
+      HICON& slot = wParam == ICON_BIG ? w->BigIcon : w->SmallIcon;
+      const HICON old = slot;
+      slot = HICON(static_cast<uint32_t>(lParam));
+      if ((w->Style & WS_CAPTION) == WS_CAPTION) w->FrameNeeded = true;
+      return static_cast<LRESULT>(old.Value);
+    }
+    case WM_GETICON:
+      return static_cast<LRESULT>((wParam == ICON_BIG ? w->BigIcon : w->SmallIcon).Value);
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(w->Text.size());
     case WM_GETTEXT: {

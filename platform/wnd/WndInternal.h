@@ -57,6 +57,8 @@ struct Window {
   std::string ClassName;
   UINT ClassStyle = 0;
   HBRUSH Background;
+  HICON SmallIcon;
+  HICON BigIcon;
   uint32_t Style = 0;
   uint32_t ExStyle = 0;
   uintptr_t Id = 0;

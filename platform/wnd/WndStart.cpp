@@ -48,6 +48,13 @@ std::u16string WindowTextHook(uint32_t window) {
   return w ? Utf8ToUtf16(w->Text) : std::u16string();
 }
 
+HICON WindowIconHook(uint32_t window) {
+  Window* w = FindWindow(HWND(window));
+  if (!w) return nullptr;
+  const HICON icon = HICON(static_cast<uint32_t>(SendMessage(w->Handle, WM_GETICON, ICON_SMALL, 0)));
+  return icon ? icon : HICON(static_cast<uint32_t>(SendMessage(w->Handle, WM_GETICON, ICON_BIG, 0)));
+}
+
 }  // namespace
 
 std::unique_ptr<IWndBackend> CreateBackendFromEnvironment() {
@@ -65,6 +72,7 @@ std::unique_ptr<IWndBackend> CreateBackendFromEnvironment() {
 void RegisterWndEntries() {
   GdiWindowInfoHooks hooks;
   hooks.Text = WindowTextHook;
+  hooks.SmallIcon = WindowIconHook;
   SetGdiWindowInfoHooks(hooks);
   RegisterOptionalEntry("user32", "GetScrollBarInfo", reinterpret_cast<GdiEntryProc>(&GetScrollBarInfo));
   RegisterOptionalEntry("comctl32", "FlatSB_GetScrollProp",

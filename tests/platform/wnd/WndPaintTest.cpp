@@ -1,5 +1,6 @@
 // Painting: clipping to the visible part, WM_PAINT into a given DC at its origin, erase and
 // frame messages, window regions in screen reads, and the screen DC.
+#include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiTheme.h"
 #include "tests/platform/wnd/WndTestSupport.h"
 
@@ -203,6 +204,8 @@ TEST_F(WndTest, FrameLookFollowsTheThemeService) {
   // the form grabber decides, so a capture and the screen agree.
   HWND w = Make(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0, 200, 80);
   const int32_t y = GetSystemMetrics(SM_CXDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  const bool available = ThemeServicesAvailable();
+  SetThemeServicesAvailable(true);
   std::vector<COLORREF> looks;
   for (bool themed : {false, true}) {
     SetThemeActive(themed);
@@ -211,7 +214,31 @@ TEST_F(WndTest, FrameLookFollowsTheThemeService) {
     EXPECT_NE(ScreenPixel(0, 40), Desktop(0, 40));
   }
   SetThemeActive(true);
+  SetThemeServicesAvailable(available);
   EXPECT_NE(looks[0], looks[1]);
+}
+
+TEST_F(WndTest, CaptionShowsTheWindowsIcon) {
+  SetThemeActive(false);
+  HWND w = Make(WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 200, 80);
+  std::vector<uint8_t> green(16 * 16 * 4);
+  for (size_t i = 0; i < green.size(); i += 4) {
+    green[i + 1] = 255;  // BGRA: opaque pure green
+    green[i + 3] = 255;
+  }
+  HICON icon = CreateIconFromBgra(16, 16, green.data());
+  ASSERT_TRUE(icon);
+  const int32_t b = GetSystemMetrics(SM_CXDLGFRAME);
+  const int32_t centre = b + (GetSystemMetrics(SM_CYCAPTION) - 1) / 2;
+  Pump();
+  EXPECT_NE(ScreenPixel(b + 8, centre), RGB(0, 255, 0));  // the default icon
+  EXPECT_EQ(SendMessage(w, WM_SETICON, ICON_SMALL, static_cast<LPARAM>(icon.Value)), 0);
+  EXPECT_EQ(SendMessage(w, WM_GETICON, ICON_SMALL, 0), static_cast<LRESULT>(icon.Value));
+  Pump();
+  EXPECT_EQ(ScreenPixel(b + 8, centre), RGB(0, 255, 0));
+  SetThemeActive(true);
+  DestroyWindow(w);
+  DestroyIcon(icon);
 }
 
 TEST_F(WndTest, OversizedWindowsGetNoBackBufferAndDrawNothing) {
