@@ -173,6 +173,22 @@ LRESULT DefHitTest(const Window& w, POINT screen) {
     if (PtInRect(&r, p)) return bar == SB_VERT ? HTVSCROLL : HTHSCROLL;
   }
   const FrameLayout f = LayoutOf(w);
+  if ((w.Style & WS_THICKFRAME) && !(w.Style & WS_MAXIMIZE)) {
+    // The sizing border; corners reach a caption button's width along each edge.
+    const int32_t corner = GetSystemMetrics(SM_CXSIZE);
+    const bool left = p.X < f.Border, right = p.X >= w.Width() - f.Border;
+    const bool top = p.Y < f.Border, bottom = p.Y >= w.Height() - f.Border;
+    const bool nearLeft = p.X < corner, nearRight = p.X >= w.Width() - corner;
+    const bool nearTop = p.Y < corner, nearBottom = p.Y >= w.Height() - corner;
+    if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+    if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+    if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+    if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+  }
   if (f.Caption) {
     RECT k;
     if (CaptionButtonRect(w, f, CaptionButton::Close, &k) && PtInRect(&k, p)) return HTCLOSE;

@@ -197,10 +197,25 @@ void MouseEvent(const BackendEvent& e) {
   if (s.DragWindow) {
     if (Window* d = FindWindowLive(s.DragWindow)) {
       if (e.Kind == BackendEventKind::MouseMove || up) {
-        const int32_t x = s.DragStartBounds.Left + (pt.X - s.DragStart.X);
-        const int32_t y = s.DragStartBounds.Top + (pt.Y - s.DragStart.Y);
-        if (x != d->Bounds.Left || y != d->Bounds.Top)
-          SetWindowPos(s.DragWindow, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const int32_t dx = pt.X - s.DragStart.X, dy = pt.Y - s.DragStart.Y;
+        RECT r = s.DragStartBounds;
+        if (s.DragHit == HTCAPTION) {
+          OffsetRect(&r, dx, dy);
+        } else {
+          // Each dragged edge follows the pointer; the window keeps the smallest tracking size.
+          const int32_t minW = GetSystemMetrics(SM_CXMINTRACK), minH = GetSystemMetrics(SM_CYMINTRACK);
+          const LRESULT h = s.DragHit;
+          if (h == HTLEFT || h == HTTOPLEFT || h == HTBOTTOMLEFT)
+            r.Left = std::min(r.Left + dx, r.Right - minW);
+          if (h == HTRIGHT || h == HTTOPRIGHT || h == HTBOTTOMRIGHT)
+            r.Right = std::max(r.Right + dx, r.Left + minW);
+          if (h == HTTOP || h == HTTOPLEFT || h == HTTOPRIGHT) r.Top = std::min(r.Top + dy, r.Bottom - minH);
+          if (h == HTBOTTOM || h == HTBOTTOMLEFT || h == HTBOTTOMRIGHT)
+            r.Bottom = std::max(r.Bottom + dy, r.Top + minH);
+        }
+        if (r != d->Bounds)
+          SetWindowPos(s.DragWindow, nullptr, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
       }
     }
     if (up && e.Button == kButtonLeft) s.DragWindow = nullptr;
@@ -658,8 +673,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONDOWN:
       switch (static_cast<LRESULT>(wParam)) {
         case HTCAPTION:
+        case HTLEFT:
+        case HTRIGHT:
+        case HTTOP:
+        case HTTOPLEFT:
+        case HTTOPRIGHT:
+        case HTBOTTOM:
+        case HTBOTTOMLEFT:
+        case HTBOTTOMRIGHT:
           if (w->IsTopLevel()) {
             s.DragWindow = hwnd;
+            s.DragHit = static_cast<LRESULT>(wParam);
             s.DragStart = {GetXLParam(lParam), GetYLParam(lParam)};
             s.DragStartBounds = w->Bounds;
           }

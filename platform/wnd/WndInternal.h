@@ -124,8 +124,9 @@ struct WndState {
   HWND LastClickWindow;
   int64_t LastClickNs = 0;
   POINT LastClickPoint{};
-  // Caption dragging in progress.
+  // Caption dragging (DragHit HTCAPTION) or border sizing (HTLEFT..HTBOTTOMRIGHT) in progress.
   HWND DragWindow;
+  LRESULT DragHit = 0;
   POINT DragStart{};
   RECT DragStartBounds{};
   // Scroll-bar thumb dragging.

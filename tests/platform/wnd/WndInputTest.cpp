@@ -286,6 +286,36 @@ TEST_F(WndTest, DraggingTheCaptionMovesTheWindowAndCloseButtonCloses) {
   EXPECT_FALSE(IsWindow(w));
 }
 
+TEST_F(WndTest, DraggingASizingBorderResizes) {
+  HWND w = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  Pump();
+  const int32_t f = GetSystemMetrics(SM_CXFRAME);
+  struct Case {
+    int32_t X, Y;
+    LRESULT Hit;
+    int32_t DX, DY;
+    RECT After;
+  } cases[] = {
+      {400 - 1, 200, HTRIGHT, 40, 0, {100, 100, 440, 300}},
+      {100 + 200, 300 - 1, HTBOTTOM, 0, -30, {100, 100, 440, 270}},
+      {100, 100, HTTOPLEFT, -10, -20, {90, 80, 440, 270}},
+      // Shrinking stops at the smallest tracking size.
+      {440 - 1, 200, HTRIGHT, -1000, 0, {90, 80, 90 + GetSystemMetrics(SM_CXMINTRACK), 270}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MakeLParam(c.X, c.Y)), c.Hit) << c.X << "," << c.Y;
+    Screen->MouseMove(c.X, c.Y);
+    Screen->MouseButton(c.X, c.Y, kButtonLeft, true);
+    Screen->MouseMove(c.X + c.DX, c.Y + c.DY);
+    Screen->MouseButton(c.X + c.DX, c.Y + c.DY, kButtonLeft, false);
+    Pump();
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, c.After) << c.Hit;
+  }
+  EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MakeLParam(90 + f + 5, 80 + f + 5)), HTCAPTION);
+}
+
 TEST_F(WndTest, DisplayCloseRequestBecomesWmClose) {
   HWND w = Make(WS_CAPTION | WS_VISIBLE, 0, 0, 100, 100);
   Handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT*) { return m == WM_CLOSE; };  // refuse to close
