@@ -56,7 +56,6 @@ class TRevealOrder {
   // transition can have); the caller then falls back to the plain reading.
   bool RevealUpTo(uint32_t count) {
     if (count <= FRevealed) return true;
-    FDraws.reserve(count + 1);
     uint32_t state = FState;
     uint64_t draws = FDraws.back();
     while (FRevealed < count) {
