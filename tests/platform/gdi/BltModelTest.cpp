@@ -32,25 +32,85 @@ int64_t Sample(int64_t i, int64_t n, int64_t m, bool mirror) {
   return ((2 * i + 1) * m) / (2 * n);
 }
 
+const std::vector<RGBQUAD> kPalette{{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}};
+const std::vector<RGBQUAD> kBlackWhite{{0, 0, 0, 0}, {255, 255, 255, 0}};
+
+uint32_t TableBgra(const RGBQUAD& q) {
+  return (q.rgbRed << 16) | (q.rgbGreen << 8) | q.rgbBlue;
+}
+
+// Index of the table colour nearest to a BGRA value (squared distance, first wins).
+size_t Nearest(const std::vector<RGBQUAD>& table, uint32_t c) {
+  size_t best = 0;
+  int bestDistance = INT32_MAX;
+  for (size_t i = 0; i < table.size(); ++i) {
+    const int dr = table[i].rgbRed - static_cast<int>((c >> 16) & 0xFF);
+    const int dg = table[i].rgbGreen - static_cast<int>((c >> 8) & 0xFF);
+    const int db = table[i].rgbBlue - static_cast<int>(c & 0xFF);
+    if (dr * dr + dg * dg + db * db < bestDistance) {
+      bestDistance = dr * dr + dg * dg + db * db;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// A pixel of any of the test formats as a BGRA value (alpha only for 32 bits).
+uint32_t Read(const Canvas& c, int64_t x, int32_t y) {
+  const uint8_t* row = c.Row(y);
+  switch (c.Bpp) {
+    case 32: {
+      uint32_t v;
+      std::memcpy(&v, row + x * 4, 4);
+      return v;
+    }
+    case 24:
+      return row[x * 3] | (row[x * 3 + 1] << 8) | (row[x * 3 + 2] << 16);
+    case 8:
+      return TableBgra(kPalette[row[x]]);
+    default:
+      return TableBgra(kBlackWhite[(row[x >> 3] >> (7 - (x & 7))) & 1]);
+  }
+}
+
+// What storing a computed value into a format leaves there, read back as above.
+uint32_t Stored(int bpp, uint32_t v) {
+  switch (bpp) {
+    case 32:
+      return v;
+    case 24:
+      return v & 0x00FFFFFF;
+    case 8:
+      return TableBgra(kPalette[Nearest(kPalette, v)]);
+    default:
+      return TableBgra(kBlackWhite[Nearest(kBlackWhite, v)]);
+  }
+}
+
+const std::vector<RGBQUAD>& TableFor(int bpp) {
+  static const std::vector<RGBQUAD> none;
+  return bpp == 8 ? kPalette : bpp == 1 ? kBlackWhite : none;
+}
+
+int PickFormat(int choice) {
+  return choice == 0 ? 32 : choice == 1 ? 24 : choice == 2 ? 8 : 1;
+}
+
 TEST(BltModel, RandomTransfersMatchThePixelModel) {
   std::mt19937 rng(1234);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const uint32_t rops[] = {SRCCOPY, SRCAND,    SRCINVERT, SRCPAINT,  NOTSRCCOPY, SRCERASE,
                            PATCOPY, PATINVERT, DSTINVERT, MERGECOPY, MERGEPAINT, 0x00B8074A};
-  const std::vector<RGBQUAD> palette{{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}};
   int64_t transferred = 0;  // pixels the model wrote, so the comparison is known to bite
-  for (int trial = 0; trial < 1500; ++trial) {
-    const int bppChoice = pick(0, 3);
-    const int bpp = bppChoice == 0 ? 32 : bppChoice == 1 ? 24 : bppChoice == 2 ? 8 : 1;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int bpp = PickFormat(pick(0, 3)), dstBpp = PickFormat(pick(0, 3));
     const int sw = pick(1, 12), sh = pick(1, 10) * (pick(0, 1) ? 1 : -1);
-    Canvas src(sw, sh, bpp,
-               bpp == 8   ? palette
-               : bpp == 1 ? std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0}}
-                          : std::vector<RGBQUAD>{});
-    Canvas dst(12, 10, 32);
+    Canvas src(sw, sh, bpp, TableFor(bpp));
+    Canvas dst(12, pick(0, 1) ? 10 : -10, dstBpp, TableFor(dstBpp));
+    const bool dstMono = dstBpp == 1, srcMono = bpp == 1;
     std::uniform_int_distribution<uint32_t> any;
-    for (int y = 0; y < dst.Height; ++y)
-      for (int x = 0; x < dst.Width; ++x) dst.SetPx(x, y, any(rng));
+    for (int i = 0; i < dst.Stride * dst.Height; ++i)
+      dst.Bits[i] = static_cast<uint8_t>(dstBpp == 8 ? any(rng) % 4 : any(rng));
     for (int i = 0; i < src.Stride * src.Height; ++i)
       src.Bits[i] = static_cast<uint8_t>(bpp == 8 ? any(rng) % 4 : any(rng));
     // Some source pixels equal to the source background, so colour-to-mono sees both cases.
@@ -95,33 +155,31 @@ TEST(BltModel, RandomTransfersMatchThePixelModel) {
     for (int py = 0; py < dst.Height; ++py)
       for (int px = 0; px < dst.Width; ++px) {
         uint32_t& e = expected[static_cast<size_t>(py) * dst.Width + px];
-        e = dst.Px(px, py);
+        e = Read(dst, px, py);
         if (!PtInRegion(clip, px, py) || px < dx0 || px >= dx0 + aw || py < dy0 || py >= dy0 + ah) continue;
         const int64_t cx = sx0 + (stretch ? Sample(px - dx0, aw, asw, mirrorX) : px - dx0);
         const int64_t cy = sy0 + (stretch ? Sample(py - dy0, ah, ash, false) : py - dy0);
         uint32_t s = 0;
         if (((code ^ (code >> 2)) & 0x33) != 0) {
           if (cx < 0 || cy < 0 || cx >= src.Width || cy >= src.Height) continue;  // no source pixel there
-          const uint8_t* row = src.Row(static_cast<int32_t>(cy));
-          if (bpp == 32) {
-            std::memcpy(&s, row + cx * 4, 4);
-          } else if (bpp == 24) {
-            s = row[cx * 3] | (row[cx * 3 + 1] << 8) | (row[cx * 3 + 2] << 16);
-          } else if (bpp == 8) {
-            const RGBQUAD q = palette[row[cx]];
-            s = (q.rgbRed << 16) | (q.rgbGreen << 8) | q.rgbBlue;
-          } else {
-            s = Bgra(((row[cx >> 3] >> (7 - (cx & 7))) & 1) ? back : text);
-          }
+          s = Read(src, cx, static_cast<int32_t>(cy));
+          // The colour and monochrome rules.
+          if (srcMono && !dstMono)
+            s = Bgra(s ? back : text);
+          else if (!srcMono && dstMono)
+            s = (s & 0x00FFFFFF) == Bgra(srcBk) ? 0x00FFFFFF : 0;
         }
         ++transferred;
-        const uint32_t d = e, p = Bgra(brushColor);
+        uint32_t p = Bgra(brushColor);
+        if (dstMono) p = Nearest(kBlackWhite, p) ? 0x00FFFFFF : 0;
+        const uint32_t d = e;
         if (code == 0xCC)
           e = s;
         else if (readsDest)
           e = (Rop3(code, p, s, d) & 0x00FFFFFF) | (d & 0xFF000000);
         else
           e = Rop3(code, p, s, d) & 0x00FFFFFF;
+        e = Stored(dstBpp, e);
       }
 
     if (stretch)
@@ -130,9 +188,9 @@ TEST(BltModel, RandomTransfersMatchThePixelModel) {
       ASSERT_TRUE(BitBlt(dst.Dc, x, y, w, h, src.Dc, sx, sy, rop));
     for (int py = 0; py < dst.Height; ++py)
       for (int px = 0; px < dst.Width; ++px)
-        ASSERT_EQ(dst.Px(px, py), expected[static_cast<size_t>(py) * dst.Width + px])
-            << "trial " << trial << " bpp " << bpp << " rop " << std::hex << rop << std::dec << " stretch "
-            << stretch << " at " << px << "," << py;
+        ASSERT_EQ(Read(dst, px, py), expected[static_cast<size_t>(py) * dst.Width + px])
+            << "trial " << trial << " bpp " << bpp << " to " << dstBpp << " rop " << std::hex << rop
+            << std::dec << " stretch " << stretch << " at " << px << "," << py;
     SelectObject(dst.Dc, oldBrush);
     DeleteObject(brush);
     DeleteObject(clip);
