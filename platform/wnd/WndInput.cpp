@@ -639,6 +639,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_MINIMIZE:
           ShowWindow(hwnd, SW_MINIMIZE);
           break;
+        case SC_MAXIMIZE:
+          ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+          break;
         case SC_RESTORE:
           ShowWindow(hwnd, SW_RESTORE);
           break;
@@ -650,7 +653,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (!pos) return 0;
       if (!(pos->flags & SWP_NOSIZE))
-        SendMessage(hwnd, WM_SIZE, w->Minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+        SendMessage(hwnd, WM_SIZE,
+                    w->Minimized               ? SIZE_MINIMIZED
+                    : (w->Style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                               : SIZE_RESTORED,
                     MakeLParam(w->Client.Right - w->Client.Left, w->Client.Bottom - w->Client.Top));
       if (!(pos->flags & SWP_NOMOVE)) {
         if (Window* again = FindWindowLive(hwnd))
@@ -701,6 +707,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
       else if (static_cast<LRESULT>(wParam) == HTMINBUTTON)
         SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+      else if (static_cast<LRESULT>(wParam) == HTMAXBUTTON && (w->Style & WS_MAXIMIZEBOX))
+        SendMessage(hwnd, WM_SYSCOMMAND, (w->Style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
       return 0;
     default:
       return 0;

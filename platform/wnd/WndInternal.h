@@ -70,6 +70,7 @@ struct Window {
   std::vector<HWND> Children;   // z-order, topmost first
   RECT Bounds{};                // parent client coordinates (screen for top-level windows)
   RECT Client{};                // client area in window coordinates
+  RECT RestoreBounds{};         // the bounds before maximising
   std::optional<Region> Shape;  // SetWindowRgn, window coordinates
   HRGN ShapeHandle;             // the region handed over, owned by the window
   Region Update;                // client coordinates

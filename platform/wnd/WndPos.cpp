@@ -324,7 +324,33 @@ bool ShowWindow(HWND hwnd, int32_t command) {
       }
       return wasVisible;
     }
+    case SW_SHOWMAXIMIZED: {
+      if (child) return ShowWindow(hwnd, SW_SHOW);
+      // Maximised: the whole screen, the earlier bounds kept for restoring.
+      if (!(w->Style & WS_MAXIMIZE)) {
+        w->RestoreBounds = w->Bounds;
+        w->Style |= WS_MAXIMIZE;
+      }
+      w->Minimized = false;
+      w->Style &= ~WS_MINIMIZE;
+      if (!wasVisible) SendMessage(hwnd, WM_SHOWWINDOW, 1, 0);
+      if (!FindWindowLive(hwnd)) return wasVisible;
+      IWndBackend* b = Backend();
+      SetWindowPos(hwnd, HWND_TOP, 0, 0, b ? b->ScreenWidth() : w->Width(),
+                   b ? b->ScreenHeight() : w->Height(),
+                   SWP_FRAMECHANGED | (wasVisible ? 0u : SWP_SHOWWINDOW));
+      if (Window* m = FindWindowLive(hwnd)) SyncBackend(*m);
+      return wasVisible;
+    }
     default: {
+      if ((command == SW_RESTORE || command == SW_SHOWNORMAL) && !w->Minimized && (w->Style & WS_MAXIMIZE) &&
+          !child) {
+        w->Style &= ~WS_MAXIMIZE;
+        const RECT r = w->RestoreBounds;
+        SetWindowPos(hwnd, HWND_TOP, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top,
+                     SWP_FRAMECHANGED | (wasVisible ? 0u : SWP_SHOWWINDOW));
+        return wasVisible;
+      }
       const bool noActivate = child || command == SW_SHOWNA || command == SW_SHOWNOACTIVATE;
       const bool restoring = w->Minimized;
       if (wasVisible && !restoring) {

@@ -316,6 +316,30 @@ TEST_F(WndTest, DraggingASizingBorderResizes) {
   EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MakeLParam(90 + f + 5, 80 + f + 5)), HTCAPTION);
 }
 
+TEST_F(WndTest, MaximiseFillsTheScreenAndRestoreBringsTheBoundsBack) {
+  HWND w = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  Pump();
+  // The maximise button: one caption button left of the close button.
+  const int32_t f = GetSystemMetrics(SM_CXFRAME), bw = GetSystemMetrics(SM_CXSIZE);
+  const int32_t x = 400 - f - bw - bw / 2, y = 100 + f + GetSystemMetrics(SM_CYCAPTION) / 2;
+  ASSERT_EQ(SendMessage(w, WM_NCHITTEST, 0, MakeLParam(x, y)), HTMAXBUTTON);
+  Log.clear();
+  Screen->Click(x, y);
+  Pump();
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r, (RECT{0, 0, 640, 480}));
+  EXPECT_TRUE(GetWindowLong(w, GWL_STYLE) & WS_MAXIMIZE);
+  bool maximisedSize = false;
+  for (const Recorded& m : Log)
+    maximisedSize = maximisedSize || (m.Message == WM_SIZE && m.WParam == SIZE_MAXIMIZED);
+  EXPECT_TRUE(maximisedSize);
+  ShowWindow(w, SW_RESTORE);
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r, (RECT{100, 100, 400, 300}));
+  EXPECT_FALSE(GetWindowLong(w, GWL_STYLE) & WS_MAXIMIZE);
+}
+
 TEST_F(WndTest, DisplayCloseRequestBecomesWmClose) {
   HWND w = Make(WS_CAPTION | WS_VISIBLE, 0, 0, 100, 100);
   Handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT*) { return m == WM_CLOSE; };  // refuse to close
