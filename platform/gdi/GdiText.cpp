@@ -173,7 +173,8 @@ void Unite(RECT& total, const RECT& r) {
 // device rectangle the drawing stays inside (on top of the DC's clip). Returns the device
 // rectangle touched, for the surface notification.
 RECT DrawLine(const GdiDcView& view, const DcFont& font, std::u32string_view visual,
-              const uint8_t* underlined, int32_t x, int32_t top, const RECT& limit, bool expandTabs) {
+              const uint8_t* underlined, int32_t x, int32_t top, const RECT& limit, bool expandTabs,
+              const int32_t* advances = nullptr) {
   FontInstance& instance = *font.Instance;
   const FontPixelMetrics& m = instance.Metrics();
   const POINT origin = view.ToDevice(x, top);
@@ -184,8 +185,9 @@ RECT DrawLine(const GdiDcView& view, const DcFont& font, std::u32string_view vis
   const int32_t tabStop = std::max(1, 8 * m.AveCharWidth);
   for (size_t i = 0; i < visual.size(); ++i) {
     const char32_t c = visual[i];
-    int32_t advance = instance.Advance(c);
-    if (expandTabs && c == U'\t') {
+    // Control characters take no room (as the extents measure them) unless tabs expand.
+    int32_t advance = advances ? advances[i] : (c < 0x20 ? 0 : instance.Advance(c));
+    if (!advances && expandTabs && c == U'\t') {
       const int32_t offset = penX[i] - origin.X;
       advance = (offset / tabStop + 1) * tabStop - offset;
     }
@@ -232,6 +234,11 @@ RECT DrawLine(const GdiDcView& view, const DcFont& font, std::u32string_view vis
 
 RECT NoLimit() {
   return {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+}
+
+bool IsPairAt(std::u16string_view units, size_t i) {
+  return units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+         units[i + 1] <= 0xDFFF;
 }
 
 int32_t ClampCoordinate(int64_t v) {
@@ -367,6 +374,37 @@ bool TextOutW(HDC dc, int32_t x, int32_t y, std::u16string_view text) {
   const std::u32string chars = DecodeUtf16(text);
   if (!Drawable(view, x, y)) return true;
   const RECT touched = DrawLine(view, font, chars, nullptr, x, y, NoLimit(), false);
+  if (!Empty(touched)) GdiNotifyDrawn(view, touched);
+  return true;
+}
+
+bool ExtTextOutW(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* rect, const char16_t* text,
+                 int count, const int32_t* dx) {
+  if ((!text && count != 0) || count < -1) return false;
+  if ((options & (ETO_OPAQUE | ETO_CLIPPED)) && !rect) return false;
+  GdiDcView view;
+  if (!GetDcView(dc, &view)) return false;
+  const DcFont font = FontOfDc(view);
+  if (!font.Instance) return false;
+  const std::u16string_view units = CountedText(text, count);
+  // Characters with their advances: a surrogate pair takes the sum of its two entries.
+  std::u32string chars;
+  std::vector<int32_t> advances;
+  for (size_t i = 0; i < units.size(); ++i) {
+    const std::u32string one = DecodeUtf16(units.substr(i, IsPairAt(units, i) ? 2 : 1));
+    chars += one;
+    if (dx) advances.push_back(IsPairAt(units, i) ? dx[i] + dx[i + 1] : dx[i]);
+    if (IsPairAt(units, i)) ++i;
+  }
+  RECT touched{};
+  if ((options & ETO_OPAQUE) && rect) {
+    const RECT box = DeviceLimit(view, *rect);
+    GdiFillDeviceRect(view, box, view.BkColor, GdiSpanOp::Copy);
+    Unite(touched, box);
+  }
+  const RECT limit = (options & ETO_CLIPPED) ? DeviceLimit(view, *rect) : NoLimit();
+  if (Drawable(view, x, y))
+    Unite(touched, DrawLine(view, font, chars, nullptr, x, y, limit, false, dx ? advances.data() : nullptr));
   if (!Empty(touched)) GdiNotifyDrawn(view, touched);
   return true;
 }

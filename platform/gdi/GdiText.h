@@ -99,6 +99,14 @@ bool TextOutW(HDC dc, int32_t x, int32_t y, const char16_t* text, int count);
 bool TextOutW(HDC dc, int32_t x, int32_t y, std::u16string_view text);
 bool TextOut(HDC dc, int32_t x, int32_t y, std::string_view utf8);
 
+// TextOut with a rectangle: ETO_OPAQUE fills it with the background colour first (whatever the
+// mode), ETO_CLIPPED keeps the text inside it. dx, when given, holds the advance after each
+// UTF-16 unit (a surrogate pair advances by the sum of its two).
+inline constexpr uint32_t ETO_OPAQUE = 0x0002;
+inline constexpr uint32_t ETO_CLIPPED = 0x0004;
+bool ExtTextOutW(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* rect, const char16_t* text,
+                 int count, const int32_t* dx);
+
 // Formatted text in a rectangle with the DT_ flags (GdiTextLayout.h). Answers the height of the
 // text (with DT_VCENTER or DT_BOTTOM: from the rectangle's top to the text's bottom), 0 on
 // failure. DT_CALCRECT draws nothing and sets rect's right and bottom to the text's extent.

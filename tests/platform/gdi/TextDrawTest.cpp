@@ -194,6 +194,25 @@ TEST_F(TextDrawTest, OpaqueBackgroundFillsTheCellAndTextColourIsUsed) {
   EXPECT_TRUE(sawBlue) << "fully covered glyph pixels take the text colour";
 }
 
+TEST_F(TextDrawTest, ExtTextOutOpaqueClippedAndAdvances) {
+  SetBkColor(Canvas.Dc, RGB(0, 255, 0));
+  const RECT box{20, 10, 40, 30};
+  ASSERT_TRUE(ExtTextOutW(Canvas.Dc, 22, 12, ETO_OPAQUE | ETO_CLIPPED, &box, u"clipped text", -1, nullptr));
+  // The box is green (except for ink), nothing outside it changed.
+  EXPECT_EQ(Canvas.Px(20, 10) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(Canvas.Px(39, 29) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(FindInk(Canvas).Box, box);
+
+  // Fixed advances place every character 20 pixels apart.
+  Canvas.Fill(kWhite);
+  const int32_t dx[] = {20, 20, 20};
+  ASSERT_TRUE(ExtTextOutW(Canvas.Dc, 10, 10, 0, nullptr, u"lll", 3, dx));
+  const Ink first = FindInk(Canvas, {0, 0, 25, 60});
+  const Ink third = FindInk(Canvas, {45, 0, 200, 60});
+  EXPECT_EQ(third.Box.Left - first.Box.Left, 40);
+  EXPECT_FALSE(ExtTextOutW(Canvas.Dc, 0, 0, ETO_CLIPPED, nullptr, u"x", 1, nullptr));
+}
+
 TEST_F(TextDrawTest, SymbolBulletRenders) {
   const LOGFONTW log = MakeLogFont("Symbol", -11, FW_BOLD);
   EXPECT_EQ(log.lfCharSet, SYMBOL_CHARSET);
