@@ -1,8 +1,11 @@
 // The form file writer: a component, its stored properties that differ from their defaults
 // (sub-objects as dotted paths), then its children as GetChildren lists them.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/ui/FormFile.h"
 #include "platform/ui/Streams.h"
@@ -78,6 +81,12 @@ class TWriter {
   explicit TWriter(TComponent* root) : FRoot(root) {}
 
   void WriteComponent(TComponent* c, int depth) {
+    // What the reader would refuse is not written: a child listed twice, or nesting deeper
+    // than the reader accepts (a GetChildren that loops).
+    if (depth > kMaxWriteDepth) throw EWriteError("Components nested too deeply");
+    if (std::find(FWritten.begin(), FWritten.end(), c) != FWritten.end())
+      throw EWriteError(Format("Component %s is listed twice", c->Name().c_str()));
+    FWritten.push_back(c);
     const std::string indent(static_cast<size_t>(depth) * 2, ' ');
     FOut += indent + "object ";
     if (!c->Name().empty()) FOut += c->Name() + ": ";
@@ -188,8 +197,10 @@ class TWriter {
     FOut += "}\n";
   }
 
+  static constexpr int kMaxWriteDepth = 64;
   TComponent* FRoot;
   std::string FOut;
+  std::vector<TComponent*> FWritten;
 };
 
 }  // namespace

@@ -308,6 +308,31 @@ TEST_F(FormFile, WriterSkipsDefaultsAndWritesChildrenInsideTheirParent) {
             "end\n");
 }
 
+// A list that names one item twice, as a faulty GetChildren could.
+class TTwiceList : public TTestList {
+ public:
+  explicit TTwiceList(TComponent* AOwner) : TTestList(AOwner) {}
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
+    TTestList::GetChildren(Proc, Root);
+    if (!Items.empty()) Proc(Items.front());
+  }
+};
+
+TEST_F(FormFile, WriterRefusesAChildListedTwice) {
+  TTestForm form(nullptr);
+  form.SetName("Form1");
+  auto* list = new TTwiceList(&form);
+  auto* item = new TTestItem(&form);
+  item->SetName("Item1");
+  item->SetParentComponent(list);
+  try {
+    WriteComponentText(&form);
+    FAIL();
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Component Item1 is listed twice");
+  }
+}
+
 TEST_F(FormFile, CreatesTheRootByClassName) {
   std::unique_ptr<TComponent> owner = std::make_unique<TComponent>(nullptr);
   TComponent* root = CreateComponentFromText("object F: TTestForm\n  Caption = 'x'\nend\n", owner.get());
