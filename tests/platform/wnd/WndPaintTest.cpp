@@ -218,6 +218,57 @@ TEST_F(WndTest, FrameLookFollowsTheThemeService) {
   EXPECT_NE(looks[0], looks[1]);
 }
 
+TEST_F(WndTest, InvalidationReachesChildrenUnlessTheParentClipsThem) {
+  struct Case {
+    const char* Name;
+    uint32_t ParentStyle;
+    UINT RedrawFlags;  // 0: InvalidateRect
+    bool ChildPainted;
+  } cases[] = {
+      {"plain parent", 0, 0, true},
+      {"clipping parent", WS_CLIPCHILDREN, 0, false},
+      {"clipping parent, all children", WS_CLIPCHILDREN, RDW_INVALIDATE | RDW_ALLCHILDREN, true},
+      {"plain parent, no children", 0, RDW_INVALIDATE | RDW_NOCHILDREN, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HWND top = Make(WS_POPUP | WS_VISIBLE | c.ParentStyle, 0, 0, 100, 100);
+    HWND child = Make(WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, top);
+    Pump();
+    Log.clear();
+    if (c.RedrawFlags)
+      RedrawWindow(top, nullptr, nullptr, c.RedrawFlags);
+    else
+      InvalidateRect(top, nullptr, true);
+    Pump();
+    EXPECT_EQ(Messages(top, {WM_PAINT}).size(), 1u);
+    EXPECT_EQ(Messages(child, {WM_PAINT}).size(), c.ChildPainted ? 1u : 0u);
+    DestroyWindow(top);
+  }
+}
+
+TEST_F(WndTest, UpdateRegionGrowsWithInvalidationAndShrinksWithValidation) {
+  HWND w = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Pump();
+  const RECT a{10, 10, 20, 20}, b{50, 50, 70, 60};
+  InvalidateRect(w, &a, false);
+  InvalidateRect(w, &b, false);
+  RECT box;
+  ASSERT_TRUE(GetUpdateRect(w, &box, false));
+  EXPECT_EQ(box, (RECT{10, 10, 70, 60}));
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetUpdateRgn(w, update, false), COMPLEXREGION);
+  EXPECT_FALSE(PtInRegion(update, 30, 30));
+  ValidateRect(w, &a);
+  EXPECT_EQ(GetUpdateRgn(w, update, false), SIMPLEREGION);
+  DeleteObject(update);
+  // Hidden windows collect nothing.
+  ShowWindow(w, SW_HIDE);
+  ValidateRect(w, nullptr);
+  InvalidateRect(w, nullptr, true);
+  EXPECT_FALSE(GetUpdateRect(w, &box, false));
+}
+
 TEST_F(WndTest, CaptionShowsTheWindowsIcon) {
   SetThemeActive(false);
   HWND w = Make(WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 200, 80);
