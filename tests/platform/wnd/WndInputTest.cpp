@@ -220,6 +220,16 @@ TEST_F(WndTest, ScrollBarInformationDescribesBarThumbAndStates) {
   EXPECT_TRUE(FlatSB_GetScrollProp(w, WSB_PROP_VSTYLE, &prop));
   EXPECT_EQ(prop, 0);
 
+  // ShowScrollBar adds a bar to the frame; the client area gives up its height.
+  RECT withoutH, withH;
+  GetClientRect(w, &withoutH);
+  EXPECT_TRUE(ShowScrollBar(w, SB_HORZ, true));
+  GetClientRect(w, &withH);
+  EXPECT_EQ(withoutH.Bottom - withH.Bottom, GetSystemMetrics(SM_CYHSCROLL));
+  ASSERT_TRUE(GetScrollBarInfo(w, OBJID_HSCROLL, &info));
+  EXPECT_EQ(info.rgstate[0], 0u);
+  ShowScrollBar(w, SB_HORZ, false);
+
   // The bar goes when its range no longer needs it, and the client area grows back.
   RECT before, after;
   GetClientRect(w, &before);
@@ -347,6 +357,19 @@ TEST_F(WndTest, DisplayCloseRequestBecomesWmClose) {
   Pump();
   EXPECT_EQ(Messages(w, {WM_CLOSE}).size(), 1u);
   EXPECT_TRUE(IsWindow(w));
+}
+
+TEST(WndBackendChoice, EnvironmentNamesTheBackend) {
+  const char* saved = std::getenv("NYX_BACKEND");
+  const std::string keep = saved ? saved : "";
+  setenv("NYX_BACKEND", "headless", 1);
+  EXPECT_STREQ(CreateBackendFromEnvironment()->Name(), "headless");
+  setenv("NYX_BACKEND", "gdi-on-paper", 1);
+  EXPECT_THROW(CreateBackendFromEnvironment(), std::runtime_error);
+  if (saved)
+    setenv("NYX_BACKEND", keep.c_str(), 1);
+  else
+    unsetenv("NYX_BACKEND");
 }
 
 class ShellTest : public ::testing::Test {
