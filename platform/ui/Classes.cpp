@@ -179,9 +179,10 @@ void TComponent::SetStateFlag(TComponentStateFlag flag, bool on) {
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
-  if (!AComponent) return;
-  if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
+  if (!AComponent || AComponent->FOwner == this) return;
+  // Checked before it leaves its old owner, so a clash leaves it where it was.
   ValidateRename(AComponent, std::string(), AComponent->FName);
+  if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
   if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);

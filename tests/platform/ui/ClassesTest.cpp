@@ -197,6 +197,14 @@ TEST(Component, InsertingIntoNewOwnerLeavesTheOld) {
   second.InsertComponent(c);
   EXPECT_EQ(first.ComponentCount(), 0);
   EXPECT_EQ(c->Owner(), &second);
+  // A name clash in the new owner leaves the component with the old one.
+  auto* named = new TProbe(&first);
+  named->SetName("Twin");
+  auto* twin = new TProbe(&second);
+  twin->SetName("Twin");
+  EXPECT_THROW(second.InsertComponent(named), EComponentError);
+  EXPECT_EQ(named->Owner(), &first);
+  EXPECT_EQ(first.ComponentCount(), 1);
 }
 
 TEST(Component, DesigningPropagatesToOwned) {
