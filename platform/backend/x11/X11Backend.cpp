@@ -94,6 +94,11 @@ std::string CodePointToUtf8(uint32_t cp) {
   return out;
 }
 
+// Window sides as the protocol takes them: 1..32767.
+unsigned Side(int32_t v) {
+  return static_cast<unsigned>(std::clamp(v, 1, 32767));
+}
+
 uint32_t Modifiers(unsigned int state) {
   uint32_t m = 0;
   if (state & ShiftMask) m |= kModShift;
@@ -183,10 +188,10 @@ class X11Backend final : public IWndBackend {
     attrs.override_redirect = kind == SurfaceKind::Popup ? True : False;
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                        KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
-    const Window win = XCreateWindow(
-        display_, root_, bounds.Left, bounds.Top, static_cast<unsigned>(std::max(bounds.Width(), 1)),
-        static_cast<unsigned>(std::max(bounds.Height(), 1)), 0, 24, InputOutput, visual_,
-        CWBackPixmap | CWBorderPixel | CWColormap | CWOverrideRedirect | CWEventMask, &attrs);
+    const Window win =
+        XCreateWindow(display_, root_, bounds.Left, bounds.Top, Side(bounds.Width()), Side(bounds.Height()),
+                      0, 24, InputOutput, visual_,
+                      CWBackPixmap | CWBorderPixel | CWColormap | CWOverrideRedirect | CWEventMask, &attrs);
     if (kind == SurfaceKind::Managed) {
       XSetWMProtocols(display_, win, &wmDelete_, 1);
       // No decorations: the window system draws the frame and the caption itself.
@@ -230,9 +235,7 @@ class X11Backend final : public IWndBackend {
     X11Surface* s = Find(id);
     if (!s || s->Bounds == bounds) return;
     s->Bounds = bounds;
-    XMoveResizeWindow(display_, s->Win, bounds.Left, bounds.Top,
-                      static_cast<unsigned>(std::max(bounds.Width(), 1)),
-                      static_cast<unsigned>(std::max(bounds.Height(), 1)));
+    XMoveResizeWindow(display_, s->Win, bounds.Left, bounds.Top, Side(bounds.Width()), Side(bounds.Height()));
   }
 
   void SetSurfaceVisible(SurfaceId id, bool visible) override {
