@@ -52,131 +52,111 @@ void FxEffectAtZeroToo(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noex
 // 2(x+1)^2 + y^2 + (y-1)^2 - 2r^2, so y stays the one value with (y-1)y < r^2 - x^2 <= y(y+1).
 // Radius 0 visits (0, 0) alone. A cell at offsets (u, v) >= 0 from the centre is written by ring
 // r when the walk visits (min(u, v), max(u, v)), or (min(u-1, v), max(u-1, v)) through the
-// doubled column; for each point the radii form one interval [lo, hi], growing with u along a
-// row. Rings are drawn with growing radii, so a cell keeps the value of the largest radius
-// over it, and each cell of the four quadrants is written once per row pass.
+// doubled column. The two radius ranges touch, so the rings over the cell are exactly those with
+//   Lo(u) < r^2 <= Up(u),  Up(u) = u^2 + v^2 + max(u, v),  Lo(u) = Up(u - 1) - 2 max(u - 1, v)
+// (Lo(0) = v^2 - v), and that range always holds a square: (sqrt(Lo) + 1)^2 <= Up reduces to
+// v(2u - 1) >= 0 before the diagonal and to 8u^2 - 4u - 3 >= 0 past it. Rings come with growing
+// radii, so a cell ends with the largest radius r* <= last over it: floor(sqrt(Up)) while
+// Up < (last + 1)^2, then last itself while Lo < last^2, and none beyond; none either while
+// Up < first^2. Along a row Up and Lo grow with u, so each row is three runs found by bisection:
+// bare, radius floor(sqrt(Up)), radius last, bare. A Slide or Fade ring writes one value, so its
+// rows are plain fills; a Smooth ring needs the root of each cell of the middle run.
 //
-// The interval ends are floor(sqrt(n)) of integers n below 2^50, where the correctly rounded
-// double square root never crosses an integer, so the row loop is plain double arithmetic the
-// compiler can vectorise. Larger grids fall back to walking the rings.
+// The roots are floor(sqrt(n)) of integers n below 2^50, where the correctly rounded double
+// square root never crosses an integer. Larger grids fall back to walking the rings.
 constexpr double kExactRootLimit = 1125899906842624.0;  // 2^50
 constexpr int32_t kRingChunk = 512;
 
-// floor(sqrt(u^2 + v^2 -+ max(u, v))) for u = first..first+len-1 (one more may be written).
-// Past the diagonal (u > v) the inner argument u^2 + v^2 - u equals the outer one of u - 1, so
-// one root per cell is enough there. The roots go two at a time through SSE2, which also spares
-// the errno checks of the library call; the arguments are never negative.
-void RingRoots(int64_t first, int32_t len, int64_t v, int32_t* inner, int32_t* outer) noexcept {
+// floor(sqrt(u^2 + v^2 + max(u, v))) for u = first..first+len-1 (one more may be written), two
+// at a time through SSE2, which also spares the errno checks of the library call.
+void RingRoots(int64_t first, int32_t len, int64_t v, int32_t* root) noexcept {
   const double vv = static_cast<double>(v) * static_cast<double>(v), vd = static_cast<double>(v);
-  // Cells 0..diagonal-1 lie on or before the diagonal (u <= v) and need both roots.
-  const int32_t diagonal = static_cast<int32_t>(std::clamp<int64_t>(v - first + 1, 0, len));
 #if defined(__SSE2__)
   const __m128d vvs = _mm_set1_pd(vv), vds = _mm_set1_pd(vd), two = _mm_set1_pd(2.0);
-  const __m128d start = _mm_set_pd(static_cast<double>(first + 1), static_cast<double>(first));
-  __m128d u = start;
+  __m128d u = _mm_set_pd(static_cast<double>(first + 1), static_cast<double>(first));
   for (int32_t i = 0; i < len; i += 2) {
-    const __m128d sum = _mm_add_pd(_mm_mul_pd(u, u), vvs);
-    const __m128d y = _mm_max_pd(u, vds);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(outer + i),
-                     _mm_cvttpd_epi32(_mm_sqrt_pd(_mm_add_pd(sum, y))));
-    u = _mm_add_pd(u, two);
-  }
-  u = start;
-  for (int32_t i = 0; i < diagonal; i += 2) {
-    const __m128d sum = _mm_add_pd(_mm_mul_pd(u, u), vvs);
-    const __m128d y = _mm_max_pd(u, vds);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(inner + i),
-                     _mm_cvttpd_epi32(_mm_sqrt_pd(_mm_sub_pd(sum, y))));
+    const __m128d up = _mm_add_pd(_mm_add_pd(_mm_mul_pd(u, u), vvs), _mm_max_pd(u, vds));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(root + i), _mm_cvttpd_epi32(_mm_sqrt_pd(up)));
     u = _mm_add_pd(u, two);
   }
 #else
   for (int32_t i = 0; i < len; ++i) {
     const double u = static_cast<double>(first + i);
-    const double sum = u * u + vv, y = u > vd ? u : vd;
-    outer[i] = static_cast<int32_t>(std::sqrt(sum + y));
-    if (i < diagonal) inner[i] = static_cast<int32_t>(std::sqrt(sum - y));
+    root[i] = static_cast<int32_t>(std::sqrt(u * u + vv + (u > vd ? u : vd)));
   }
 #endif
-  if (diagonal < len) {
-    const int64_t u0 = first + diagonal;
-    inner[diagonal] = diagonal > 0
-                          ? outer[diagonal - 1]
-                          : static_cast<int32_t>(std::sqrt(static_cast<double>(u0 * u0 + v * v - u0)));
-    for (int32_t i = diagonal + 1; i < len; ++i) inner[i] = outer[i - 1];
-  }
 }
 
-template <typename ValueOf>
+// Writes value into cells u = from..to-1 of both halves of a row (x = CX + u and x = CX - u).
+inline void FillRowRun(uint8_t* row, int32_t W, int64_t CX, int64_t from, int64_t to,
+                       uint8_t value) noexcept {
+  const int64_t rightFrom = CX + from, rightTo = std::min<int64_t>(CX + to, W);
+  if (rightFrom < rightTo) std::memset(row + rightFrom, value, static_cast<size_t>(rightTo - rightFrom));
+  const int64_t leftFrom = std::max<int64_t>(CX - to + 1, 0), leftTo = CX - from + 1;
+  if (leftFrom < leftTo) std::memset(row + leftFrom, value, static_cast<size_t>(leftTo - leftFrom));
+}
+
+// Draws the rings first..last (growing) with valueOf(r); kConstant says every ring has the
+// value of the first one.
+template <bool kConstant, typename ValueOf>
 void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t first, int32_t last,
                  ValueOf valueOf) noexcept {
   if (first < 0) first = 0;
   if (last < first) return;
   const int64_t uMax = std::max(CX, W - 1 - CX);
   const int64_t vMax = std::min<int64_t>(std::max(CY, H - 1 - CY), int64_t{last} + 1);
-  const double uBound = static_cast<double>(uMax) + 1, vBound = static_cast<double>(vMax) + 1;
-  if (2 * (uBound * uBound + vBound * vBound) >= kExactRootLimit) {
+  const double uBound = static_cast<double>(uMax) + 2, vBound = static_cast<double>(vMax) + 1;
+  // Radius 0 alone writes (1, 0) through its doubled column, outside the runs' reckoning.
+  if (last == 0 || 2 * (uBound * uBound + vBound * vBound) >= kExactRootLimit) {
     for (int32_t r = first; r <= last; ++r) DrawMapCircle(Map, W, H, CX, CY, r, valueOf(r));
     return;
   }
   const int64_t firstSq = int64_t{first} * first, lastSq = int64_t{last} * last;
-  std::array<int32_t, kRingChunk + 1> candidate;  // [0] belongs to the cell before the chunk
-  alignas(16) std::array<int32_t, kRingChunk + 2> innerRoot, outerRoot;
-  std::array<int32_t, kRingChunk> radius;
-  std::array<uint8_t, kRingChunk> value, keep;
+  const int64_t beyondSq = (int64_t{last} + 1) * (int64_t{last} + 1);
+  alignas(16) std::array<int32_t, kRingChunk + 2> root;
+  std::array<uint8_t, kRingChunk> value;
   for (int64_t v = 0; v <= vMax; ++v) {
     uint8_t* rowUp = CY - v >= 0 ? Map + (CY - v) * W : nullptr;
     uint8_t* rowDown = v > 0 && CY + v < H ? Map + (CY + v) * W : nullptr;
-    // First u whose point a ring of radius >= first reaches (hi >= first), and first u whose
-    // point only rings beyond last reach (lo > last): cells outside [uStart, uStop] are bare.
-    auto firstWhere = [&](auto&& holds) {
-      int64_t lo = 0, hi = uMax + 1;
-      while (lo < hi) {
-        const int64_t mid = (lo + hi) / 2;
+    auto up = [v](int64_t u) { return u * u + v * v + std::max(u, v); };
+    auto lo = [&](int64_t u) { return u == 0 ? v * v - v : up(u - 1) - 2 * std::max(u - 1, v); };
+    auto firstWhere = [&](auto&& holds) {  // first u in 0..uMax+1 where a growing quantity holds
+      int64_t a = 0, b = uMax + 1;
+      while (a < b) {
+        const int64_t mid = (a + b) / 2;
         if (holds(mid))
-          hi = mid;
+          b = mid;
         else
-          lo = mid + 1;
+          a = mid + 1;
       }
-      return lo;
+      return a;
     };
-    const int64_t uStart = firstWhere([&](int64_t u) { return u * u + v * v + std::max(u, v) >= firstSq; });
-    int64_t uStop = firstWhere([&](int64_t u) { return u * u + v * v - std::max(u, v) >= lastSq; });
-    if (v == 0 && uStop == 0) uStop = 1;  // radius 0 reaches (1, 0) through its doubled column
-    uStop = std::min(uStop, uMax);
-    candidate[0] = -1;  // the cell before uStart is reached by no ring of radius >= first
-    for (int64_t chunk = uStart; chunk <= uStop; chunk += kRingChunk) {
-      const int32_t len = static_cast<int32_t>(std::min<int64_t>(kRingChunk, uStop - chunk + 1));
-      RingRoots(chunk, len, v, innerRoot.data(), outerRoot.data());
-      for (int32_t i = 0; i < len; ++i) {
-        const int32_t lo = innerRoot[i] + 1, hi = outerRoot[i];
-        const int32_t top = hi < last ? hi : last;
-        candidate[i + 1] = lo <= hi && hi >= first && lo <= last ? top : -1;
+    const int64_t reached = firstWhere([&](int64_t u) { return up(u) >= firstSq; });
+    const int64_t pastLast = firstWhere([&](int64_t u) { return up(u) >= beyondSq; });
+    const int64_t bare = std::max(pastLast, firstWhere([&](int64_t u) { return lo(u) >= lastSq; }));
+    if (reached >= bare) continue;
+    const int64_t rootTo = std::max(reached, std::min(pastLast, bare));  // [reached, rootTo): root
+    for (uint8_t* row : {rowUp, rowDown}) {
+      if (row == nullptr) continue;
+      if (kConstant) {
+        FillRowRun(row, W, CX, reached, bare, valueOf(first));
+      } else {
+        FillRowRun(row, W, CX, rootTo, bare, valueOf(last));
       }
-      if (chunk == 0 && v == 0) candidate[1] = first == 0 ? 0 : -1;  // radius 0's only point
-      // The chunk's values and which cells keep what they hold, then plain blends into the
-      // right and the mirrored left half of each row, loops the compiler can vectorise.
-      for (int32_t i = 0; i < len; ++i) {
-        const int32_t best = std::max(candidate[i], candidate[i + 1]);
-        radius[i] = best < 0 ? first : best;
-        keep[i] = best < 0 ? uint8_t{0xFF} : uint8_t{0};
-      }
-      for (int32_t i = 0; i < len; ++i) value[i] = valueOf(radius[i]);
+    }
+    if (kConstant) continue;
+    for (int64_t chunk = reached; chunk < rootTo; chunk += kRingChunk) {
+      const int32_t len = static_cast<int32_t>(std::min<int64_t>(kRingChunk, rootTo - chunk));
+      RingRoots(chunk, len, v, root.data());
+      for (int32_t i = 0; i < len; ++i) value[i] = valueOf(root[i]);
       const int64_t rightStart = CX + chunk, leftStart = CX - chunk;
       const int32_t rightCount = static_cast<int32_t>(std::clamp<int64_t>(W - rightStart, 0, len));
       const int32_t leftCount = static_cast<int32_t>(std::clamp<int64_t>(leftStart + 1, 0, len));
       for (uint8_t* row : {rowUp, rowDown}) {
         if (row == nullptr) continue;
-        if (rightCount > 0) {
-          uint8_t* cell = row + rightStart;
-          for (int32_t i = 0; i < rightCount; ++i)
-            cell[i] = static_cast<uint8_t>((cell[i] & keep[i]) | (value[i] & ~keep[i]));
-        }
-        for (int32_t i = 0; i < leftCount; ++i) {
-          uint8_t& cell = row[leftStart - i];
-          cell = static_cast<uint8_t>((cell & keep[i]) | (value[i] & ~keep[i]));
-        }
+        if (rightCount > 0) std::memcpy(row + rightStart, value.data(), static_cast<size_t>(rightCount));
+        for (int32_t i = 0; i < leftCount; ++i) row[leftStart - i] = value[i];
       }
-      candidate[0] = candidate[len];
     }
   }
 }
@@ -204,9 +184,9 @@ void DrawRampRings(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, i
                    uint8_t p) noexcept {
   const TRingRamp ramp(n, p);
   if (ramp.Covers(n))
-    RingsByRows(Map, W, H, CX, CY, 0, n, [table = ramp.Table()](int32_t r) { return table[r]; });
+    RingsByRows<false>(Map, W, H, CX, CY, 0, n, [table = ramp.Table()](int32_t r) { return table[r]; });
   else
-    RingsByRows(Map, W, H, CX, CY, 0, n, [&ramp](int32_t r) { return ramp(r); });
+    RingsByRows<false>(Map, W, H, CX, CY, 0, n, [&ramp](int32_t r) { return ramp(r); });
 }
 
 int32_t RoundExt(Extended x) noexcept {
@@ -235,7 +215,7 @@ void CircleOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(q.D, p, 100) / 2;
   const uint8_t v = FxFlatValue(Profile, p);
-  RingsByRows(Map, W, H, q.cx, q.cy, 0, n, [v](int32_t) { return v; });
+  RingsByRows<true>(Map, W, H, q.cx, q.cy, 0, n, [v](int32_t) { return v; });
 }
 
 void CircleSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
@@ -252,7 +232,7 @@ void CircleInBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const int32_t n = MulDiv(q.D, p, 100) / 2;
   const int32_t e = q.D / 2;
   const uint8_t v = FxFlatValue(Profile, p);
-  RingsByRows(Map, W, H, q.cx, q.cy, e - n, e, [v](int32_t) { return v; });
+  RingsByRows<true>(Map, W, H, q.cx, q.cy, e - n, e, [v](int32_t) { return v; });
 }
 
 template <TNyxFxProfile Profile>
@@ -260,7 +240,7 @@ void CircleCornerBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(q.D, p, 100);
   const uint8_t v = FxFlatValue(Profile, p);
-  RingsByRows(Map, W, H, 0, H - 1, 0, n, [v](int32_t) { return v; });
+  RingsByRows<true>(Map, W, H, 0, H - 1, 0, n, [v](int32_t) { return v; });
 }
 
 void CircleSmoothCornerBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
@@ -354,7 +334,8 @@ void DrawMapRings(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, in
     return;
   }
   const int32_t first = First;
-  RingsByRows(Map, W, H, CX, CY, First, Last, [Values, first](int32_t r) { return Values[r - first]; });
+  RingsByRows<false>(Map, W, H, CX, CY, First, Last,
+                     [Values, first](int32_t r) { return Values[r - first]; });
 }
 
 void FxCircleSlideOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
