@@ -129,7 +129,9 @@ void Run(const Job& job) {
       area = {firstOk, firstRow, lastOk + 1, lastRow + 1};
       if (area.Left >= area.Right || area.Top >= area.Bottom) return;
       cols.erase(cols.begin(), cols.begin() + (area.Left - old.Left));
+      cols.resize(static_cast<size_t>(area.Right - area.Left));
       rows.erase(rows.begin(), rows.begin() + (area.Top - old.Top));
+      rows.resize(static_cast<size_t>(area.Bottom - area.Top));
     }
     if (area.Left >= area.Right || area.Top >= area.Bottom) return;
   }

@@ -147,6 +147,12 @@ TEST(Blt, StretchIsNearestAndNegativeSizesMirror) {
   dst.Fill(0);
   ASSERT_TRUE(StretchBlt(dst.Dc, 0, 0, 4, 1, src.Dc, 2, 0, 4, 1, SRCCOPY));
   EXPECT_EQ(row(0, 4), (std::vector<uint32_t>{0x102, 0x103, 0, 0}));
+  // The same when stretching, on both sides of the source.
+  ASSERT_TRUE(StretchBlt(dst.Dc, 0, 0, 8, 1, src.Dc, 2, 0, 4, 1, SRCCOPY));
+  EXPECT_EQ(row(0, 8), (std::vector<uint32_t>{0x102, 0x102, 0x103, 0x103, 0, 0, 0, 0}));
+  dst.Fill(0);
+  ASSERT_TRUE(StretchBlt(dst.Dc, 0, 0, 8, 1, src.Dc, -2, 0, 4, 1, SRCCOPY));
+  EXPECT_EQ(row(0, 8), (std::vector<uint32_t>{0, 0, 0, 0, 0x100, 0x100, 0x101, 0x101}));
 }
 
 TEST(Blt, BothOriginsAndTheDestinationClipApply) {
