@@ -177,6 +177,17 @@ FontInstance* FontInstance::Fallback() {
   return FFallback.get();
 }
 
+const GlyphImage& FontInstance::Keep(char32_t codePoint, GlyphImage image) {
+  // Large sizes render megabytes per glyph: past the budget the cache starts over.
+  const size_t bytes = image.Coverage.size() + sizeof(GlyphImage);
+  if (FCacheBytes + bytes > kMaxGlyphCacheBytes) {
+    FGlyphs.clear();
+    FCacheBytes = 0;
+  }
+  FCacheBytes += bytes;
+  return FGlyphs.insert_or_assign(codePoint, std::move(image)).first->second;
+}
+
 const GlyphImage& FontInstance::Glyph(char32_t codePoint) {
   std::lock_guard lock(FMutex);
   if (auto it = FGlyphs.find(codePoint); it != FGlyphs.end()) return it->second;
@@ -187,7 +198,7 @@ const GlyphImage& FontInstance::Glyph(char32_t codePoint) {
   // Symbol fonts keep their own .notdef: their codes mean other characters in any other face.
   if (index == 0 && codePoint >= 0x80 && !FFile.Symbol) {
     if (FontInstance* fallback = Fallback(); fallback && fallback->GlyphIndexFor(codePoint) != 0)
-      return FGlyphs.emplace(codePoint, fallback->Glyph(codePoint)).first->second;
+      return Keep(codePoint, GlyphImage(fallback->Glyph(codePoint)));
   }
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
     FT_GlyphSlot slot = face->glyph;
@@ -221,7 +232,7 @@ const GlyphImage& FontInstance::Glyph(char32_t codePoint) {
       }
     }
   }
-  return FGlyphs.emplace(codePoint, std::move(image)).first->second;
+  return Keep(codePoint, std::move(image));
 }
 
 // The process-wide set of instances. Instances stay cached while anyone holds them; unused ones

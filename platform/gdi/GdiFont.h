@@ -69,14 +69,20 @@ class FontInstance {
 
   // The glyph for a code point (after the symbol mapping). A character the face lacks comes
   // from the fallback family at the same size; lacking there too, it is the .notdef box.
+  // The reference holds until the next call (the cache is bounded and may start over).
   const GlyphImage& Glyph(char32_t codePoint);
   int32_t Advance(char32_t codePoint) { return Glyph(codePoint).Advance; }
+
+  // The glyph cache's budget per instance, and what it holds now.
+  static constexpr size_t kMaxGlyphCacheBytes = size_t{32} << 20;
+  size_t CachedGlyphBytes() const { return FCacheBytes; }
 
  private:
   friend class FontInstanceCache;
   FontInstance() = default;
   uint32_t GlyphIndexFor(char32_t codePoint) const;
   FontInstance* Fallback();
+  const GlyphImage& Keep(char32_t codePoint, GlyphImage image);
 
   struct Impl;
   std::unique_ptr<Impl> FImpl;
@@ -84,6 +90,7 @@ class FontInstance {
   int32_t FPixelSize = 0;
   FontPixelMetrics FMetrics;
   std::unordered_map<char32_t, GlyphImage> FGlyphs;
+  size_t FCacheBytes = 0;
   std::shared_ptr<FontInstance> FFallback;  // for characters the face lacks (Hebrew in a Latin face)
   bool FFallbackTried = false;
   std::recursive_mutex FMutex;

@@ -79,12 +79,27 @@ TEST(TextFont, HeightRulesAndClassicMetrics) {
   EXPECT_FALSE(CreateFontIndirectW(nullptr));
 }
 
+TEST(TextFont, GlyphCacheStaysWithinItsBudget) {
+  ResolvedFontFile sans;
+  ASSERT_TRUE(ResolveFontFile("Arial", FW_BOLD, false, sans));
+  auto big = AcquireFontInstance(sans, -kMaxFontPixelHeight);
+  ASSERT_TRUE(big);
+  size_t rendered = 0;
+  for (char32_t c = U'A'; c <= U'Z'; ++c) {
+    const GlyphImage& glyph = big->Glyph(c);
+    EXPECT_GT(glyph.Width * glyph.Rows, 100000) << static_cast<char>(c);
+    rendered += glyph.Coverage.size();
+    EXPECT_LE(big->CachedGlyphBytes(), FontInstance::kMaxGlyphCacheBytes);
+  }
+  EXPECT_GT(rendered, FontInstance::kMaxGlyphCacheBytes) << "the budget was actually reached";
+}
+
 TEST(TextFont, SymbolFontMapsClassicCodesToItsGlyphs) {
   ResolvedFontFile symbol;
   ASSERT_TRUE(ResolveFontFile("Symbol", FW_BOLD, false, symbol));
   auto font = AcquireFontInstance(symbol, -11);
   ASSERT_TRUE(font);
-  const GlyphImage& bullet = font->Glyph(0xB7);
+  const GlyphImage bullet = font->Glyph(0xB7);
   int inked = 0;
   for (uint8_t c : bullet.Coverage) inked += c > 128;
   EXPECT_GT(inked, 0) << "the bullet must render";
@@ -102,8 +117,8 @@ TEST(TextFont, MissingCharactersComeFromTheFallbackFamily) {
   ASSERT_TRUE(ResolveFontFile("Tahoma", FW_NORMAL, false, sans));
   auto font = AcquireFontInstance(sans, -11);
   ASSERT_TRUE(font);
-  const GlyphImage& notdef = font->Glyph(0xE000);  // private use: in no installed face
-  const GlyphImage& alef = font->Glyph(0x05D0);    // Hebrew: not in the Latin face
+  const GlyphImage notdef = font->Glyph(0xE000);  // private use: in no installed face
+  const GlyphImage alef = font->Glyph(0x05D0);    // Hebrew: not in the Latin face
   EXPECT_GT(alef.Width * alef.Rows, 0);
   EXPECT_NE(alef.Coverage, notdef.Coverage);
   EXPECT_GT(alef.Advance, 0);
