@@ -120,7 +120,16 @@ TEST(BltModel, RandomTransfersMatchThePixelModel) {
                    back = RGB(pick(0, 255), pick(0, 255), pick(0, 255)), brushColor = any(rng) & 0xFFFFFF;
     SetTextColor(dst.Dc, text);
     SetBkColor(dst.Dc, back);
-    const HBRUSH brush = CreateSolidBrush(brushColor);
+    // A solid brush, a colour pattern or a monochrome pattern, anchored at a random brush origin.
+    const int brushKind = pick(0, 2);
+    const int patW = pick(1, 8), patH = pick(1, 8);
+    Canvas pattern(patW, -patH, brushKind == 2 ? 1 : 32,
+                   brushKind == 2 ? kBlackWhite : std::vector<RGBQUAD>{});
+    for (int i = 0; i < pattern.Stride * pattern.Height; ++i)
+      pattern.Bits[i] = static_cast<uint8_t>(any(rng));
+    const HBRUSH brush = brushKind == 0 ? CreateSolidBrush(brushColor) : CreatePatternBrush(pattern.Bitmap);
+    const POINT brushOrg{pick(-9, 9), pick(-9, 9)};
+    SetBrushOrgEx(dst.Dc, brushOrg.X, brushOrg.Y, nullptr);
     const HBRUSH oldBrush = SelectObject(dst.Dc, brush);
     const POINT srcOrg{pick(-2, 2), pick(-2, 2)}, dstOrg{pick(-2, 2), pick(-2, 2)};
     SetWindowOrgEx(src.Dc, srcOrg.X, srcOrg.Y, nullptr);
@@ -171,6 +180,12 @@ TEST(BltModel, RandomTransfersMatchThePixelModel) {
         }
         ++transferred;
         uint32_t p = Bgra(brushColor);
+        if (brushKind != 0) {
+          const int bx = ((px - brushOrg.X) % patW + patW) % patW,
+                    by = ((py - brushOrg.Y) % patH + patH) % patH;
+          p = Read(pattern, bx, by) & 0x00FFFFFF;
+          if (brushKind == 2) p = Bgra(p ? back : text);
+        }
         if (dstMono) p = Nearest(kBlackWhite, p) ? 0x00FFFFFF : 0;
         const uint32_t d = e;
         if (code == 0xCC)
