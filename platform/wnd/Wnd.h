@@ -526,6 +526,10 @@ int16_t GetKeyState(int32_t virtualKey);
 void RunModalLoop(HWND hwnd);
 void EndModal(HWND hwnd);
 HWND GetModalWindow();
+// The blocking alone, for a caller that runs its own modal loop: between the two calls input
+// goes only to hwnd and the windows it owns. Pairs nest; a destroyed window leaves by itself.
+void BeginModalState(HWND hwnd);
+void EndModalState(HWND hwnd);
 
 // --- Scroll bars ---------------------------------------------------------------------------
 int32_t SetScrollInfo(HWND hwnd, int32_t bar, const SCROLLINFO* info, bool redraw);

@@ -523,9 +523,8 @@ int16_t GetKeyState(int32_t virtualKey) {
 void RunModalLoop(HWND hwnd) {
   Window* w = FindWindowLive(hwnd);
   if (!w || w->ModalDepth > 0) return;
-  WndState& s = Wnd();
   w->ModalDepth = 1;
-  s.ModalStack.push_back(hwnd);
+  BeginModalState(hwnd);
   MSG msg;
   for (;;) {
     Window* m = FindWindowLive(hwnd);
@@ -538,7 +537,7 @@ void RunModalLoop(HWND hwnd) {
     DispatchMessage(&msg);
   }
   if (WndStarted()) {
-    std::erase(Wnd().ModalStack, hwnd);
+    EndModalState(hwnd);
     if (Window* m = FindWindow(hwnd)) m->ModalDepth = 0;
   }
 }
@@ -549,6 +548,22 @@ void EndModal(HWND hwnd) {
     if (IWndBackend* b = Backend()) b->Wake();
     // The loop checks after its next message; make sure one comes.
     PostMessage(hwnd, WM_NULL, 0, 0);
+  }
+}
+
+void BeginModalState(HWND hwnd) {
+  if (FindWindowLive(hwnd)) Wnd().ModalStack.push_back(hwnd);
+}
+
+void EndModalState(HWND hwnd) {
+  if (!WndStarted()) return;
+  auto& stack = Wnd().ModalStack;
+  // The innermost entry of hwnd goes; an outer modal state of the same window stays.
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    if (*it == hwnd) {
+      stack.erase(std::next(it).base());
+      return;
+    }
   }
 }
 

@@ -130,6 +130,18 @@ TEST_F(WndTest, DisabledWindowsAndWindowsOutsideTheModalOneGetNoInput) {
   Screen->Click(10, 10);
   Pump();
   EXPECT_EQ(Messages(main, {WM_LBUTTONDOWN}).size(), 1u);
+
+  // A caller's own loop gets the same blocking from the modal state alone.
+  BeginModalState(dialog);
+  EXPECT_EQ(GetModalWindow(), dialog);
+  Log.clear();
+  Screen->Click(10, 10);
+  Pump();
+  EXPECT_TRUE(Messages(main, {WM_LBUTTONDOWN}).empty());
+  EndModalState(dialog);
+  Screen->Click(10, 10);
+  Pump();
+  EXPECT_EQ(Messages(main, {WM_LBUTTONDOWN}).size(), 1u);
 }
 
 TEST_F(WndTest, TimersTickOnTheVirtualClockWithoutSleeping) {
