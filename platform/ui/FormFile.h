@@ -23,6 +23,8 @@ namespace nyx {
 // Reads a form file into an existing root whose class (or an ancestor) the file names. The
 // file is checked completely before anything changes: an error ("Line 3, column 9: expected
 // '=' but found 'x'") leaves the root as it was and creates nothing. Raises EParserError.
+// Call it once the root is fully constructed: inside a base constructor the object is still of
+// the base class, whose name and methods the file does not know.
 void ReadComponentText(std::string_view text, TComponent* Root);
 // Creates the root from the file's class name (a registered component class), owned by Owner.
 TComponent* CreateComponentFromText(std::string_view text, TComponent* Owner);
