@@ -177,8 +177,8 @@ void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept {
   (void)count;
 }
 
-void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
-                       int32_t C, int32_t R, int32_t S, int32_t T) noexcept {
+void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
+                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow) noexcept {
   const TNyxFxBlendTable& table = FxBlendTable;
   // Source onto Work at (0, 0) by Source's own mode, as its image draw would do it.
   auto oldRow = table.CopySpan;
@@ -191,8 +191,8 @@ void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBit
   const int32_t copyH = Source.Empty() ? 0 : std::min(Source.Height(), Work.Height());
   const int32_t blendW = Dest.Empty() ? 0 : std::min(Dest.Width(), Work.Width());
   const int32_t destH = Dest.Empty() ? 0 : Dest.Height();
-  const int32_t rows = std::max({copyH, destH});
-  for (int32_t y = 0; y < rows; ++y) {
+  const int32_t rows = std::min(std::max({copyH, destH}), EndRow);
+  for (int32_t y = std::max(FirstRow, 0); y < rows; ++y) {
     if (y < copyH) oldRow(Row(Source, y), Row(Work, y), copyW);
     if (y < destH) {
       TNyxFxColor* d = Row(Dest, y);
@@ -205,6 +205,11 @@ void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBit
   }
   LeaveMMX();
   Dest.SetAlphaBlend(true);
+}
+
+void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
+                       int32_t C, int32_t R, int32_t S, int32_t T) noexcept {
+  FxComposeMapRows(Source, Work, Dest, Map, C, R, S, T, 0, std::numeric_limits<int32_t>::max());
 }
 
 namespace {

@@ -37,6 +37,11 @@ void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_
 void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
                        int32_t C, int32_t R, int32_t S, int32_t T) noexcept;
 
+// The same for the rows FirstRow to EndRow - 1 only (rows are independent), so that a caller can
+// show each band of the frame while it is still in the cache.
+void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
+                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow) noexcept;
+
 // The slide-kind frame over Work (which already holds the old image): each cell shows the cell of
 // Dest its record names, turned by the rotation. Records with Alpha 0 leave Work and Dest alone.
 void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,

@@ -15,6 +15,9 @@
 
 namespace nyx {
 
+// The fade procedure's map of this frame, turned into Map.
+void FillFadeMap(TNyxFxSlot& Slot, uint8_t Percent);
+
 namespace {
 
 std::array<TNyxFxSlot, kFxSlotCount> gSlots;
@@ -161,6 +164,33 @@ void DrawOnCanvas(const TNyxFxBitmap& Image, TCanvas& Canvas, int32_t X, int32_t
   Image.Draw(Canvas.Handle(), TRect{X, Y, X + w, Y + h}, TRect{0, 0, w, h});
 }
 
+constexpr int32_t kBandRows = 16;  // about 16 x 4 images x 7.7 KB at 1920 pixels: stays in L2
+
+// Steps 3 to 5 of the map compositions and the draw onto the canvas, band by band: rows are
+// independent, so each band drawn right after it is composed gives the same canvas as drawing
+// the whole frame afterwards, unless the canvas is one of the slot's own images.
+void ComposeAndShowMapFrame(TNyxFxSlot& s) {
+  const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
+  TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
+  const bool banded = s.Canvas != nullptr && target != s.Source && target != s.Dest && target != s.Work.get();
+  if (!banded) {
+    FxComposeMapFrame(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T);
+    if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
+    return;
+  }
+  const int32_t w = s.Work->Width(), h = s.Work->Height();
+  const int32_t rows = std::max(h, s.Dest->Height());
+  const HDC dc = s.Canvas->Handle();
+  for (int32_t y0 = 0; y0 < rows; y0 += kBandRows) {
+    const int32_t y1 = std::min(y0 + kBandRows, rows);
+    FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T, y0, y1);
+    if (y0 < h) {
+      const int32_t e = std::min(y1, h);
+      s.Work->Draw(dc, TRect{s.X, s.Y + y0, s.X + w, s.Y + e}, TRect{0, y0, w, e});
+    }
+  }
+}
+
 bool QuarterTurn(TNyxFxRotation Rotation) noexcept {
   return Rotation == krRotate90 || Rotation == krRotate270;
 }
@@ -266,11 +296,18 @@ void StepSlot(int32_t Slot) {
   const uint8_t percent = FxSlotPercent(s.ElapsedMs, s.Animation->Time());
   switch (s.Kind) {
     case skBitmap:
-      ComposeBitmap(s, percent);  // the old image reaches Work inside the fused pass
-      break;
     case skFade:
-      ComposeFade(s, percent);
-      break;
+      // The old image reaches Work inside the fused pass; each band of the frame goes onto the
+      // canvas while it is still in the cache.
+      if (s.Kind == skBitmap) {
+        FxThresholdToMap(s.AuxMap.get(), s.Map.get(), s.Cols, s.Rows, s.Rotation, percent);
+      } else {
+        FillFadeMap(s, percent);
+      }
+      ComposeAndShowMapFrame(s);
+      if (gFrameHook != nullptr) gFrameHook(Slot, percent, gFrameHookData);
+      if (percent >= 100) StopSlot(Slot);
+      return;
     case skSlide:
       s.Source->Draw(*s.Work, 0, 0);
       ComposeSlide(s, percent);
@@ -286,6 +323,12 @@ void StepSlot(int32_t Slot) {
 }
 
 void ComposeFade(TNyxFxSlot& Slot, uint8_t Percent) {
+  FillFadeMap(Slot, Percent);
+  FxComposeMapFrame(*Slot.Source, *Slot.Work, *Slot.Dest, Slot.Map.get(), Slot.Cols, Slot.Rows,
+                    std::max(Slot.Animation->Resolution(), 1), std::max(Slot.Animation->TileCount(), 1));
+}
+
+void FillFadeMap(TNyxFxSlot& Slot, uint8_t Percent) {
   const int32_t C = Slot.Cols, R = Slot.Rows;
   const size_t size = static_cast<size_t>(C) * static_cast<size_t>(R);
   const auto proc = reinterpret_cast<TNyxFxFadeProc>(Slot.ProcItem->Proc());
@@ -301,8 +344,6 @@ void ComposeFade(TNyxFxSlot& Slot, uint8_t Percent) {
     }
     FxTurnFadeMap(Slot.AuxMap.get(), Slot.Map.get(), C, R, Slot.Rotation);
   }
-  FxComposeMapFrame(*Slot.Source, *Slot.Work, *Slot.Dest, Slot.Map.get(), C, R,
-                    std::max(Slot.Animation->Resolution(), 1), std::max(Slot.Animation->TileCount(), 1));
 }
 
 void ComposeBitmap(TNyxFxSlot& Slot, uint8_t Percent) noexcept {
