@@ -183,12 +183,20 @@ TextLayout LayoutText(FontInstance& font, std::u32string_view text, uint32_t for
       logical.push_back(chars[i] == U'\t' && (format & DT_EXPANDTABS) == 0 ? U' ' : chars[i]);
       underline.push_back(prefixed.Underlined[i]);
     }
-    const std::vector<size_t> order = VisualOrder(logical, rtl);
-    const std::vector<int> levels = ResolveLevels(logical, rtl);
-    for (const size_t i : order) {
-      // A character in a right-to-left run shows its mirror image: "(" reads as ")" there.
-      line.Visual.push_back(levels[i] % 2 != 0 ? Mirrored(logical[i]) : logical[i]);
-      line.Underlined.push_back(underline[i]);
+    const bool anyRightToLeft = rtl || std::any_of(logical.begin(), logical.end(),
+                                                   [](char32_t c) { return ClassOf(c) == BidiClass::R; });
+    if (!anyRightToLeft) {
+      // Left-to-right text without a right-to-left letter is already in display order.
+      line.Visual = std::move(logical);
+      line.Underlined = std::move(underline);
+    } else {
+      const std::vector<size_t> order = VisualOrder(logical, rtl);
+      const std::vector<int> levels = ResolveLevels(logical, rtl);
+      for (const size_t i : order) {
+        // A character in a right-to-left run shows its mirror image: "(" reads as ")" there.
+        line.Visual.push_back(levels[i] % 2 != 0 ? Mirrored(logical[i]) : logical[i]);
+        line.Underlined.push_back(underline[i]);
+      }
     }
     // Tabs expand to stops of eight average characters from the line's start.
     const int32_t tabStop = std::max(1, 8 * font.Metrics().AveCharWidth);
