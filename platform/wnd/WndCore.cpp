@@ -133,6 +133,8 @@ HWND CreateWindowEx(uint32_t exStyle, const std::string& className, const std::s
   s.Windows.emplace(hwnd.Value, std::move(record));
   Window* created = FindWindow(hwnd);
   RecalcClient(*created);
+  created = FindWindowLive(hwnd);  // the procedure may have ended it already
+  if (!created) return nullptr;
   if (created->IsTopLevel()) CreateSurfaceFor(*created);
 
   CREATESTRUCT cs;
