@@ -4,6 +4,7 @@
 #include "effects/NyxFxEffectMask.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "effects/NyxFxEffectKit.h"
 
@@ -93,6 +94,21 @@ void SmoothOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
 
 // ---- Diagonals ------------------------------------------------------------------------------
 
+// While both ends of the lines advance together from a corner, the lines are exact 45-degree
+// diagonals (|dx| = |dy|: every step moves both coordinates), and together they fill the
+// triangle of cells within that many steps of the corner. With one value for every line the
+// order of writes does not matter, so that part is filled row by row.
+enum class TCorner : uint8_t { TopLeft, BottomLeft, TopRight };
+
+void FillCornerTriangle(uint8_t* map, int32_t w, int32_t h, TCorner corner, int64_t t, uint8_t v) noexcept {
+  for (int64_t d = 0; d <= t && d < h; ++d) {
+    const int64_t y = corner == TCorner::BottomLeft ? h - 1 - d : d;
+    const int64_t len = std::min<int64_t>(t - d + 1, w);
+    const int64_t x0 = corner == TCorner::TopRight ? w - len : 0;
+    std::memset(map + y * w + x0, v, static_cast<size_t>(len));
+  }
+}
+
 // Lines joining a point of the left edge to a point of the top edge; both advance one cell per
 // line and the one with the shorter way stops at its end.
 template <TNyxFxProfile P>
@@ -102,17 +118,12 @@ void DiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   const int32_t a = 2 * MulDiv(w - 1, p, 100);
   const int32_t b = 2 * MulDiv(h - 1, p, 100);
   if (a > b) {
-    int32_t k = 0;
-    for (int32_t j = 0; j <= a; ++j) {
-      lines.Add(0, k, j, 0, v);
-      if (k < b) ++k;
-    }
+    // j = 0..b join (0, j) to (j, 0); then k stays at b.
+    FillCornerTriangle(map, w, h, TCorner::TopLeft, b, v);
+    for (int32_t j = b + 1; j <= a; ++j) lines.Add(0, b, j, 0, v);
   } else {
-    int32_t j = 0;
-    for (int32_t k = 0; k <= b; ++k) {
-      lines.Add(0, k, j, 0, v);
-      if (j < a) ++j;
-    }
+    FillCornerTriangle(map, w, h, TCorner::TopLeft, a, v);
+    for (int32_t k = a + 1; k <= b; ++k) lines.Add(0, k, a, 0, v);
   }
 }
 
@@ -126,7 +137,8 @@ void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept 
   }
 }
 
-// From the bottom-left and the top-right corner toward the main diagonal.
+// From the bottom-left and the top-right corner toward the main diagonal. Each family starts
+// with diagonals from its corner while both ends advance (a triangle, as above).
 template <TNyxFxProfile P>
 void DiagonalInBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   TNyxFxLines lines{map, w, h};
@@ -134,27 +146,17 @@ void DiagonalInBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   const int32_t a = RoundPercentOf(p, w - 1);
   const int32_t b = RoundPercentOf(p, h - 1);
   if (a > b) {
-    int32_t k = 0;
-    for (int32_t j = 0; j <= a; ++j) {
-      lines.Add(0, h - 1 - k, j, h - 1, v);
-      if (k < b) ++k;
-    }
-    k = 0;
-    for (int32_t j = w - 1; j >= w - 1 - a; --j) {
-      lines.Add(j, 0, w - 1, k, v);
-      if (k < b) ++k;
-    }
+    // (0, H-1-k)-(j, H-1) with k = j up to b, then k = b.
+    FillCornerTriangle(map, w, h, TCorner::BottomLeft, b, v);
+    for (int32_t j = b + 1; j <= a; ++j) lines.Add(0, h - 1 - b, j, h - 1, v);
+    // (W-1-t, 0)-(W-1, k) with k = t up to b, then k = b.
+    FillCornerTriangle(map, w, h, TCorner::TopRight, b, v);
+    for (int32_t t = b + 1; t <= a; ++t) lines.Add(w - 1 - t, 0, w - 1, b, v);
   } else {
-    int32_t j = 0;
-    for (int32_t k = 0; k <= b; ++k) {
-      lines.Add(0, h - 1 - k, j, h - 1, v);
-      if (j < a) ++j;
-    }
-    j = w - 1;
-    for (int32_t k = 0; k <= b; ++k) {
-      lines.Add(j, 0, w - 1, k, v);
-      if (j > w - 1 - a) --j;
-    }
+    FillCornerTriangle(map, w, h, TCorner::BottomLeft, a, v);
+    for (int32_t k = a + 1; k <= b; ++k) lines.Add(0, h - 1 - k, a, h - 1, v);
+    FillCornerTriangle(map, w, h, TCorner::TopRight, a, v);
+    for (int32_t k = a + 1; k <= b; ++k) lines.Add(w - 1 - a, 0, w - 1, k, v);
   }
 }
 
