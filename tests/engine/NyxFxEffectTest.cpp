@@ -13,6 +13,7 @@
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffectCompose.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/ui/FormFile.h"
 #include "platform/ui/Graphics.h"
 #include "platform/wnd/Wnd.h"
 
@@ -288,6 +289,42 @@ TEST_F(EngineTest, SettingsClassIsRegisteredWithItsStoredProperties) {
   time->SetOrd(rec, 20);
   EXPECT_EQ(rec.Time(), 50);
   EXPECT_TRUE(time->DiffersFromDefault(rec));
+}
+
+TEST_F(EngineTest, FormFilesStoreTheSettingsThatDifferFromTheDefaults) {
+  TNyxFxAnimationRec plain(nullptr);
+  plain.SetName("Plain");
+  EXPECT_EQ(WriteComponentText(&plain),
+            "object Plain: TNyxFxAnimationRec\n  Effect = '[ RANDOM ] - Random selection'\nend\n");
+
+  TNyxFxAnimationRec rec(nullptr);
+  rec.SetName("Anim1");
+  rec.SetEffect("[ fade ] - plasma");
+  rec.SetTime(1234);
+  rec.SetResolution(3);
+  rec.SetTileCount(2);
+  rec.SetRotation(krRotate180);
+  rec.SetEnabled(true);
+  TBitmap picture;
+  picture.SetPixelFormat(pf32bit);
+  picture.SetSize(2, 1);
+  static_cast<uint32_t*>(picture.ScanLine(0))[1] = 0xFF336699u;
+  rec.SetBitmap(&picture);
+  const std::string text = WriteComponentText(&rec);
+  for (const char* line : {"Effect = '[ fade ] - plasma'", "Time = 1234", "Resolution = 3", "TileCount = 2",
+                           "Rotation = krRotate180", "Enabled = True", "Bitmap.Data = {"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  std::unique_ptr<TComponent> read(CreateComponentFromText(text, nullptr));
+  auto* copy = dynamic_cast<TNyxFxAnimationRec*>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Effect(), "[ fade ] - plasma");
+  EXPECT_EQ(copy->Time(), 1234);
+  EXPECT_EQ(copy->Resolution(), 3);
+  EXPECT_EQ(copy->TileCount(), 2);
+  EXPECT_EQ(copy->Rotation(), krRotate180);
+  EXPECT_TRUE(copy->Enabled());
+  ASSERT_EQ(copy->Bitmap()->Width(), 2);
+  EXPECT_EQ(WriteComponentText(copy), text);
 }
 
 // ---- Stopwatch --------------------------------------------------------------------------------
