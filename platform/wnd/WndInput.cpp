@@ -686,6 +686,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           !(w->Style & WS_DISABLED))
         SetFocus(hwnd);
       return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 closes the form that holds the focus, as on any desktop.
+      if (wParam == VK_F1 + 3) {
+        Window* top = TopLevelOf(w);
+        if (top) SendMessage(top->Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return 0;
     case WM_MOUSEACTIVATE:
       return MA_ACTIVATE;
     case WM_MOUSEWHEEL:

@@ -360,13 +360,23 @@ TEST_F(WndTest, MaximiseFillsTheScreenAndRestoreBringsTheBoundsBack) {
   EXPECT_FALSE(GetWindowLong(w, GWL_STYLE) & WS_MAXIMIZE);
 }
 
-TEST_F(WndTest, DisplayCloseRequestBecomesWmClose) {
+TEST_F(WndTest, DisplayCloseRequestAndAltF4BecomeWmClose) {
   HWND w = Make(WS_CAPTION | WS_VISIBLE, 0, 0, 100, 100);
+  HWND child = Make(WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, w);
   Handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT*) { return m == WM_CLOSE; };  // refuse to close
   Screen->RequestClose(Screen->Stacking().front());
   Pump();
   EXPECT_EQ(Messages(w, {WM_CLOSE}).size(), 1u);
+  SetFocus(child);
+  Screen->TypeKey(0xffc1, "", kModAlt);  // F4
+  Pump();
+  EXPECT_EQ(Messages(child, {WM_SYSKEYDOWN}).size(), 1u);
+  EXPECT_EQ(Messages(w, {WM_CLOSE}).size(), 2u);
   EXPECT_TRUE(IsWindow(w));
+  Handler = nullptr;
+  Screen->TypeKey(0xffc1, "", kModAlt);
+  Pump();
+  EXPECT_FALSE(IsWindow(w));
 }
 
 TEST(WndBackendChoice, EnvironmentNamesTheBackend) {
