@@ -496,8 +496,10 @@ bool BitBlt(HDC dest, int32_t x, int32_t y, int32_t width, int32_t height, HDC s
 bool StretchBlt(HDC dest, int32_t x, int32_t y, int32_t width, int32_t height, HDC src, int32_t srcX,
                 int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rop);
 bool PatBlt(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop);
-// Colour-keyed copy, stretching when the sizes differ: source pixels whose colour is key
-// leave the destination unchanged. Registered as "msimg32.dll":"TransparentBlt".
+// Colour-keyed copy, stretching when the sizes differ: source pixels whose own colour (before
+// any monochrome conversion) is key leave the destination unchanged, the others arrive as
+// SRCCOPY would bring them. Negative sizes are refused. Registered as
+// "msimg32.dll":"TransparentBlt".
 bool TransparentBlt(HDC dest, int32_t x, int32_t y, int32_t width, int32_t height, HDC src, int32_t srcX,
                     int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t key);
 

@@ -37,9 +37,15 @@ struct Source {
 };
 
 // Loads n source pixels of raster row y from column x, converted for the destination.
-void LoadSource(const Source& s, const GdiDcView& dst, int32_t x, int32_t y, int32_t n, uint32_t* out) {
+// Raw: the source's own colours (what a colour key is compared with), converted later.
+void LoadSource(const Source& s, const GdiDcView& dst, int32_t x, int32_t y, int32_t n, uint32_t* out,
+                bool raw) {
   const GdiRaster& r = s.Raster;
   const int32_t ry = y - s.RowBase;
+  if (raw) {
+    LoadRow(r, x, ry, n, out);
+    return;
+  }
   if (r.Mono) {
     LoadBits(r, x, ry, n, out);
     if (dst.Target.Mono) {
@@ -142,6 +148,8 @@ void Run(const Job& job) {
   // Buffers an operation does not read stay zero, so the row combiners need no special cases.
   std::vector<uint32_t> sBuf(maxSpan), dBuf(maxSpan), pBuf(maxSpan), out(maxSpan), rowBuf;
   int32_t cachedRow = INT32_MIN, cachedFrom = 0;
+  const bool srcMono = useS && job.Src->Raster.Mono;
+  const uint32_t keyFore = BgraOf(dst.TextColor), keyBack = BgraOf(dst.BkColor);
   // An enlarging 32-bit copy writes straight into the target and repeats a row by copying it.
   const bool directStretch = useS && job.Stretch && !job.Keyed && job.Code == 0xCC &&
                              target.BitsPerPixel == 32 && !target.Mono && job.Src->Raster.BitsPerPixel != 1;
@@ -165,7 +173,7 @@ void Run(const Job& job) {
       if (useS) {
         if (!job.Stretch) {
           LoadSource(*job.Src, dst, r.Left + job.S.Left - job.D.Left, y + job.S.Top - job.D.Top, n,
-                     sBuf.data());
+                     sBuf.data(), job.Keyed);
         } else {
           // Gather from the source row; a row repeated by enlargement is loaded once.
           const int32_t sy = rows[static_cast<size_t>(y - area.Top)];
@@ -174,7 +182,7 @@ void Run(const Job& job) {
             const int32_t from = std::min(cols.front(), cols.back());
             const int32_t to = std::max(cols.front(), cols.back());
             rowBuf.resize(static_cast<size_t>(to - from + 1));
-            LoadSource(*job.Src, dst, from, sy, to - from + 1, rowBuf.data());
+            LoadSource(*job.Src, dst, from, sy, to - from + 1, rowBuf.data(), job.Keyed);
             cachedRow = sy;
             cachedFrom = from;
           }
@@ -201,8 +209,20 @@ void Run(const Job& job) {
       }
       if (useD) LoadRow(target, tx, ty, n, dBuf.data());
       if (job.Keyed) {
-        for (int32_t i = 0; i < n; ++i)
-          out[i] = (sBuf[i] & kWhite) == job.KeyBgra ? dBuf[i] : (sBuf[i] & kWhite) | (dBuf[i] & ~kWhite);
+        // The key is compared with the source's own colour; the rest converts as in a copy.
+        for (int32_t i = 0; i < n; ++i) {
+          const uint32_t own = sBuf[i] & kWhite;
+          if (own == job.KeyBgra) {
+            out[i] = dBuf[i];
+            continue;
+          }
+          uint32_t c = own;
+          if (srcMono && !target.Mono)
+            c = own ? keyBack : keyFore;
+          else if (!srcMono && target.Mono)
+            c = own == job.Src->BkBgra ? kWhite : 0;
+          out[i] = c | (dBuf[i] & ~kWhite);
+        }
       } else if (job.Code == 0xCC) {
         std::memcpy(out.data(), sBuf.data(), static_cast<size_t>(n) * 4);
       } else if (useD) {

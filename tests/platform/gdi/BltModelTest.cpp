@@ -150,6 +150,15 @@ TEST(BltModel, RandomTransfersMatchThePixelModel) {
       w *= pick(0, 3) ? 1 : -1;
     }
 
+    // A colour-keyed copy now and then, keyed on a colour the source really has.
+    const bool keyed = pick(0, 5) == 0;
+    if (keyed) {
+      w = std::abs(w);
+      ssw = std::abs(ssw);
+    }
+    const uint32_t keyBgra = Read(src, pick(0, src.Width - 1), pick(0, src.Height - 1)) & 0x00FFFFFF;
+    const COLORREF key = RGB((keyBgra >> 16) & 0xFF, (keyBgra >> 8) & 0xFF, keyBgra & 0xFF);
+
     // The model, computed before the call from the untouched pixels.
     std::vector<uint32_t> expected(static_cast<size_t>(dst.Width) * dst.Height);
     const uint8_t code = static_cast<uint8_t>(rop >> 16);
@@ -169,9 +178,10 @@ TEST(BltModel, RandomTransfersMatchThePixelModel) {
         const int64_t cx = sx0 + (stretch ? Sample(px - dx0, aw, asw, mirrorX) : px - dx0);
         const int64_t cy = sy0 + (stretch ? Sample(py - dy0, ah, ash, false) : py - dy0);
         uint32_t s = 0;
-        if (((code ^ (code >> 2)) & 0x33) != 0) {
+        if (keyed || ((code ^ (code >> 2)) & 0x33) != 0) {
           if (cx < 0 || cy < 0 || cx >= src.Width || cy >= src.Height) continue;  // no source pixel there
           s = Read(src, cx, static_cast<int32_t>(cy));
+          if (keyed && (s & 0x00FFFFFF) == keyBgra) continue;  // the key leaves the destination
           // The colour and monochrome rules.
           if (srcMono && !dstMono)
             s = Bgra(s ? back : text);
@@ -188,7 +198,9 @@ TEST(BltModel, RandomTransfersMatchThePixelModel) {
         }
         if (dstMono) p = Nearest(kBlackWhite, p) ? 0x00FFFFFF : 0;
         const uint32_t d = e;
-        if (code == 0xCC)
+        if (keyed)
+          e = (s & 0x00FFFFFF) | (d & 0xFF000000);
+        else if (code == 0xCC)
           e = s;
         else if (readsDest)
           e = (Rop3(code, p, s, d) & 0x00FFFFFF) | (d & 0xFF000000);
@@ -197,15 +209,17 @@ TEST(BltModel, RandomTransfersMatchThePixelModel) {
         e = Stored(dstBpp, e);
       }
 
-    if (stretch)
+    if (keyed)
+      ASSERT_TRUE(TransparentBlt(dst.Dc, x, y, w, h, src.Dc, sx, sy, ssw, ssh, key));
+    else if (stretch)
       ASSERT_TRUE(StretchBlt(dst.Dc, x, y, w, h, src.Dc, sx, sy, ssw, ssh, rop));
     else
       ASSERT_TRUE(BitBlt(dst.Dc, x, y, w, h, src.Dc, sx, sy, rop));
     for (int py = 0; py < dst.Height; ++py)
       for (int px = 0; px < dst.Width; ++px)
         ASSERT_EQ(Read(dst, px, py), expected[static_cast<size_t>(py) * dst.Width + px])
-            << "trial " << trial << " bpp " << bpp << " to " << dstBpp << " rop " << std::hex << rop
-            << std::dec << " stretch " << stretch << " at " << px << "," << py;
+            << "trial " << trial << " bpp " << bpp << " to " << dstBpp << " keyed " << keyed << " rop "
+            << std::hex << rop << std::dec << " stretch " << stretch << " at " << px << "," << py;
     SelectObject(dst.Dc, oldBrush);
     DeleteObject(brush);
     DeleteObject(clip);
