@@ -457,6 +457,10 @@ class TPicture : public TPersistent {
   // "All (*.bmp;*.jpg)|*.bmp;*.jpg|Bitmaps (*.bmp)|*.bmp|..." for open dialogs.
   static std::string FileFilter();
   static std::string DefaultExtension();  // "bmp"
+  // The same for the formats whose class is graphicClass or a descendant of it (a dialog that
+  // wants bitmaps only), and the first such format's extension.
+  static std::string FileFilter(const TClassInfo& graphicClass);
+  static std::string DefaultExtension(const TClassInfo& graphicClass);
 
   TNotifyEvent OnChange;
 

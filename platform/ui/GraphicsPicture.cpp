@@ -371,9 +371,14 @@ const TClassInfo* TPicture::FileFormatClass(std::string_view extension) {
 }
 
 std::string TPicture::FileFilter() {
+  return FileFilter(TGraphic::StaticClass());
+}
+
+std::string TPicture::FileFilter(const TClassInfo& graphicClass) {
   std::string all;
   std::string each;
   for (const TFileFormat& f : FileFormats()) {
+    if (!f.Class->InheritsFrom(graphicClass)) continue;
     if (!all.empty()) all += ';';
     all += "*." + f.Extension;
     each += "|" + f.Description + " (*." + f.Extension + ")|*." + f.Extension;
@@ -382,7 +387,13 @@ std::string TPicture::FileFilter() {
 }
 
 std::string TPicture::DefaultExtension() {
-  return FileFormats().empty() ? std::string() : FileFormats().front().Extension;
+  return DefaultExtension(TGraphic::StaticClass());
+}
+
+std::string TPicture::DefaultExtension(const TClassInfo& graphicClass) {
+  for (const TFileFormat& f : FileFormats())
+    if (f.Class->InheritsFrom(graphicClass)) return f.Extension;
+  return std::string();
 }
 
 }  // namespace nyx

@@ -355,6 +355,8 @@ TEST(Pictures, FileFormatsAndErrors) {
             "Portable Network Graphics (*.png)|*.png|JPEG Image File (*.jpg)|*.jpg|JPEG Image File "
             "(*.jpeg)|*.jpeg");
   EXPECT_EQ(TPicture::DefaultExtension(), "bmp");
+  EXPECT_EQ(TPicture::FileFilter(TBitmap::StaticClass()), "All (*.bmp)|*.bmp|Bitmaps (*.bmp)|*.bmp");
+  EXPECT_EQ(TPicture::DefaultExtension(TJPEGImage::StaticClass()), "jpg");
   TPicture picture;
   picture.Bitmap()->SetSize(3, 3);
   try {
