@@ -429,7 +429,6 @@ void TBitmap::Assign(const TPersistent* Source) {
     } else {
       // An independent copy of the pixels, indices and alpha bytes as they are.
       FromRaw(b->ToRaw());
-      if (b->FPixelFormat == pf4bit) FPixelFormat = pf4bit;
     }
     SetTransparent(b->Transparent());
     FTransparentColor = b->FTransparentColor;
