@@ -67,11 +67,27 @@ void FxEffectAtZeroToo(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noex
 constexpr double kExactRootLimit = 1125899906842624.0;  // 2^50
 constexpr int32_t kRingChunk = 512;
 
-// floor(sqrt(u^2 + v^2 + max(u, v))) for u = first..first+len-1 (one more may be written), two
-// at a time through SSE2, which also spares the errno checks of the library call.
+// floor(sqrt(u^2 + v^2 + max(u, v))) for u = first..first+len-1 (up to three more may be
+// written), through SSE2, which also spares the errno checks of the library call. Below 2^23
+// the single-precision root is exact too (checked for every such integer), four at a time.
+constexpr int64_t kFloatRootLimit = int64_t{1} << 23;
+
 void RingRoots(int64_t first, int32_t len, int64_t v, int32_t* root) noexcept {
   const double vv = static_cast<double>(v) * static_cast<double>(v), vd = static_cast<double>(v);
 #if defined(__SSE2__)
+  const int64_t uEnd = first + len + 3;
+  if (uEnd * uEnd + v * v + std::max(uEnd, v) < kFloatRootLimit) {
+    const __m128 vvs = _mm_set1_ps(static_cast<float>(vv)), vds = _mm_set1_ps(static_cast<float>(vd));
+    const __m128 four = _mm_set1_ps(4.0f);
+    const auto f = static_cast<float>(first);
+    __m128 u = _mm_set_ps(f + 3, f + 2, f + 1, f);
+    for (int32_t i = 0; i < len; i += 4) {
+      const __m128 up = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u, u), vvs), _mm_max_ps(u, vds));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(root + i), _mm_cvttps_epi32(_mm_sqrt_ps(up)));
+      u = _mm_add_ps(u, four);
+    }
+    return;
+  }
   const __m128d vvs = _mm_set1_pd(vv), vds = _mm_set1_pd(vd), two = _mm_set1_pd(2.0);
   __m128d u = _mm_set_pd(static_cast<double>(first + 1), static_cast<double>(first));
   for (int32_t i = 0; i < len; i += 2) {
@@ -113,7 +129,7 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
   }
   const int64_t firstSq = int64_t{first} * first, lastSq = int64_t{last} * last;
   const int64_t beyondSq = (int64_t{last} + 1) * (int64_t{last} + 1);
-  alignas(16) std::array<int32_t, kRingChunk + 2> root;
+  alignas(16) std::array<int32_t, kRingChunk + 4> root;
   std::array<uint8_t, kRingChunk> value;
   for (int64_t v = 0; v <= vMax; ++v) {
     uint8_t* rowUp = CY - v >= 0 ? Map + (CY - v) * W : nullptr;
