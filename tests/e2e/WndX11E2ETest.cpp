@@ -135,11 +135,20 @@ TEST_F(X11E2E, ShapedWindowAndPopupAppearInTheRootScreenshot) {
       {290, 230, kBlue, "the popup above the shaped window"},
       {350, 255, kBlue, "the popup over the desktop"},
   };
-  for (const Probe& p : probes) EXPECT_EQ(RootPixel(p.X, p.Y), p.Expected) << p.What;
-  // Our own screen DC reads the same root picture.
+  // Our own screen DC reads the root window; wait until the server has shown everything.
+  auto allShown = [&] {
+    HDC screen = GetDC(nullptr);
+    bool ok = true;
+    for (const Probe& p : probes) ok = ok && GetPixel(screen, p.X, p.Y) == p.Expected;
+    ReleaseDC(nullptr, screen);
+    return ok;
+  };
+  EXPECT_TRUE(PumpUntil(allShown, 5000));
   HDC screen = GetDC(nullptr);
   for (const Probe& p : probes) EXPECT_EQ(GetPixel(screen, p.X, p.Y), p.Expected) << p.What << " (screen DC)";
   ReleaseDC(nullptr, screen);
+  // Another program's screenshot shows the same.
+  for (const Probe& p : probes) EXPECT_EQ(RootPixel(p.X, p.Y), p.Expected) << p.What;
 }
 
 TEST_F(X11E2E, XdotoolClickReachesTheWindowUnderThePointer) {
