@@ -4,12 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/Classes.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/Lists.h"
 #include "platform/ui/Streams.h"
+#include "platform/ui/SysUtils.h"
+#include "platform/wnd/Wnd.h"
 
 namespace nyx {
 
@@ -109,5 +114,113 @@ HRGN RegionFromPicture(TPicture* Picture, int32_t Width, int32_t Height, TColor 
 
 // A pattern brush of button-face and Color cells alternating like a checkerboard.
 HBRUSH CreateCheckerBrush(TColor Color);
+
+// ---- Timer pool ---------------------------------------------------------------------------
+
+// Raised for an operation the object's state does not allow.
+NYX_DECLARE_EXCEPTION(EInvalidOperation, Exception);
+
+// Where failures inside message handlers of the base library go (a pool's tick). The
+// application object installs its own; until then the message goes to standard error.
+using TNyxExceptionHandler = std::function<void(const std::exception& E)>;
+void SetNyxExceptionHandler(TNyxExceptionHandler handler);
+void NyxHandleException(const std::exception& E);
+
+using TNyxTimerPoolEvent = std::function<void(TObject* Sender, uint16_t Ident, int32_t Counter)>;
+using TNyxTimerInterval = uint16_t;  // 1..65535 milliseconds
+
+class TNyxTimerPool;
+
+// One timer of a pool: fires every Interval milliseconds (a multiple of the pool's
+// MinInterval), CallCount times (-1: without limit).
+class TNyxTimerItem : public TObject {
+  NYX_CLASS(TNyxTimerItem, TObject)
+ public:
+  // Raises EInvalidOperation "<class name>: Invalid Owner or List" without both.
+  TNyxTimerItem(TNyxTimerPool* aOwner, TList* aList, uint16_t aIndex);
+  // Disables the item and takes it out of its list.
+  ~TNyxTimerItem() override;
+
+  int32_t CallCount() const { return FCallCount; }
+  void SetCallCount(int32_t value);
+  int32_t Counter() const { return FCounter; }
+  bool Enabled() const { return FEnabled; }
+  // An item whose CallCount is 0 cannot be enabled.
+  void SetEnabled(bool value);
+  uint16_t Ident() const { return FIdent; }
+  uint16_t Interval() const { return FInterval; }
+  // Ignored unless a multiple of the pool's MinInterval; 0 means MinInterval.
+  void SetInterval(uint16_t value);
+  // How many pool ticks make one interval; never 0.
+  int32_t HitValue() const { return FInternal; }
+
+  TNotifyEvent OnTimer;
+
+  // One firing: counts, disables itself at CallCount, then calls OnTimer or the pool's OnTimer.
+  void Timer();
+
+ private:
+  int32_t FCallCount = -1;
+  int32_t FCounter = 0;
+  bool FEnabled = true;
+  uint16_t FIdent = 0;
+  uint16_t FInterval = 1000;
+  int32_t FInternal = 1;
+  TList* FList = nullptr;
+  TNyxTimerPool* FOwner = nullptr;
+};
+
+// Any number of timer items on one platform timer ticking every MinInterval milliseconds,
+// received by a hidden window of the pool.
+class TNyxTimerPool : public TNyxCustomComponent {
+  NYX_CLASS(TNyxTimerPool, TNyxCustomComponent)
+ public:
+  explicit TNyxTimerPool(TComponent* AOwner);
+  static TNyxTimerPool* CreateRunTime(TComponent* aOwner, TNyxTimerInterval MinInterval);
+  ~TNyxTimerPool() override;
+
+  // Raise for an ident already in the pool and for an interval that is not a positive multiple
+  // of MinInterval ("Interval not compatible with MinInterval property!"). Answer the index.
+  int32_t AddTimer(uint16_t Ident, uint16_t wInterval, TNotifyEvent CallProc);
+  int32_t AddTimerExt(uint16_t Ident, uint16_t wInterval, int32_t iCallCount, bool bEnabled,
+                      TNotifyEvent CallProc);
+  void RemoveTimer(uint16_t Ident);
+  void ClearTimers();
+  int32_t IndexOf(uint16_t Ident) const;
+  TNyxTimerItem* GetTimer(uint16_t Ident) const;
+  bool HasTimerProc() const { return static_cast<bool>(FOnTimerEvent); }
+
+  TNyxTimerInterval MinInterval() const { return FInterval; }
+  // Written only while the pool is read from a form or edited in a designer.
+  void SetMinInterval(TNyxTimerInterval value);
+  int32_t ActiveTimers() const;
+  int32_t Count() const { return FList.Count(); }
+  const TNyxAboutVar& About() const { return FAbout; }
+  void SetAbout(const TNyxAboutVar& value) { FAbout = value; }
+  const TNyxTimerPoolEvent& OnTimer() const { return FOnTimerEvent; }
+  void SetOnTimer(TNyxTimerPoolEvent value) { FOnTimerEvent = std::move(value); }
+
+  // Whether the platform timer runs, and the hidden window that receives it (for tests).
+  bool Active() const { return FActive; }
+  HWND TimerWindow() const { return FHWND; }
+
+ protected:
+  // Restarts the platform timer when Active and any item is enabled; raises EOutOfResources
+  // "Not enough timers available" when the platform refuses one.
+  void UpdateTimer(bool Active);
+  LRESULT PoolWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void DoTick();
+
+ private:
+  friend class TNyxTimerItem;
+  bool FActive = false;
+  bool FFLag = false;
+  HWND FHWND;
+  int32_t FPCounter = 0;
+  TNyxTimerInterval FInterval = 1000;
+  TList FList;
+  uint8_t FUpdate = 0;
+  TNyxTimerPoolEvent FOnTimerEvent;
+};
 
 }  // namespace nyx
