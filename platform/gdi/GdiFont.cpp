@@ -248,35 +248,41 @@ class FontInstanceCache {
   std::shared_ptr<FontInstance> Acquire(const ResolvedFontFile& file, int32_t logicalHeight) {
     if (logicalHeight < -kMaxFontPixelHeight || logicalHeight > kMaxFontPixelHeight) return nullptr;
     std::lock_guard lock(FMutex);
-    FT_Face face = OpenFace(file);
-    if (!face) return nullptr;
-
-    const int32_t unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000;
-    int64_t ascentUnits = face->ascender;
-    int64_t descentUnits = -static_cast<int64_t>(face->descender);
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
-      ascentUnits = os2->usWinAscent;
-      descentUnits = os2->usWinDescent;
-    }
+    // The em size first, so a cached instance is found without opening the file again (fonts
+    // are created on every paint).
     int32_t ppem = kDefaultCharHeight;
     if (logicalHeight < 0) {
       ppem = -logicalHeight;
     } else if (logicalHeight > 0) {
       // A positive height is the cell: the em size whose unrounded ascent + descent fits in it.
-      const int64_t cellUnits = std::max<int64_t>(1, ascentUnits + descentUnits);
-      ppem = static_cast<int32_t>(std::max<int64_t>(1, logicalHeight * int64_t{unitsPerEm} / cellUnits));
+      const auto cellKey = std::make_pair(file.File, file.Index);
+      auto cell = FCellUnits.find(cellKey);
+      if (cell == FCellUnits.end()) {
+        FT_Face probe = OpenFace(file);
+        if (!probe) return nullptr;
+        const FaceUnits units = UnitsOf(probe);
+        CloseFace(probe);
+        cell = FCellUnits.emplace(cellKey, units).first;
+      }
+      const int64_t cellUnits = std::max<int64_t>(1, cell->second.Ascent + cell->second.Descent);
+      ppem =
+          static_cast<int32_t>(std::max<int64_t>(1, logicalHeight * int64_t{cell->second.PerEm} / cellUnits));
     }
 
     const auto key = std::make_tuple(file.File, file.Index, file.SynthesizeBold, file.SynthesizeItalic, ppem);
-    if (auto it = FInstances.find(key); it != FInstances.end()) {
-      CloseFace(face);
-      return it->second;
-    }
+    if (auto it = FInstances.find(key); it != FInstances.end()) return it->second;
+
+    FT_Face face = OpenFace(file);
+    if (!face) return nullptr;
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
       CloseFace(face);
       return nullptr;
     }
+    const FaceUnits units = UnitsOf(face);
+    const int32_t unitsPerEm = units.PerEm;
+    const int64_t ascentUnits = units.Ascent;
+    const int64_t descentUnits = units.Descent;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
 
     std::shared_ptr<FontInstance> instance(new FontInstance());
     instance->FImpl = std::make_unique<FontInstance::Impl>();
@@ -307,6 +313,26 @@ class FontInstanceCache {
  private:
   static constexpr size_t kMaxCachedInstances = 64;
 
+  // The design units behind the pixel metrics: the em square and the OS/2 win ascent and
+  // descent (the classic line metrics), or the face's own when the table is missing.
+  struct FaceUnits {
+    int32_t PerEm = 1000;
+    int64_t Ascent = 0;
+    int64_t Descent = 0;
+  };
+  static FaceUnits UnitsOf(FT_Face face) {
+    FaceUnits units;
+    units.PerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000;
+    units.Ascent = face->ascender;
+    units.Descent = -static_cast<int64_t>(face->descender);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+      units.Ascent = os2->usWinAscent;
+      units.Descent = os2->usWinDescent;
+    }
+    return units;
+  }
+
   FT_Face OpenFace(const ResolvedFontFile& file) {
     FreeTypeLibrary& ft = FreeType();
     std::lock_guard lock(ft.Mutex);
@@ -334,6 +360,7 @@ class FontInstanceCache {
 
   std::mutex FMutex;
   std::map<std::tuple<std::string, int32_t, bool, bool, int32_t>, std::shared_ptr<FontInstance>> FInstances;
+  std::map<std::pair<std::string, int32_t>, FaceUnits> FCellUnits;
 };
 
 std::shared_ptr<FontInstance> AcquireFontInstance(const ResolvedFontFile& file, int32_t logicalHeight) {
