@@ -197,6 +197,47 @@ void Region::Offset(int32_t dx, int32_t dy) {
   *this = FromRects(moved.data(), moved.size());
 }
 
+void Region::UniteRect(const RECT& rect) {
+  const Region add(rect);
+  if (add.IsEmpty()) return;
+  const RECT r = add.Rects_.front();
+  if (Rects_.empty()) {
+    Rects_.push_back(r);
+    return;
+  }
+  size_t last = Rects_.size() - 1;
+  while (last > 0 && Rects_[last - 1].Top == Rects_.back().Top) --last;
+  const int32_t top = Rects_.back().Top, bottom = Rects_.back().Bottom;
+  if (r.Top >= bottom) {
+    // A band of its own below everything, or the continuation of a one-span last band.
+    if (r.Top == bottom && last == Rects_.size() - 1 && Rects_.back().Left == r.Left &&
+        Rects_.back().Right == r.Right)
+      Rects_.back().Bottom = r.Bottom;
+    else
+      Rects_.push_back(r);
+    return;
+  }
+  if (r.Top != top || r.Bottom != bottom || r.Left < Rects_.back().Right) {
+    *this = Combine(*this, add, RGN_OR);
+    return;
+  }
+  // Right of everything in the last band, same rows.
+  if (r.Left == Rects_.back().Right)
+    Rects_.back().Right = r.Right;
+  else
+    Rects_.push_back(r);
+  // The grown band may now equal the one it touches above: merge them.
+  if (last == 0) return;
+  size_t prev = last - 1;
+  while (prev > 0 && Rects_[prev - 1].Top == Rects_[last - 1].Top) --prev;
+  if (Rects_[last - 1].Bottom != top || last - prev != Rects_.size() - last) return;
+  for (size_t i = 0; i < last - prev; ++i)
+    if (Rects_[prev + i].Left != Rects_[last + i].Left || Rects_[prev + i].Right != Rects_[last + i].Right)
+      return;
+  for (size_t i = prev; i < last; ++i) Rects_[i].Bottom = bottom;
+  Rects_.resize(last);
+}
+
 Region Region::Intersected(const RECT& r) const {
   return Combine(*this, Region(r), RGN_AND);
 }

@@ -28,6 +28,10 @@ class Region {
   void Offset(int32_t dx, int32_t dy);
   void SetRect(const RECT& r);
 
+  // Adds a rectangle in place: O(1) when it extends the last band or starts a new one below
+  // (a mask picture's runs, row by row), the general union otherwise.
+  void UniteRect(const RECT& r);
+
   // The set operation of the RGN_ modes (RGN_COPY answers a).
   static Region Combine(const Region& a, const Region& b, int mode);
   Region Intersected(const RECT& r) const;

@@ -51,7 +51,10 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
   } else {
     const RegionObject* b = FindRgn(src2);
     if (!b) return ERROR;
-    d->Rgn = Region::Combine(a->Rgn, b->Rgn, mode);  // dest may be either source
+    if (d == a && mode == RGN_OR && b->Rgn.Complexity() == SIMPLEREGION)
+      d->Rgn.UniteRect(b->Rgn.Rects().front());  // growing a region one rectangle at a time
+    else
+      d->Rgn = Region::Combine(a->Rgn, b->Rgn, mode);  // dest may be either source
   }
   return d->Rgn.Complexity();
 }

@@ -112,7 +112,7 @@ TEST(Region, GrowingRowByRowMatchesTheMask) {
     std::bernoulli_distribution on(trial % 2 ? 0.8 : 0.3);
     for (int y = 0; y < kGrid; ++y)
       for (int x = 0; x < kGrid; ++x) m.Bits[y][x] = on(rng);
-    Region r;
+    Region r, grown;
     std::vector<RECT> runs;
     for (int y = 0; y < kGrid; ++y)
       for (int x = 0; x < kGrid;) {
@@ -125,11 +125,30 @@ TEST(Region, GrowingRowByRowMatchesTheMask) {
         const RECT run{x + kBase, y + kBase, x1 + kBase, y + kBase + 1};
         runs.push_back(run);
         r = Region::Combine(r, Region(run), RGN_OR);
+        grown.UniteRect(run);
+        ASSERT_EQ(grown, r);
         x = x1;
       }
     ASSERT_EQ(MaskOf(r), m);
     ExpectCanonical(r);
     ASSERT_EQ(Region::FromRects(runs.data(), runs.size()), r);
+  }
+}
+
+TEST(Region, UniteRectEqualsTheGeneralUnion) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int32_t> coord(-2, 18);
+  for (int trial = 0; trial < 3000; ++trial) {
+    Region a = RandomRegion(rng);
+    // Rectangles near the bottom and right of the region, where the fast paths apply, and anywhere.
+    const RECT b = a.Bounds();
+    RECT r = RandomRect(rng);
+    if (trial % 3 == 0 && !a.IsEmpty())
+      r = {coord(rng), a.Rects().back().Top, coord(rng), a.Rects().back().Bottom};
+    if (trial % 3 == 1) r = {coord(rng), b.Bottom - (trial % 2), coord(rng), b.Bottom + 1 + trial % 4};
+    Region fast = a;
+    fast.UniteRect(r);
+    ASSERT_EQ(fast, Region::Combine(a, Region(r), RGN_OR)) << "trial " << trial;
   }
 }
 
