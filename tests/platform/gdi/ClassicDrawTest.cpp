@@ -228,7 +228,11 @@ TEST(ClassicCaption, WindowHooksSupplyTextAndIcon) {
   test::Canvas withText(120, -18, 32), without(120, -18, 32);
   const RECT r{0, 0, 120, 18};
   ASSERT_TRUE(DrawCaption(GdiWindow(7), withText.Dc, &r, DC_ACTIVE | DC_TEXT));
-  ASSERT_TRUE(DrawCaption(GdiWindow(8), without.Dc, &r, DC_ACTIVE | DC_TEXT));
+  // Any handle type with a 32-bit Value (the window system's HWND) converts implicitly.
+  struct WindowHandle {
+    uint32_t Value;
+  };
+  ASSERT_TRUE(DrawCaption(WindowHandle{8}, without.Dc, &r, DC_ACTIVE | DC_TEXT));
   SetGdiWindowInfoHooks({});
   int differing = 0;
   for (int32_t y = 0; y < 18; ++y)
