@@ -134,6 +134,9 @@ struct WndState {
   HWND ScrollWindow;
   int32_t ScrollBar = -1;
   int32_t ScrollGrabOffset = 0;
+  // A held arrow or page area repeats its scroll: the code, and when it next fires (0: none).
+  WPARAM ScrollRepeatCode = 0;
+  int64_t ScrollRepeatDueNs = 0;
   // DCs handed out by GetDC/BeginPaint that must be deleted on release.
   std::unordered_map<uint32_t, HWND> WindowDcs;
   std::unique_ptr<TopSurface> Screen;  // the screen DC's copy of the composed screen
@@ -168,6 +171,8 @@ bool ScrollBarExists(const Window& w, int32_t bar);
 RECT ScrollBarRect(const Window& w, int32_t bar);  // window coordinates
 void PaintScrollBarsNC(const Window& w, HDC dc);
 bool ScrollBarMouse(HWND hwnd, UINT msg, POINT screen);
+// Fires a due scroll repeat; answers when the next one is due (0: none held).
+int64_t RunScrollRepeat();
 
 // Painting.
 void CreateSurfaceFor(Window& w);

@@ -42,6 +42,13 @@ TimerEntry* EarliestTimer(HWND filter) {
   return best;
 }
 
+// The earlier of a timer's due time (0: none) and a held scroll button's next repeat.
+int64_t NextDue(int64_t timerDue) {
+  const int64_t repeat = Wnd().ScrollRepeatDueNs;
+  if (!repeat) return timerDue;
+  return timerDue ? std::min(timerDue, repeat) : repeat;
+}
+
 uint32_t MessageTime() {
   return static_cast<uint32_t>(WndNowNs() / 1000000);
 }
@@ -90,6 +97,8 @@ bool PeekOnce(MSG* msg, HWND filter, UINT first, UINT last, UINT removeFlags) {
     return true;
   }
   if (InRange(WM_TIMER, first, last) && TakeTimer(filter, remove, msg)) return true;
+  RunScrollRepeat();
+  if (!WndStarted()) return false;
   return false;
 }
 
@@ -125,7 +134,7 @@ bool PeekMessage(MSG* msg, HWND filter, UINT first, UINT last, UINT removeFlags)
   }
   PresentAll();
   if (gIdlePeeks > 0 && InRange(WM_TIMER, first, last)) {
-    if (TimerEntry* t = EarliestTimer(filter); t && Backend() && Backend()->JumpClockTo(t->DueNs)) {
+    if (TimerEntry* t = EarliestTimer(filter); t && Backend() && Backend()->JumpClockTo(NextDue(t->DueNs))) {
       if (TakeTimer(filter, (removeFlags & PM_REMOVE) != 0, msg)) {
         gIdlePeeks = 0;
         return true;
@@ -142,8 +151,9 @@ bool WaitMessage(int32_t timeoutMs) {
   if (PeekOnce(&probe, nullptr, 0, 0, PM_NOREMOVE)) return true;
   PresentAll();
   int32_t wait = timeoutMs;
-  if (TimerEntry* t = EarliestTimer(nullptr)) {
-    const int64_t ns = std::max<int64_t>(t->DueNs - WndNowNs(), 0);
+  const TimerEntry* earliest = EarliestTimer(nullptr);
+  if (earliest || s.ScrollRepeatDueNs) {
+    const int64_t ns = std::max<int64_t>(NextDue(earliest ? earliest->DueNs : 0) - WndNowNs(), 0);
     const int64_t ms = (ns + 999999) / 1000000;
     const int32_t timerWait =
         static_cast<int32_t>(std::min<int64_t>(ms, std::numeric_limits<int32_t>::max()));

@@ -11,6 +11,9 @@ namespace nyx {
 namespace {
 
 constexpr int32_t kMinThumb = 8;
+// A held arrow waits this long before repeating, then repeats at the second rate.
+constexpr int64_t kRepeatDelayNs = 400'000'000;
+constexpr int64_t kRepeatRateNs = 50'000'000;
 
 ScrollBarState* BarOf(Window& w, int32_t bar) {
   if (bar == SB_HORZ) return &w.HBar;
@@ -278,6 +281,22 @@ bool GetScrollBarInfo(HWND hwnd, int32_t objectId, SCROLLBARINFO* info) {
   return true;
 }
 
+int64_t RunScrollRepeat() {
+  WndState& s = Wnd();
+  if (!s.ScrollRepeatDueNs) return 0;
+  if (!FindWindowLive(s.ScrollWindow)) {
+    s.ScrollWindow = nullptr;
+    s.ScrollRepeatDueNs = 0;
+    return 0;
+  }
+  const int64_t now = WndNowNs();
+  if (now >= s.ScrollRepeatDueNs) {
+    s.ScrollRepeatDueNs = now + kRepeatRateNs;
+    SendScroll(s.ScrollWindow, s.ScrollBar, s.ScrollRepeatCode, 0);
+  }
+  return s.ScrollRepeatDueNs;
+}
+
 bool FlatSB_GetScrollProp(HWND hwnd, int32_t property, int32_t* value) {
   (void)property;
   if (!value) return false;
@@ -326,13 +345,26 @@ bool ScrollBarMouse(HWND hwnd, UINT msg, POINT screen) {
       if ((code == SB_LINEUP && (b.Disabled & ESB_DISABLE_LTUP)) ||
           (code == SB_LINEDOWN && (b.Disabled & ESB_DISABLE_RTDN)))
         return true;
+      // Held down, the button repeats until it is released (SB_ENDSCROLL then).
+      s.ScrollWindow = hwnd;
+      s.ScrollBar = bar;
+      s.ScrollRepeatCode = code;
+      s.ScrollRepeatDueNs = WndNowNs() + kRepeatDelayNs;
       SendScroll(hwnd, bar, code, 0);
-      SendScroll(hwnd, bar, SB_ENDSCROLL, 0);
       return true;
     }
     return false;
   }
   if (s.ScrollWindow != hwnd) return false;
+  if (s.ScrollRepeatDueNs) {
+    if (msg == WM_LBUTTONUP) {
+      const int32_t bar = s.ScrollBar;
+      s.ScrollWindow = nullptr;
+      s.ScrollRepeatDueNs = 0;
+      SendScroll(hwnd, bar, SB_ENDSCROLL, 0);
+    }
+    return true;
+  }
   const int32_t bar = s.ScrollBar;
   ScrollBarState& b = *BarOf(*w, bar);
   const RECT r = ScrollBarRect(*w, bar);

@@ -283,6 +283,45 @@ TEST_F(WndTest, ClicksAndDragsOnTheBarScroll) {
   EXPECT_EQ(codes, expected);
 }
 
+TEST_F(WndTest, AHeldArrowRepeatsUntilReleased) {
+  HWND w = Make(WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 100, 200);
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  si.nMax = 99;
+  si.nPage = 10;
+  SetScrollInfo(w, SB_VERT, &si, true);
+  Pump();
+  SCROLLBARINFO info;
+  GetScrollBarInfo(w, OBJID_VSCROLL, &info);
+  const int32_t x = info.rcScrollBar.Left + 4, y = info.rcScrollBar.Bottom - 4;
+  auto count = [&](WPARAM code) {
+    size_t n = 0;
+    for (const Recorded& r : Log) n += r.Message == WM_VSCROLL && LoWord(r.WParam) == code;
+    return n;
+  };
+  Log.clear();
+  Screen->MouseMove(x, y);
+  Screen->MouseButton(x, y, kButtonLeft, true);
+  Pump();
+  EXPECT_EQ(count(SB_LINEDOWN), 1u);
+  Screen->AdvanceClock(399'000'000);
+  Pump();
+  EXPECT_EQ(count(SB_LINEDOWN), 1u);  // not before the repeat delay
+  Screen->AdvanceClock(1'000'000);
+  Pump();
+  EXPECT_EQ(count(SB_LINEDOWN), 2u);
+  Screen->AdvanceClock(50'000'000);
+  Pump();
+  EXPECT_EQ(count(SB_LINEDOWN), 3u);
+  EXPECT_EQ(count(SB_ENDSCROLL), 0u);
+  Screen->MouseButton(x, y, kButtonLeft, false);
+  Pump();
+  Screen->AdvanceClock(500'000'000);
+  Pump();
+  EXPECT_EQ(count(SB_LINEDOWN), 3u);
+  EXPECT_EQ(count(SB_ENDSCROLL), 1u);
+}
+
 TEST_F(WndTest, DraggingTheCaptionMovesTheWindowAndCloseButtonCloses) {
   HWND w = Make(WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100, 200, 100);
   Pump();
