@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/NyxUtils.h"
+#include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxEffect.h"
 #include "engine/NyxFxEffectCompose.h"
 
 namespace nyx {
@@ -114,15 +116,23 @@ void RunComposeSlide(benchmark::State& state, bool blended) {
   ReportFrameCost(state, started);
 }
 
-// The manual composition's own work: the key alpha of the new image, then a procedure that lays
-// half of the new image over the old one (a Slide at 50 %: two row copies per row).
+// The manual composition with the Slide effect at 50 %: the key alpha of the new image, then the
+// procedure drawing half of each image into the frame.
 void BM_ComposeManual(benchmark::State& state) {
   Images im;
+  TNyxFxManualProc slide = nullptr;
+  for (const TNyxFxEffectEntry& e : FxEffectTable())
+    if (std::strcmp(e.Name, "Slide") == 0) slide = reinterpret_cast<TNyxFxManualProc>(e.Proc);
+  if (slide == nullptr) {
+    state.SkipWithError("no Slide effect in the table");
+    return;
+  }
+  TNyxFxAnimationRec settings(nullptr);
   const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
     im.Source.Draw(im.Work, 0, 0);
     FxClearKeyAlphaImage(im.Dest);
-    im.Dest.Draw(im.Work, TRect{0, 0, kW / 2, kH}, TRect{kW / 2, 0, kW, kH});
+    slide(im.Work, im.Dest, settings, 50);
     benchmark::DoNotOptimize(im.Work.Bits());
     benchmark::ClobberMemory();
   }

@@ -252,6 +252,15 @@ TEST_F(EngineTest, AssignCopiesEverySettingWithoutChecks) {
   EXPECT_EQ(b.Effect(), "[ SLIDE ] - Interlace");
   EXPECT_EQ(b.Rotation(), krRotate270);
   EXPECT_NE(b.Bitmap(), a.Bitmap());
+  // The picture is a copy: changing the source's afterwards leaves it.
+  a.Bitmap()->SetSize(3, 2);
+  EXPECT_TRUE(b.Bitmap()->Empty());
+  b.SetBitmap(a.Bitmap());
+  EXPECT_EQ(b.Bitmap()->Width(), 3);
+  a.Bitmap()->SetSize(5, 5);
+  EXPECT_EQ(b.Bitmap()->Width(), 3);
+  b.SetBitmap(nullptr);
+  EXPECT_TRUE(b.Bitmap()->Empty());
   TStringList notSettings;
   EXPECT_THROW(b.Assign(&notSettings), EConvertError);
   EXPECT_THROW(b.Assign(nullptr), EConvertError);
