@@ -165,7 +165,7 @@ int64_t PercentOfCount(uint8_t p, int64_t n) noexcept {
   return RoundExt(static_cast<Extended>(static_cast<int64_t>(p) * n) / 100.0L);
 }
 
-// The retry loop as written: draw until an unmarked cell turns up, mark it, Count times.
+// The plain retry loop: draw until an unmarked cell turns up, mark it, count times.
 void PlainReveal(uint8_t* marks, uint32_t cells, uint32_t count, uint8_t value) noexcept {
   FxRandSeed(cells);
   for (uint32_t k = 0; k < count; ++k) {

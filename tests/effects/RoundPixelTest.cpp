@@ -92,7 +92,7 @@ TEST(RoundPixel, MatchesTheRetryLoopAndItsGeneratorState) {
   }
 }
 
-// Above the remembered-order budget the retry loop runs as written.
+// Above the remembered-order budget the plain retry loop runs.
 TEST(RoundPixel, HugeGridsUseThePlainReading) {
   const auto expected = LiteralPixel(TPixelKind::Pixel, 4097, 4097, 1);
   const uint32_t expectedState = FxRandState();
@@ -123,7 +123,7 @@ TEST(RoundPixel, EachFrameKeepsThePreviousFramesCells) {
 
 // Pixel rounds p / 100 x N with p / 100 in extended; Pixel fade rounds the exact p x N / 100.
 // These grids sit where the two, and plain doubles, part ways.
-TEST(RoundPixel, CountsAreRoundedAsSpecified) {
+TEST(RoundPixel, CountsRoundInExtendedPrecision) {
   struct TCase {
     TNyxFxFadeProc Proc;
     int32_t W, H;
@@ -167,7 +167,7 @@ TEST(RoundPixel, PixelLineLastFrameIsWholeOnWideGrids) {
     const auto map = RunEffect(FxPixelLine, w, 2, 100);
     EXPECT_TRUE(std::all_of(map.begin(), map.end(), [](uint8_t c) { return c == 255; })) << w;
   }
-  // One percent below, the ramp is as written.
+  // One percent below, the ramp is unchanged.
   EXPECT_EQ(RunEffect(FxPixelLine, 318, 1, 99), LiteralPixel(TPixelKind::PixelLine, 318, 1, 99));
 }
 
