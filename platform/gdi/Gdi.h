@@ -16,7 +16,7 @@ namespace nyx {
 // type so a region cannot be passed where a brush is expected. Value 0 is the null handle.
 
 enum class GdiKind : uint8_t {
-  None = 0,
+  Invalid = 0,  // not "None": X11 headers define that as a macro
   Dc = 1,
   Bitmap = 2,
   Region = 3,
