@@ -37,12 +37,21 @@ struct TEngineTimer {
     if (Value == Enabled && (!Value || Running)) return;
     Enabled = Value;
     if (!Value) {
-      if (Running && IsWindow(Window)) KillTimer(Window, kEngineTimerId);
+      if (Running && WndBackend() != nullptr && IsWindow(Window)) KillTimer(Window, kEngineTimerId);
       Running = false;
       return;
     }
     Running = false;
     if (WndBackend() == nullptr) return;
+    try {
+      Start();
+    } catch (...) {
+      // No timer: PlayTransition then plays the ticks itself.
+      Running = false;
+    }
+  }
+
+  void Start() {
     if (!IsWindow(Window)) {
       Window = CreateWindowEx(0, "", "NyxFxEngineTimer", 0, 0, 0, 0, 0, nullptr);
       if (!Window) return;
