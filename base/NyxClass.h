@@ -117,9 +117,6 @@ HBRUSH CreateCheckerBrush(TColor Color);
 
 // ---- Timer pool ---------------------------------------------------------------------------
 
-// Raised for an operation the object's state does not allow.
-NYX_DECLARE_EXCEPTION(EInvalidOperation, Exception);
-
 // Where failures inside message handlers of the base library go (a pool's tick). The
 // application object installs its own; until then the message goes to standard error.
 using TNyxExceptionHandler = std::function<void(const std::exception& E)>;

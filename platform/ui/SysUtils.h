@@ -45,6 +45,7 @@ NYX_DECLARE_EXCEPTION(EParserError, Exception);
 NYX_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 NYX_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
 NYX_DECLARE_EXCEPTION(EOutOfResources, Exception);
+NYX_DECLARE_EXCEPTION(EInvalidOperation, Exception);  // an operation the object's state does not allow
 
 // The messages that more than one file raises.
 inline constexpr const char* SAssignError = "Cannot assign a %s to a %s.";
