@@ -81,9 +81,10 @@ class TRevealOrder {
 };
 
 // A few orders are kept: a tiled or rotated transition meets up to four distinct tile sizes.
-// Beyond the cell budget the plain reading runs instead (same maps, just slower).
+// An order costs 8 bytes a cell; the budget (64 MiB, a 3840 x 2160 grid fits) bounds what is
+// kept, and beyond it the plain reading runs instead (same maps, just slower).
 constexpr size_t kCachedOrders = 4;
-constexpr uint64_t kCachedCellBudget = uint64_t{16} << 20;
+constexpr uint64_t kCachedCellBudget = uint64_t{8} << 20;
 
 class TRevealCache {
  public:
