@@ -152,6 +152,8 @@ TEST(TextFont, Utf8AndUtf16Decoding) {
   EXPECT_EQ(DecodeUtf16(u"\U0001F600x"), U"\U0001F600x");
   EXPECT_EQ(DecodeUtf16(std::u16string(1, char16_t(0xD800)) + u"x"), U"\uFFFDx");
   EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98\x80"), u"\U0001F600");
+  const LOGFONTW log = MakeLogFont("Caf\xC3\xA9 \xF0\x9F\x98\x80 Sans", -11);
+  EXPECT_EQ(LogFontFaceName(log), "Caf\xC3\xA9 \xF0\x9F\x98\x80 Sans");
 }
 
 }  // namespace
