@@ -137,26 +137,71 @@ void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept 
   }
 }
 
+// After the triangle, each family of DiagonalIn is a fan: lines sharing one end while the other
+// walks along an edge one cell per line, all with the same major axis. With s steps from a
+// line's start, its minor offset is floor(((s + 1) * a - 1) / m). At every position along the
+// major axis, neighbouring lines of the fan are at most one cell apart and move the same way as
+// the walking end advances, so the lines through that position cover one unbroken run, from
+// the first line's cell there to the last one's: filling those runs writes exactly the cells
+// the lines would (one value, so their order does not matter).
+inline int64_t FanOffset(int64_t steps, int64_t a, int64_t m) noexcept {
+  return ((steps + 1) * a - 1) / m;
+}
+
+inline void FillColumn(uint8_t* map, int32_t w, int64_t x, int64_t y0, int64_t y1, uint8_t v) noexcept {
+  for (int64_t y = y0; y <= y1; ++y) map[y * w + x] = v;
+}
+
+inline void FillRowSpan(uint8_t* map, int32_t w, int64_t y, int64_t x0, int64_t x1, uint8_t v) noexcept {
+  if (x0 <= x1) std::memset(map + y * w + x0, v, static_cast<size_t>(x1 - x0 + 1));
+}
+
 // From the bottom-left and the top-right corner toward the main diagonal. Each family starts
-// with diagonals from its corner while both ends advance (a triangle, as above).
+// with diagonals from its corner while both ends advance (a triangle, as above), then fans out.
+// a <= W - 1 and b <= H - 1, so every cell of these lines lies inside the grid.
 template <TNyxFxProfile P>
 void DiagonalInBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
-  TNyxFxLines lines{map, w, h};
   const uint8_t v = FxFlatValue(P, p);
   const int32_t a = RoundPercentOf(p, w - 1);
   const int32_t b = RoundPercentOf(p, h - 1);
   if (a > b) {
-    // (0, H-1-k)-(j, H-1) with k = j up to b, then k = b.
+    // (0, H-1-k)-(j, H-1) with k = j up to b, then the fan from (0, H-1-b) to (j, H-1), j > b.
     FillCornerTriangle(map, w, h, TCorner::BottomLeft, b, v);
-    for (int32_t j = b + 1; j <= a; ++j) lines.Add(0, h - 1 - b, j, h - 1, v);
-    // (W-1-t, 0)-(W-1, k) with k = t up to b, then k = b.
+    // (W-1-t, 0)-(W-1, k) with k = t up to b, then the fan from (W-1-t, 0) to (W-1, b), t > b.
     FillCornerTriangle(map, w, h, TCorner::TopRight, b, v);
-    for (int32_t t = b + 1; t <= a; ++t) lines.Add(w - 1 - t, 0, w - 1, b, v);
+    if (b == 0) {  // the fans are runs of the bottom and the top row
+      FillRowSpan(map, w, h - 1, 0, a, v);
+      FillRowSpan(map, w, 0, w - 1 - a, w - 1, v);
+      return;
+    }
+    const int64_t y0 = h - 1 - b;
+    for (int64_t i = 0; i <= a; ++i) {  // column i: lines j = max(i, b + 1)..a, offset falls with j
+      const int64_t jLo = std::max<int64_t>(i, b + 1);
+      FillColumn(map, w, i, y0 + FanOffset(i, b, a), y0 + FanOffset(i, b, jLo), v);
+    }
+    for (int64_t u = 0; u <= a; ++u) {  // column W-1-u: lines t = max(u, b + 1)..a, offset grows with t
+      const int64_t tLo = std::max<int64_t>(u, b + 1);
+      FillColumn(map, w, w - 1 - u, FanOffset(tLo - u, b, tLo), FanOffset(a - u, b, a), v);
+    }
   } else {
+    // (0, H-1-k)-(j, H-1) with j = k up to a, then the fan from (0, H-1-k) to (a, H-1), k > a.
     FillCornerTriangle(map, w, h, TCorner::BottomLeft, a, v);
-    for (int32_t k = a + 1; k <= b; ++k) lines.Add(0, h - 1 - k, a, h - 1, v);
+    // (W-1-k, 0)-(W-1, k) with j = W-1-k down to W-1-a, then the fan from (W-1-a, 0) to (W-1, k).
     FillCornerTriangle(map, w, h, TCorner::TopRight, a, v);
-    for (int32_t k = a + 1; k <= b; ++k) lines.Add(w - 1 - a, 0, w - 1, k, v);
+    if (b == a) return;
+    if (a == 0) {  // the fans are runs of the left and the right column
+      FillColumn(map, w, 0, h - 1 - b, h - 1, v);
+      FillColumn(map, w, w - 1, 0, b, v);
+      return;
+    }
+    for (int64_t d = 0; d <= b; ++d) {  // row H-1-d: lines k = max(d, a + 1)..b, offset grows with k
+      const int64_t kLo = std::max<int64_t>(d, a + 1);
+      FillRowSpan(map, w, h - 1 - d, FanOffset(kLo - d, a, kLo), FanOffset(b - d, a, b), v);
+    }
+    for (int64_t y = 0; y <= b; ++y) {  // row y: lines k = max(y, a + 1)..b, offset falls with k
+      const int64_t kLo = std::max<int64_t>(y, a + 1);
+      FillRowSpan(map, w, y, w - 1 - a + FanOffset(y, a, b), w - 1 - a + FanOffset(y, a, kLo), v);
+    }
   }
 }
 

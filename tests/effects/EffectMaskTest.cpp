@@ -211,6 +211,55 @@ TEST(EffectMask, SlideDiagonalOutTakesBothBranches) {
             Rows({{F, F, o}, {F, F, o}, {F, F, F}, {F, F, F}, {F, F, F}, {o, F, F}}));
 }
 
+// The diagonal families exactly as their rules read, one line after the other; the effects
+// fill the corner triangles and fans in runs instead and must give the same cells.
+void DiagonalByLines(uint8_t* map, int w, int h, int p, uint8_t v) {
+  const int a = 2 * MulDiv(w - 1, p, 100), b = 2 * MulDiv(h - 1, p, 100);
+  if (a > b) {
+    for (int j = 0, k = 0; j <= a; ++j, k += k < b) DrawMapLine(map, w, h, 0, k, j, 0, v);
+  } else {
+    for (int k = 0, j = 0; k <= b; ++k, j += j < a) DrawMapLine(map, w, h, 0, k, j, 0, v);
+  }
+}
+
+void DiagonalInByLines(uint8_t* map, int w, int h, int p, uint8_t v) {
+  const int a = static_cast<int>(RoundHalfEven(static_cast<Extended>(p) / 100 * (w - 1)));
+  const int b = static_cast<int>(RoundHalfEven(static_cast<Extended>(p) / 100 * (h - 1)));
+  if (a > b) {
+    for (int j = 0, k = 0; j <= a; ++j, k += k < b) DrawMapLine(map, w, h, 0, h - 1 - k, j, h - 1, v);
+    for (int j = w - 1, k = 0; j >= w - 1 - a; --j, k += k < b) DrawMapLine(map, w, h, j, 0, w - 1, k, v);
+  } else {
+    for (int k = 0, j = 0; k <= b; ++k, j += j < a) DrawMapLine(map, w, h, 0, h - 1 - k, j, h - 1, v);
+    for (int k = 0, j = w - 1; k <= b; ++k, j -= j > w - 1 - a) DrawMapLine(map, w, h, j, 0, w - 1, k, v);
+  }
+}
+
+TEST(EffectMask, DiagonalFamiliesMatchTheirLineByLineDefinition) {
+  const struct {
+    Proc proc;
+    void (*reference)(uint8_t*, int, int, int, uint8_t);
+    bool fade;
+    const char* name;
+  } cases[] = {
+      {FxSlideDiagonal, DiagonalByLines, false, "SlideDiagonal"},
+      {FxFadeDiagonal, DiagonalByLines, true, "FadeDiagonal"},
+      {FxSlideDiagonalIn, DiagonalInByLines, false, "SlideDiagonalIn"},
+      {FxFadeDiagonalIn, DiagonalInByLines, true, "FadeDiagonalIn"},
+  };
+  const int sizes[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144};
+  for (const auto& c : cases) {
+    for (int w : sizes) {
+      for (int h : sizes) {
+        for (int p = 1; p <= 100; p += (p < 10 ? 1 : 7)) {
+          std::vector<uint8_t> expected(static_cast<size_t>(w * h), 0);
+          c.reference(expected.data(), w, h, p, c.fade ? static_cast<uint8_t>(MulDiv(p, 255, 100)) : 255);
+          ASSERT_EQ(MapOf(c.proc, w, h, p), expected) << c.name << " " << w << "x" << h << " p=" << p;
+        }
+      }
+    }
+  }
+}
+
 TEST(EffectMask, RowEffectsOnSmallGrids) {
   constexpr uint8_t F = 255, o = 0;
   struct Case {
