@@ -107,7 +107,7 @@ void PaintThemedFrame(const Window& w, const FrameLayout& f, HDC dc, bool active
   if (font) SelectObject(dc, font);
   SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
   SetBkMode(dc, TRANSPARENT);
-  const std::u16string text = Utf8ToUtf16(w.Text);
+  const std::u16string text = WndUtf8ToUtf16(w.Text);
   if (!small) {
     bool icon = false;
     if (sysMenu) {

@@ -11,7 +11,7 @@
 
 namespace nyx {
 
-std::u16string Utf8ToUtf16(const std::string& s) {
+std::u16string WndUtf8ToUtf16(const std::string& s) {
   std::u16string out;
   for (size_t i = 0; i < s.size();) {
     const uint8_t c = static_cast<uint8_t>(s[i]);
@@ -45,7 +45,7 @@ namespace {
 
 std::u16string WindowTextHook(uint32_t window) {
   Window* w = FindWindow(HWND(window));
-  return w ? Utf8ToUtf16(w->Text) : std::u16string();
+  return w ? WndUtf8ToUtf16(w->Text) : std::u16string();
 }
 
 HICON WindowIconHook(uint32_t window) {
