@@ -145,7 +145,7 @@ inline constexpr UINT WM_NCLBUTTONUP = 0x00A2;
 inline constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
-inline constexpr UINT WM_CHAR = 0x0102;
+inline constexpr UINT WM_CHAR = 0x0102;  // wParam: one Unicode code point
 inline constexpr UINT WM_SYSKEYDOWN = 0x0104;
 inline constexpr UINT WM_SYSKEYUP = 0x0105;
 inline constexpr UINT WM_COMMAND = 0x0111;
@@ -472,8 +472,11 @@ int32_t GetWindowRgn(HWND hwnd, HRGN region);
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 void PostQuitMessage(int32_t exitCode);
-// Waits for the next message; false on WM_QUIT.
+// Waits for the next message; false on WM_QUIT. Throws std::logic_error when nothing can ever
+// arrive (a virtual clock with no timer and no input waiting).
 bool GetMessage(MSG* msg, HWND filter = nullptr, UINT first = 0, UINT last = 0);
+// On a virtual clock, a PeekMessage right after one that found nothing moves the clock to the
+// next timer instead of answering "nothing" again.
 bool PeekMessage(MSG* msg, HWND filter, UINT first, UINT last, UINT removeFlags);
 bool WaitMessage(int32_t timeoutMs = -1);
 bool TranslateMessage(const MSG* msg);
