@@ -68,9 +68,43 @@ void FxKeySpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept
   }
 }
 
+namespace {
+
+struct TCopyBlock {
+  TNyxFxColor Pixels[16];
+};
+
+// Copies non-overlapping runs loading each 64-byte block before storing the previous one.
+void CopyLoadingAhead(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept {
+  int32_t i = 0;
+  TCopyBlock next;
+  std::memcpy(&next, Src, sizeof(next));
+  for (; i + 32 <= Count; i += 16) {
+    const TCopyBlock current = next;
+    std::memcpy(&next, Src + i + 16, sizeof(next));
+    std::memcpy(Dst + i, &current, sizeof(current));
+  }
+  std::memcpy(Dst + i, &next, sizeof(next));
+  for (i += 16; i < Count; ++i) Dst[i] = Src[i];
+}
+
+}  // namespace
+
 void FxCopySpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept {
   if (Count <= 0 || Src == Dst) return;
-  std::memmove(Dst, Src, static_cast<size_t>(Count) * sizeof(TNyxFxColor));
+  const auto s = reinterpret_cast<uintptr_t>(Src);
+  const auto d = reinterpret_cast<uintptr_t>(Dst);
+  const uintptr_t bytes = static_cast<uintptr_t>(Count) * sizeof(TNyxFxColor);
+  const bool overlap = d < s + bytes && s < d + bytes;
+  // Two images of one size allocated one after the other put the target a few bytes ahead of
+  // the source modulo 4 KiB; a plain forward copy then makes every load wait for the store to
+  // the same page offset (4K aliasing), five times slower. Loading one block ahead avoids it.
+  const uintptr_t pageOffset = (d - s) & 4095;
+  if (!overlap && Count >= 32 && pageOffset > 0 && pageOffset < 32) {
+    CopyLoadingAhead(Src, Dst, Count);
+    return;
+  }
+  std::memmove(Dst, Src, static_cast<size_t>(bytes));
 }
 
 void FxFillSpan(TNyxFxColor* Dst, int32_t Count, TNyxFxColor Value) noexcept {

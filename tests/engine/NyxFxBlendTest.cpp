@@ -226,6 +226,26 @@ TEST(FxBlend, CopySpanMovesOverlappingRuns) {
   EXPECT_EQ(run, (std::vector<TNyxFxColor>{1, 2, 3, 4, 5, 5}));
 }
 
+// Separate runs at every small distance past a multiple of 4 KiB (where the copy loads ahead)
+// and a few others, for counts around the 16-pixel blocks.
+TEST(FxBlend, CopySpanAtEveryRelativeOffset) {
+  std::vector<TNyxFxColor> memory(4096);
+  for (int32_t gap = 0; gap < 40; ++gap) {
+    for (const int32_t count : {0, 1, 15, 16, 31, 32, 33, 47, 48, 63, 64, 100, 1000}) {
+      for (size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<TNyxFxColor>(i * 2654435761u);
+      const std::vector<TNyxFxColor> before = memory;
+      const int32_t src = 3, dst = 3 + 1024 * (1 + gap / 20) + gap;
+      FxBlendTable.CopySpan(memory.data() + src, memory.data() + dst, count);
+      for (int32_t i = 0; i < static_cast<int32_t>(memory.size()); ++i) {
+        const bool written = i >= dst && i < dst + count;
+        ASSERT_EQ(memory[static_cast<size_t>(i)],
+                  written ? before[static_cast<size_t>(src + i - dst)] : before[static_cast<size_t>(i)])
+            << "gap " << gap << " count " << count << " at " << i;
+      }
+    }
+  }
+}
+
 TEST(FxBlend, FillAndAlphaRoutines) {
   std::vector<TNyxFxColor> bits(6 * 6, 0x01020304);
   FxBlendTable.FillBlock(bits.data(), 6, 3, 4, 3, 4, 0xAABBCCDD);
