@@ -716,6 +716,18 @@ TEST_F(EngineTest, ATickAllocatesNothing) {
   canvas.SetHandle(HDC());
 }
 
+TEST_F(EngineTest, WithoutAWindowSystemPlayTransitionPlaysTheTicksItself) {
+  TNyxFxBitmap source, dest;
+  Make(source, 4, 4, 0xFF000000u);
+  Make(dest, 4, 4, 0xFFFFFFFFu);
+  TNyxFxAnimationRec rec(nullptr);
+  rec.SetEffect("[ FADE ] - Recording");
+  rec.SetTime(50);
+  PlayTransition(nullptr, 0, 0, &source, &dest, &rec);
+  EXPECT_FALSE(FxEngineTimerRunning());
+  EXPECT_EQ(Percents(), (std::vector<int>{40, 80, 100}));
+}
+
 // ---- Playing through the window system ----------------------------------------------------
 
 class PlayTest : public EngineTest {
@@ -798,6 +810,21 @@ TEST_F(PlayTest, ATransitionStartedFromAHandlerWhileAnotherPlaysBothFinish) {
   EXPECT_EQ(slide, (std::vector<int>{20, 40, 60, 80, 100}));
   DestroyWindow(window);
   gNested = nullptr;
+}
+
+TEST_F(PlayTest, AQuitRequestDuringATransitionIsKeptForTheOuterLoop) {
+  TNyxFxBitmap source, dest;
+  Make(source, 4, 4, 0xFF000000u);
+  Make(dest, 4, 4, 0xFFFFFFFFu);
+  TNyxFxAnimationRec rec(nullptr);
+  rec.SetEffect("[ FADE ] - Recording");
+  PostQuitMessage(3);
+  PlayTransition(nullptr, 0, 0, &source, &dest, &rec);
+  EXPECT_EQ(gCalls.size(), 20u);  // played to its end
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 3u);
 }
 
 TEST_F(PlayTest, TheEngineTimerRunsOnlyWhileASlotPlays) {
