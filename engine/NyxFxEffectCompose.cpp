@@ -281,32 +281,39 @@ class TSlideComposer {
     }
   }
 
-  // The same for one tile of one-pixel cells (TileCount 1, Resolution 1, the usual setting):
-  // pixel (x, y) lies in cells x - 1 and x across and y - 1 and y down, the tile's span is the
-  // whole image, and the rotation is fixed for the loop.
+  // The same for a single tile (TileCount 1, the usual setting): the tile's span is the whole
+  // grid, pixel (x, y) lies in cell columns x div S and, on a border, the one before, likewise
+  // for rows, and the rotation is fixed for the loop.
   template <TNyxFxRotation Rot>
-  void ComposeOpaqueUnitCells() noexcept {
-    for (int64_t py = 0; py < FMaxH; ++py) {
+  void ComposeOpaqueOneTile() noexcept {
+    const int64_t spanW = int64_t{FS} * FC, spanH = int64_t{FS} * FR;
+    const int64_t rows = std::min(FMaxH, spanH + 1), cols = std::min(FMaxW, spanW + 1);
+    for (int64_t py = 0; py < rows; ++py) {
+      const int64_t jHi = std::min<int64_t>(py / FS, FR - 1), jLo = py >= 1 ? (py - 1) / FS : 0;
       TNyxFxColor* workRow = FWork + py * FWorkW;
-      for (int64_t px = 0; px < FMaxW; ++px) {
-        if (UnitVisit<Rot>(workRow[px], px, py, px, py)) continue;
-        if (py > 0 && UnitVisit<Rot>(workRow[px], px, py, px, py - 1)) continue;
-        if (px > 0 && UnitVisit<Rot>(workRow[px], px, py, px - 1, py)) continue;
-        if (px > 0 && py > 0) UnitVisit<Rot>(workRow[px], px, py, px - 1, py - 1);
+      int64_t q = 0, r = 0;  // px div S and px mod S
+      for (int64_t px = 0; px < cols; ++px) {
+        const int64_t iHi = std::min<int64_t>(q, FC - 1), iLo = px >= 1 && r == 0 ? q - 1 : iHi;
+        TNyxFxColor& w = workRow[px];
+        if (!OneTileVisit<Rot>(w, px, py, iHi, jHi) &&
+            !(jLo != jHi && OneTileVisit<Rot>(w, px, py, iHi, jLo)) &&
+            !(iLo != iHi && OneTileVisit<Rot>(w, px, py, iLo, jHi)))
+          if (iLo != iHi && jLo != jHi) OneTileVisit<Rot>(w, px, py, iLo, jLo);
+        if (++r == FS) r = 0, ++q;
       }
     }
   }
 
-  void ComposeOpaqueUnitCells() noexcept {
+  void ComposeOpaqueOneTile() noexcept {
     switch (FRotation) {
       case krNone:
-        return ComposeOpaqueUnitCells<krNone>();
+        return ComposeOpaqueOneTile<krNone>();
       case krRotate90:
-        return ComposeOpaqueUnitCells<krRotate90>();
+        return ComposeOpaqueOneTile<krRotate90>();
       case krRotate180:
-        return ComposeOpaqueUnitCells<krRotate180>();
+        return ComposeOpaqueOneTile<krRotate180>();
       case krRotate270:
-        return ComposeOpaqueUnitCells<krRotate270>();
+        return ComposeOpaqueOneTile<krRotate270>();
     }
   }
 
@@ -389,10 +396,10 @@ class TSlideComposer {
     }
   }
 
-  // Cell (i, j)'s visit of pixel (px, py) at Resolution 1 in a single tile; true when it applies.
+  // Cell (i, j)'s visit of pixel (px, py) in a single tile; true when it applies.
   template <TNyxFxRotation Rot>
-  __attribute__((always_inline)) bool UnitVisit(TNyxFxColor& w, int64_t px, int64_t py, int64_t i,
-                                                int64_t j) const noexcept {
+  __attribute__((always_inline)) bool OneTileVisit(TNyxFxColor& w, int64_t px, int64_t py, int64_t i,
+                                                   int64_t j) const noexcept {
     const TNyxFxSlideCell* rec;
     int64_t sc, sr;
     if constexpr (Rot == krNone) {
@@ -409,7 +416,7 @@ class TSlideComposer {
       sc = rec->Row, sr = FR - 1 - rec->Col;
     }
     if ((rec->Alpha & 0xFF) == 0) return false;
-    const int64_t sx = px + sc - i, sy = py + sr - j;
+    const int64_t sx = px + (sc - i) * FS, sy = py + (sr - j) * FS;
     if (sx < 0 || sx >= FDestW || sy < 0 || sy >= FDestH || sx > FTileW || sy > FTileH) return false;
     const TNyxFxColor d = FDest[sy * FDestW + sx];
     if ((d >> 24) == 0) return false;
@@ -471,8 +478,8 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
   if (blends) {
     for (int32_t tx = 0; tx < T; ++tx)
       for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumns(tx, ty);
-  } else if (T == 1 && S == 1) {
-    composer.ComposeOpaqueUnitCells();
+  } else if (T == 1) {
+    composer.ComposeOpaqueOneTile();
   } else {
     composer.ComposeOpaque(T);
   }

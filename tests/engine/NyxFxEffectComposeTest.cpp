@@ -404,10 +404,11 @@ TEST_F(ComposeTest, SlideMatchesTheDefinitionForEveryRotationResolutionAndTiling
     bool opaque;        // records only 0 or 255 (the fast paths), or blending ones too (column order)
     int32_t destW = 0, destH = 0;  // a Dest of another size than Work
   } cases[] = {
-      {11, 7, 1, 1, false, false},       {11, 7, 1, 1, false, true},         {11, 7, 1, 1, true, true},
-      {17, 12, 3, 2, false, false},      {17, 12, 3, 2, false, true},        {17, 12, 2, 3, true, false},
-      {9, 13, 4, 1, false, true},        {20, 9, 1, 4, true, true},          {20, 9, 2, 2, false, true},
-      {8, 6, 1, 1, false, true, 16, 12}, {8, 6, 1, 1, false, false, 16, 12}, {8, 6, 2, 2, false, true, 5, 4}};
+      {11, 7, 1, 1, false, false},        {11, 7, 1, 1, false, true},         {11, 7, 1, 1, true, true},
+      {17, 12, 3, 2, false, false},       {17, 12, 3, 2, false, true},        {17, 12, 2, 3, true, false},
+      {9, 13, 4, 1, false, true},         {20, 9, 1, 4, true, true},          {20, 9, 2, 2, false, true},
+      {8, 6, 1, 1, false, true, 16, 12},  {8, 6, 1, 1, false, false, 16, 12}, {8, 6, 2, 2, false, true, 5, 4},
+      {13, 9, 3, 1, false, true, 20, 14}, {13, 9, 2, 1, true, true, 7, 5}};
   for (const Case& c : cases)
     for (TNyxFxRotation rot : {krNone, krRotate90, krRotate180, krRotate270}) {
       const int32_t C = c.w / c.S / c.T + 1, R = c.h / c.S / c.T + 1;
