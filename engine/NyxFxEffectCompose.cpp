@@ -44,6 +44,12 @@ void AlphaRowOnePixelPerCell(TNyxFxColor* __restrict Out, const uint8_t* __restr
   }
 }
 
+// Alpha bytes from consecutive cells, colour bytes kept; vectorised like the loop above.
+void AlphaRowFromCells(TNyxFxColor* __restrict Out, const uint8_t* __restrict Cells, int32_t Count) noexcept {
+  for (int32_t i = 0; i < Count; ++i)
+    Out[i] = (Out[i] & 0x00FFFFFFu) | (static_cast<TNyxFxColor>(Cells[i]) << 24);
+}
+
 // One pixel row of the tiled map into the alpha bytes of DestRow (Width pixels), with the alpha of
 // key-coloured pixels cleared in the same pass (the result of the key routine run afterwards).
 // Row y lies in tile row y div (S R); inside a tile the 16.16 steps start at 0, so the map row is
@@ -104,7 +110,12 @@ void WriteMapToAlpha(TNyxFxBitmap& Image, int32_t Left, int32_t Top, int32_t Wid
     const int64_t mapRow = fy >> 16;
     TNyxFxColor* row = Row(Image, static_cast<int32_t>(py));
     int64_t fx = fx0;
-    if (mapRow < R) {
+    if (mapRow < R && dx == 65536 && (fx0 & 0xFFFF) == 0) {
+      // One pixel per cell: the cells of the row in order, as far as the map reaches.
+      const int64_t first = fx0 >> 16;
+      const int64_t count = std::min(clipRight - clipLeft, static_cast<int64_t>(C) - first);
+      if (count > 0) AlphaRowFromCells(row + clipLeft, Map + mapRow * C + first, static_cast<int32_t>(count));
+    } else if (mapRow < R) {
       const uint8_t* cells = Map + mapRow * C;
       for (int64_t px = clipLeft; px < clipRight; ++px) {
         const int64_t cell = fx >> 16;

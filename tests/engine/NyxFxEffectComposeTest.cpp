@@ -51,6 +51,10 @@ TEST_F(ComposeTest, WriteMapToAlphaScalesByNearestCellInFixedPoint) {
       // Clipped on the left: the start is MulDiv(2 * 2, 65535, 4) = 65535, still cell 0, then
       // 98303 (cell 1); the rectangle ends at pixel 2.
       {3, 1, -2, 0, 4, 1, 2, 1, {5, 6}, {"5 6 0"}},
+      // One pixel per cell; clipped on the left the start is 65535 (the 65535 of the formula), so
+      // the first pixel still shows cell 0.
+      {3, 1, 0, 0, 3, 1, 3, 1, {1, 2, 3}, {"1 2 3"}},
+      {3, 1, -1, 0, 3, 1, 3, 1, {1, 2, 3}, {"1 2 0"}},
       // Nothing for an empty map or rectangle.
       {2, 1, 0, 0, 0, 1, 1, 1, {9}, {"0 0"}},
       {2, 1, 0, 0, 2, 1, 0, 1, {9}, {"0 0"}},
