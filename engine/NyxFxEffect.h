@@ -210,6 +210,7 @@ class TNyxFxMultiObject : public TObject {
 
  private:
   std::unique_ptr<TNyxFxTimer> FStopwatch;  // reused tick after tick: a tick allocates nothing
+  int32_t FDepth = 0;                       // ticks nested through a step's message loop
 };
 
 // The shared engine timer: enabled exactly while a slot is active. Running tells whether the

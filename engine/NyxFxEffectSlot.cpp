@@ -388,7 +388,15 @@ const TClassInfo& TNyxFxMultiObject::StaticClass() {
 }
 
 void TNyxFxMultiObject::DoMultiTimer(TObject* /*Sender*/) {
-  FxStartStopwatch(FStopwatch);
+  // A tick inside a tick (a step that waits in the message loop) measures with a stopwatch of
+  // its own, so it does not restart the outer one.
+  std::unique_ptr<TNyxFxTimer> nested;
+  std::unique_ptr<TNyxFxTimer>& watch = FDepth == 0 ? FStopwatch : nested;
+  struct DepthGuard {
+    int32_t& Depth;
+    ~DepthGuard() { --Depth; }
+  } depth{++FDepth};
+  FxStartStopwatch(watch);
   // A step that raises must not starve the other slots of their tick or lose the correction;
   // the first exception is passed on once the pass is complete.
   std::exception_ptr failure;
@@ -401,7 +409,7 @@ void TNyxFxMultiObject::DoMultiTimer(TObject* /*Sender*/) {
   }
   // Seconds added to a millisecond counter: far below a millisecond per tick, so the play time
   // is set by the tick count alone.
-  const float seconds = FxStopStopwatch(FStopwatch);
+  const float seconds = FxStopStopwatch(watch);
   for (TNyxFxSlot& s : gSlots) s.ElapsedMs += seconds;
   if (failure) std::rethrow_exception(failure);
 }

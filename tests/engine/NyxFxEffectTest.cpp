@@ -812,6 +812,38 @@ TEST_F(PlayTest, ATransitionStartedFromAHandlerWhileAnotherPlaysBothFinish) {
   gNested = nullptr;
 }
 
+TEST_F(PlayTest, ATransitionStartedInsideAStepPlaysWhileTheOuterSlotOnlyAdvances) {
+  TNyxFxBitmap source, dest, source2, dest2;
+  Make(source, 8, 8, 0xFF000000u);
+  Make(dest, 8, 8, 0xFFFFFFFFu);
+  Make(source2, 4, 4, 0xFF000000u);
+  Make(dest2, 4, 4, 0xFFFFFFFFu);
+  TNyxFxAnimationRec outer(nullptr), inner(nullptr);
+  outer.SetEffect("[ FADE ] - Recording");
+  inner.SetEffect("[ SLIDE ] - Interlace");
+  inner.SetTime(100);
+  static Nested sNested{};
+  sNested = Nested{&source2, &dest2, &inner};
+  gNested = &sNested;
+  gDuringStep = [] {
+    gDuringStep = nullptr;
+    PlayTransition(nullptr, 0, 0, gNested->Source, gNested->Dest, gNested->Settings);
+    gNested->Done = true;
+  };
+  PlayTransition(nullptr, 0, 0, &source, &dest, &outer);
+  EXPECT_TRUE(sNested.Done);
+  EXPECT_FALSE(AnySlotActive());
+  // The outer slot's first frame (5 %) waits for the inner one's five ticks, which only move
+  // the outer play time on: its next frame is at 35 %.
+  std::vector<int> fade, slide;
+  for (const Call& c : gCalls) (c.w == 9 ? fade : slide).push_back(c.percent);
+  std::vector<int> expected{5};
+  for (int p = 35; p <= 100; p += 5) expected.push_back(p);
+  EXPECT_EQ(fade, expected);
+  EXPECT_EQ(slide, (std::vector<int>{20, 40, 60, 80, 100}));
+  gNested = nullptr;
+}
+
 TEST_F(PlayTest, AQuitRequestDuringATransitionIsKeptForTheOuterLoop) {
   TNyxFxBitmap source, dest;
   Make(source, 4, 4, 0xFF000000u);
