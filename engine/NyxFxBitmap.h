@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace nyx {
 
 class TCanvas;
 class TGraphic;
+class TStream;
 class TNyxFxBitmap;
+class TNyxFxBitmapLink;
 
 // 0xAARRGGBB, never premultiplied; bytes blue, green, red, alpha in memory.
 using TNyxFxColor = uint32_t;
@@ -163,8 +166,82 @@ class TNyxFxBitmap : public TPersistent {
   // The whole image at (X, Y) of the canvas's DC.
   void Draw(TCanvas* Canvas, int32_t X, int32_t Y) const;
 
+  // The other forms: a position draws the source rectangle (or the whole image) unscaled at it,
+  // a destination rectangle alone receives the whole image scaled into it. Canvas forms draw on
+  // the canvas's DC; a nil canvas draws nothing.
+  void Draw(HDC DC, int32_t X, int32_t Y) const;
+  void Draw(HDC DC, int32_t X, int32_t Y, const TRect& SrcRect) const;
+  void Draw(HDC DC, const TRect& DstRect) const;
+  void Draw(TCanvas* Canvas, int32_t X, int32_t Y, const TRect& SrcRect) const;
+  void Draw(TCanvas* Canvas, const TRect& DstRect) const;
+  void Draw(TCanvas* Canvas, const TRect& DstRect, const TRect& SrcRect) const;
+  void Draw(TNyxFxBitmap& Bitmap, int32_t X, int32_t Y, const TRect& SrcRect) const;
+  void Draw(TNyxFxBitmap& Bitmap, const TRect& DstRect) const;
+
+  // SrcRect repeated unscaled over DstRect from its top-left corner; the tiles at the right and
+  // bottom edges are cut and show the top-left part of SrcRect. TileClip draws only the tiles
+  // that meet DstClip (every tile when DstClip is empty), each whole.
+  void Tile(HDC DC, const TRect& DstRect, const TRect& SrcRect) const;
+  void Tile(TCanvas* Canvas, const TRect& DstRect, const TRect& SrcRect) const;
+  void Tile(TNyxFxBitmap& Bitmap, const TRect& DstRect, const TRect& SrcRect) const;
+  void TileClip(HDC DC, const TRect& DstRect, const TRect& DstClip, const TRect& SrcRect) const;
+  void TileClip(TCanvas* Canvas, const TRect& DstRect, const TRect& DstClip, const TRect& SrcRect) const;
+  void TileClip(TNyxFxBitmap& Bitmap, const TRect& DstRect, const TRect& DstClip, const TRect& SrcRect) const;
+
+  // Bitmap's SrcRect merged behind this image's pixels at (X, Y): it shows through pixels of
+  // alpha 0 (replaced) and 1..254 (this pixel blended over it); opaque pixels stay.
+  void MergeDraw(const TNyxFxBitmap& Bitmap, int32_t X, int32_t Y, TRect SrcRect);
+  // Rows reversed top to bottom.
+  void FlipHorz();
+  // The alpha of Rect clipped to the image.
+  void SetAlpha(uint8_t Alpha, const TRect& Rect) noexcept;
+  // Examines the whole image whatever ARect holds.
+  void CheckingAlphaBlend(const TRect& ARect) noexcept;
+  // Pixels whose red, green and blue each lie within 5 of Color's become the key with alpha 0;
+  // Transparent tells whether any did. The rectangle form examines the whole image too.
+  void CheckingTransparent(TNyxFxColor Color) noexcept;
+  void CheckingTransparent(const TRect& ARect, TNyxFxColor Color) noexcept;
+
+  // Colour operations in the hue-saturation-lightness model; pixels of alpha 0 stay, the others
+  // keep their alpha. Saturation and hue wrap around 255 instead of clamping.
+  void ChangeBitmapBrightness(int32_t DeltaBrightness) noexcept;
+  void ChangeBitmapSat(int32_t DeltaSat) noexcept;
+  void ChangeBitmapHue(int32_t DeltaHue) noexcept;
+  void SetBitmapHue(int32_t Hue) noexcept;
+
+  // The image stream: the name as a stream string, width and height (32-bit signed), then the
+  // pixels top row first. The flags are not stored.
+  void SaveToStream(TStream& Stream) const;
+  // Reads what SaveToStream wrote; a negative height means rows stored from the bottom. Raises
+  // EReadError, with the image and the stream position as they were, for a truncated header, a
+  // negative width, the height INT_MIN, more than kNyxFxMaxBitmapBytes of pixels, or a new size
+  // whose pixels the stream does not hold. At the current size a short stream fills what it
+  // delivers and the rest of the pixels stay.
+  void LoadFromStream(TStream& Stream);
+  // A Windows bitmap file at the platform bitmap's default depth, the image drawn in its mode.
+  void SaveToBitmapFile(const std::string& AFileName) const;
+  // The bitmap resource ResName of a resource module file (or of the program's own module when
+  // the file cannot be opened). Raises EResNotFound for a missing resource and EReadError for
+  // a bitmap header whose size the resource cannot hold.
+  void LoadFromResource(const std::string& ResFileName, const std::string& ResName);
+  // An 8-bit PCX picture (run-length or raw data, palette at the end of the stream or the
+  // default one for version 3), opaque. Another manufacturer byte loads nothing. Raises
+  // EReadError, the image unchanged, for a header shorter than 128 bytes, a maximum below the
+  // minimum, or more than kNyxFxMaxBitmapBytes of pixels.
+  void LoadFromPcxStream(TStream& Stream);
+
+  // A new link, owned by the caller, to Rect of this image under the image's name. The text
+  // form reads "Left,Top,Right,Bottom"; malformed text gives (0, 0, 0, 0).
+  std::unique_ptr<TNyxFxBitmapLink> GetBitmapLink(const TRect& Rect);
+  std::unique_ptr<TNyxFxBitmapLink> GetBitmapLink(const std::string& Rect);
+
  private:
   void ReleaseSurface() noexcept;
+  // What a DC draws onto (another image, a DIB section or the platform), looked up once.
+  struct TDCTarget;
+  static TDCTarget ResolveDC(HDC DC);
+  // The core onto a DC whose target was looked up already.
+  void DrawOnDC(HDC DC, const TDCTarget& Target, const TRect& DstRect, const TRect& SrcRect) const;
 
   PNyxFxColorArray FBits = nullptr;
   int32_t FWidth = 0;
@@ -176,6 +253,71 @@ class TNyxFxBitmap : public TPersistent {
   bool FAlphaBlend = false;
   bool FTransparent = false;
   bool FNewFormat = false;
+};
+
+// A named rectangle of an image (not owned), with its own stream form (the name and the four
+// edges) and the record of where the rectangle holds non-opaque pixels.
+class TNyxFxBitmapLink : public TPersistent {
+  NYX_CLASS(TNyxFxBitmapLink, TPersistent)
+ public:
+  // Never a masked pixel for CheckingMasked, whatever its alpha.
+  static constexpr TNyxFxColor kUnmaskedValue = 0x33333333u;
+
+  TNyxFxBitmapLink() = default;
+  ~TNyxFxBitmapLink() override = default;
+
+  void Assign(const TPersistent* Source) override;
+
+  // An image and a rectangle whose extents multiply (in 32 bits) to more than 0.
+  bool GetAssigned() const noexcept;
+  bool Assigned() const noexcept { return GetAssigned(); }
+  TNyxFxBitmap* Image() const noexcept { return FImage; }
+  void SetImage(TNyxFxBitmap* Value) noexcept { FImage = Value; }
+  const TRect& Rect() const noexcept { return FRect; }
+  void SetRect(const TRect& Value) noexcept { FRect = Value; }
+  const std::string& Name() const noexcept { return FName; }
+  void SetName(const std::string& Value) { FName = Value; }
+  int32_t GetLeft() const noexcept { return FRect.Left; }
+  int32_t GetTop() const noexcept { return FRect.Top; }
+  int32_t GetRight() const noexcept { return FRect.Right; }
+  int32_t GetBottom() const noexcept { return FRect.Bottom; }
+  void SetLeft(int32_t Value) noexcept { FRect.Left = Value; }
+  void SetTop(int32_t Value) noexcept { FRect.Top = Value; }
+  void SetRight(int32_t Value) noexcept { FRect.Right = Value; }
+  void SetBottom(int32_t Value) noexcept { FRect.Bottom = Value; }
+  int32_t Left() const noexcept { return GetLeft(); }
+  int32_t Top() const noexcept { return GetTop(); }
+  int32_t Right() const noexcept { return GetRight(); }
+  int32_t Bottom() const noexcept { return GetBottom(); }
+  bool Masked() const noexcept { return FMasked; }
+  void SetMasked(bool Value) noexcept { FMasked = Value; }
+  bool MaskedBorder() const noexcept { return FMaskedBorder; }
+  void SetMaskedBorder(bool Value) noexcept { FMaskedBorder = Value; }
+  bool MaskedAngles() const noexcept { return FMaskedAngles; }
+  void SetMaskedAngles(bool Value) noexcept { FMaskedAngles = Value; }
+
+  // Where non-opaque pixels lie: Margin gives the widths of the left, top, right and bottom
+  // bands; without margins Masked reports any such pixel of the rectangle.
+  void CheckingMasked() noexcept;
+  void CheckingMasked(const TRect& Margin) noexcept;
+
+  // The image's rectangle at (X, Y), in the image's mode; nothing without an image or with an
+  // empty rectangle.
+  void Draw(TCanvas* Canvas, int32_t X, int32_t Y) const;
+  void Draw(TNyxFxBitmap& Bitmap, int32_t X, int32_t Y) const;
+
+  // The name as a stream string, then Left, Top, Right, Bottom (32-bit signed). A short stream
+  // leaves the edges it does not hold as they were.
+  void LoadFromStream(TStream& Stream);
+  void SaveToStream(TStream& Stream) const;
+
+ private:
+  TNyxFxBitmap* FImage = nullptr;
+  TRect FRect{};
+  std::string FName;
+  bool FMaskedBorder = false;
+  bool FMaskedAngles = false;
+  bool FMasked = false;
 };
 
 // The image whose surface DC is, or nil.

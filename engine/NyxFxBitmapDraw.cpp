@@ -12,6 +12,7 @@
 #include "base/NyxUtils.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBitmapBlend.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/SysUtils.h"
 
 namespace nyx {
@@ -309,27 +310,168 @@ void TNyxFxBitmap::Draw(TNyxFxBitmap& Bitmap, int32_t X, int32_t Y) const {
        TRect{0, 0, FWidth, FHeight});
 }
 
-void TNyxFxBitmap::Draw(HDC DC, const TRect& DstRect, const TRect& SrcRect) const {
-  if (TNyxFxBitmap* target = FindBitmapByDC(DC)) {
-    POINT origin;
-    GetWindowOrgEx(DC, &origin);
-    Draw(*target, ToDevice(DstRect, origin), SrcRect);
+// Where a draw onto a DC lands, found once per call (per Tile call for tiling): another image,
+// a bottom-up 32-bit DIB section, or the platform.
+struct TNyxFxBitmap::TDCTarget {
+  TNyxFxBitmap* Image = nullptr;
+  TNyxFxDibInfo Dib{};
+  POINT Origin{};
+};
+
+TNyxFxBitmap::TDCTarget TNyxFxBitmap::ResolveDC(HDC DC) {
+  TDCTarget t;
+  t.Image = FindBitmapByDC(DC);
+  if (t.Image == nullptr) {
+    const TNyxFxDibInfo dib = FxBlendTable.GetDib(DC);
+    if (dib.Bits != nullptr && dib.BitsPerPixel == 32 && dib.Height > 0 && dib.Width > 0) t.Dib = dib;
+  }
+  if (t.Image != nullptr || t.Dib.Bits != nullptr) GetWindowOrgEx(DC, &t.Origin);
+  return t;
+}
+
+void TNyxFxBitmap::DrawOnDC(HDC DC, const TDCTarget& t, const TRect& DstRect, const TRect& SrcRect) const {
+  if (t.Image != nullptr) {
+    Draw(*t.Image, ToDevice(DstRect, t.Origin), SrcRect);
     return;
   }
-  const TNyxFxDibInfo dib = FxBlendTable.GetDib(DC);
-  if (dib.Bits != nullptr && dib.BitsPerPixel == 32 && dib.Height > 0 && dib.Width > 0) {
-    POINT origin;
-    GetWindowOrgEx(DC, &origin);
+  if (t.Dib.Bits != nullptr) {
     const TFxDrawDibProc draw = FAlphaBlend    ? FxBlendTable.DrawDibAlpha
                                 : FTransparent ? FxBlendTable.DrawDibKey
                                                : FxBlendTable.DrawDibCopy;
-    draw(*this, dib, ToDevice(DstRect, origin), SrcRect);
+    draw(*this, t.Dib, ToDevice(DstRect, t.Origin), SrcRect);
     return;
   }
   const TFxDrawDCProc draw = FAlphaBlend    ? FxBlendTable.DrawDCAlpha
                              : FTransparent ? FxBlendTable.DrawDCKey
                                             : FxBlendTable.DrawDCCopy;
   draw(*this, DC, DstRect, SrcRect);
+}
+
+void TNyxFxBitmap::Draw(HDC DC, const TRect& DstRect, const TRect& SrcRect) const {
+  const TDCTarget target = ResolveDC(DC);
+  DrawOnDC(DC, target, DstRect, SrcRect);
+}
+
+// ---- the other forms ----------------------------------------------------------------------
+
+namespace {
+
+// (X, Y) with the size of R, clamped where X + width would leave 32 bits.
+TRect PlacedAt(int32_t X, int32_t Y, int32_t width, int32_t height) noexcept {
+  return TRect{X, Y, Clamp32(int64_t{X} + width), Clamp32(int64_t{Y} + height)};
+}
+
+}  // namespace
+
+void TNyxFxBitmap::Draw(HDC DC, int32_t X, int32_t Y) const {
+  Draw(DC, PlacedAt(X, Y, FWidth, FHeight), TRect{0, 0, FWidth, FHeight});
+}
+
+void TNyxFxBitmap::Draw(HDC DC, int32_t X, int32_t Y, const TRect& SrcRect) const {
+  Draw(DC, PlacedAt(X, Y, RectWidth(SrcRect), RectHeight(SrcRect)), SrcRect);
+}
+
+void TNyxFxBitmap::Draw(HDC DC, const TRect& DstRect) const {
+  Draw(DC, DstRect, TRect{0, 0, FWidth, FHeight});
+}
+
+void TNyxFxBitmap::Draw(TCanvas* Canvas, int32_t X, int32_t Y, const TRect& SrcRect) const {
+  if (Canvas != nullptr) Draw(Canvas->Handle(), X, Y, SrcRect);
+}
+
+void TNyxFxBitmap::Draw(TCanvas* Canvas, const TRect& DstRect) const {
+  if (Canvas != nullptr) Draw(Canvas->Handle(), DstRect);
+}
+
+void TNyxFxBitmap::Draw(TCanvas* Canvas, const TRect& DstRect, const TRect& SrcRect) const {
+  if (Canvas != nullptr) Draw(Canvas->Handle(), DstRect, SrcRect);
+}
+
+void TNyxFxBitmap::Draw(TNyxFxBitmap& Bitmap, int32_t X, int32_t Y, const TRect& SrcRect) const {
+  Draw(Bitmap, PlacedAt(X, Y, RectWidth(SrcRect), RectHeight(SrcRect)), SrcRect);
+}
+
+void TNyxFxBitmap::Draw(TNyxFxBitmap& Bitmap, const TRect& DstRect) const {
+  Draw(Bitmap, DstRect, TRect{0, 0, FWidth, FHeight});
+}
+
+// ---- tiling -------------------------------------------------------------------------------
+
+namespace {
+
+// Visits the tiles of SrcRect over DstRect, columns outer and rows inner, each column ending
+// at its first empty tile; Skip decides which tiles are left out (a skipped tile goes on to the
+// next row). Every tile is handed to Draw with the source part of its own size, so no tile
+// scales. Coordinates are computed in 64 bits, so huge rectangles cannot wrap.
+template <typename TSkip, typename TDraw>
+void ForEachTile(const TRect& DstRect, const TRect& SrcRect, TSkip&& Skip, TDraw&& Draw) {
+  const int64_t w = int64_t{SrcRect.Right} - SrcRect.Left, h = int64_t{SrcRect.Bottom} - SrcRect.Top;
+  if (w == 0 || h == 0) return;
+  const int64_t dw = int64_t{DstRect.Right} - DstRect.Left, dh = int64_t{DstRect.Bottom} - DstRect.Top;
+  const int64_t nx = dw / w + (dw % w != 0 ? 1 : 0), ny = dh / h + (dh % h != 0 ? 1 : 0);
+  if (nx < 0) return;
+  // An inverted source makes tiles that move backwards and never meet DstRect after the first;
+  // the loops still end at the first empty tile of each column.
+  for (int64_t c = 0; c <= nx; ++c) {
+    for (int64_t r = 0; r <= ny; ++r) {
+      const int64_t left = DstRect.Left + c * w, top = DstRect.Top + r * h;
+      const TRect tile{Clamp32(std::max<int64_t>(left, DstRect.Left)),
+                       Clamp32(std::max<int64_t>(top, DstRect.Top)),
+                       Clamp32(std::min<int64_t>(left + w, DstRect.Right)),
+                       Clamp32(std::min<int64_t>(top + h, DstRect.Bottom))};
+      if (RectIsEmpty(tile)) break;
+      if (Skip(tile)) continue;
+      const bool whole = RectWidth(tile) == w && RectHeight(tile) == h;
+      Draw(tile, whole ? SrcRect
+                       : TRect{SrcRect.Left, SrcRect.Top, Clamp32(int64_t{SrcRect.Left} + RectWidth(tile)),
+                               Clamp32(int64_t{SrcRect.Top} + RectHeight(tile))});
+    }
+  }
+}
+
+constexpr auto kNoSkip = [](const TRect&) { return false; };
+
+// A tile is drawn when the clip is empty or the tile meets it.
+auto OutsideClip(const TRect& DstClip) {
+  return [DstClip](const TRect& tile) {
+    if (RectIsEmpty(DstClip)) return false;
+    return std::max(tile.Left, DstClip.Left) >= std::min(tile.Right, DstClip.Right) ||
+           std::max(tile.Top, DstClip.Top) >= std::min(tile.Bottom, DstClip.Bottom);
+  };
+}
+
+}  // namespace
+
+void TNyxFxBitmap::Tile(HDC DC, const TRect& DstRect, const TRect& SrcRect) const {
+  // The DC's image or DIB section is looked up once for all tiles.
+  const TDCTarget target = ResolveDC(DC);
+  ForEachTile(DstRect, SrcRect, kNoSkip,
+              [&](const TRect& tile, const TRect& part) { DrawOnDC(DC, target, tile, part); });
+}
+
+void TNyxFxBitmap::Tile(TCanvas* Canvas, const TRect& DstRect, const TRect& SrcRect) const {
+  if (Canvas != nullptr) Tile(Canvas->Handle(), DstRect, SrcRect);
+}
+
+void TNyxFxBitmap::Tile(TNyxFxBitmap& Bitmap, const TRect& DstRect, const TRect& SrcRect) const {
+  ForEachTile(DstRect, SrcRect, kNoSkip,
+              [&](const TRect& tile, const TRect& part) { Draw(Bitmap, tile, part); });
+}
+
+void TNyxFxBitmap::TileClip(HDC DC, const TRect& DstRect, const TRect& DstClip, const TRect& SrcRect) const {
+  ForEachTile(DstRect, SrcRect, OutsideClip(DstClip),
+              [&](const TRect& tile, const TRect& part) { Draw(DC, tile, part); });
+}
+
+void TNyxFxBitmap::TileClip(TCanvas* Canvas, const TRect& DstRect, const TRect& DstClip,
+                            const TRect& SrcRect) const {
+  if (Canvas != nullptr) TileClip(Canvas->Handle(), DstRect, DstClip, SrcRect);
+}
+
+void TNyxFxBitmap::TileClip(TNyxFxBitmap& Bitmap, const TRect& DstRect, const TRect& DstClip,
+                            const TRect& SrcRect) const {
+  ForEachTile(DstRect, SrcRect, OutsideClip(DstClip),
+              [&](const TRect& tile, const TRect& part) { Draw(Bitmap, tile, part); });
 }
 
 }  // namespace nyx
