@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "base/NyxClassApplication.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/gdi/GdiTheme.h"
+#include "platform/ui/Forms.h"
 
 namespace nyx {
 namespace {
@@ -48,6 +48,19 @@ std::vector<std::string> Lines(const std::string& text) {
   }
   lines.push_back(text.substr(start));
   return lines;
+}
+
+// Whether line is head, then `stamps` times " [" + a non-empty stamp + "]", then tail.
+bool StampedLine(const std::string& line, const std::string& head, int stamps, const std::string& tail) {
+  if (line.rfind(head, 0) != 0) return false;
+  size_t at = head.size();
+  for (int i = 0; i < stamps; ++i) {
+    if (line.compare(at, 2, " [") != 0) return false;
+    size_t close = line.find(']', at + 2);
+    if (close == std::string::npos || close == at + 2) return false;
+    at = close + 1;
+  }
+  return line.substr(at) == tail;
 }
 
 class ApplicationTest : public ::testing::Test {
@@ -240,17 +253,20 @@ TEST_F(ApplicationTest, MaskCharacters) {
   struct Case {
     std::string mask;
     TNyxApplicationOptions extra;
-    std::string expected;  // regular expression of the whole line
+    std::string head;
+    int stamps;
+    std::string tail;
   } cases[] = {
-      {"l", {}, "bare"},
-      {"xlyz", {}, "bare"},
-      {"lxl", {}, "barebare"},
-      {"#l", {}, "00004: bare"},
-      {"#l", {aoLogTime, aoLogDate}, "00005: bare"},
-      {"tdl", {}, "bare"},
-      {"#tdl", {aoLogTime, aoLogDate}, R"(00007:  \[[^\]]+\] \[[^\]]+\]bare)"},
-      {"dl", {aoLogDate}, R"( \[[^\]]+\]bare)"},
-      {"", {}, ""},
+      {"l", {}, "", 0, "bare"},
+      {"xlyz", {}, "", 0, "bare"},
+      {"lxl", {}, "", 0, "barebare"},
+      {"#l", {}, "00004: ", 0, "bare"},
+      {"#l", {aoLogTime, aoLogDate}, "00005: ", 0, "bare"},
+      {"tdl", {}, "", 0, "bare"},
+      {"#tdl", {aoLogTime, aoLogDate}, "00007: ", 2, "bare"},
+      {"dl", {aoLogDate}, "", 1, "bare"},
+      {"ltd", {aoLogTime}, "bare", 1, ""},
+      {"", {}, "", 0, ""},
   };
   TNyxApplicationOptions base = app_->Options();
   for (const Case& c : cases) {
@@ -259,7 +275,7 @@ TEST_F(ApplicationTest, MaskCharacters) {
     app_->LogWrite("bare");
     std::vector<std::string> lines = Lines(ReadFile(Log()));
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], std::regex(c.expected)))
+    EXPECT_TRUE(StampedLine(lines[lines.size() - 2], c.head, c.stamps, c.tail))
         << c.mask << ": " << lines[lines.size() - 2];
   }
   // Without aoLogNr the number is left out though it is still counted.
@@ -270,7 +286,7 @@ TEST_F(ApplicationTest, MaskCharacters) {
   app_->LogWrite("numbered");
   std::vector<std::string> lines = Lines(ReadFile(Log()));
   EXPECT_EQ(lines[lines.size() - 3], "plain");
-  EXPECT_EQ(lines[lines.size() - 2], "00011: numbered");
+  EXPECT_EQ(lines[lines.size() - 2], "00012: numbered");
 }
 
 TEST_F(ApplicationTest, TheTimeAndDateEntry) {
@@ -281,7 +297,8 @@ TEST_F(ApplicationTest, TheTimeAndDateEntry) {
   app_->LogWrite("text");
   std::vector<std::string> lines = Lines(ReadFile(Log()));
   ASSERT_EQ(lines.size(), 11u);
-  EXPECT_TRUE(std::regex_match(lines[9], std::regex(R"(00003:  \[[^\]]+\] \[[^\]]+\]text)"))) << lines[9];
+  EXPECT_TRUE(StampedLine(lines[9], "00003: ", 2, "text")) << lines[9];
+  EXPECT_EQ(lines[9].substr(0, 9), "00003:  [");
 }
 
 TEST_F(ApplicationTest, SpecialEntriesAreNotCounted) {
@@ -640,6 +657,27 @@ TEST_F(ApplicationTest, EditModeChangeEvent) {
   app_->SetEditMode(TNyxEditModes{});
   EXPECT_EQ(senders, (std::vector<TObject*>{app_.get(), app_.get()}));
   EXPECT_EQ(app_->EditMode(), TNyxEditModes{});
+}
+
+TEST_F(ApplicationTest, ThePlatformApplicationAnswersWithoutHooks) {
+  SetNyxAppPlatform({});
+  FormsSession forms;
+  Application->SetTitle("Real Title");
+  EXPECT_EQ(NyxAppTitle(), "Real Title");
+  HWND window = Application->Handle();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(NyxAppWindow(), window);
+  EXPECT_EQ(NyxAppMainFormWindow(), HWND());
+  EXPECT_EQ(app_->GetDefaultRegPath(), "Software\\Real Title\\");
+  app_->SetUnicodeTitle("Wide title");
+  EXPECT_EQ(GetWindowText(window), "Wide title");
+  EXPECT_EQ(app_->UnicodeTitle(), "Wide title");
+
+  auto fake = std::make_shared<FakeSession>();
+  SetNyxSessionService(fake);
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(app_->QuitWindows(ecRestart));
+  EXPECT_TRUE(Application->Terminated());
 }
 
 // ---- Themes --------------------------------------------------------------------------------
