@@ -4,6 +4,7 @@
 // their items; on screen each paints itself completely.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -319,6 +320,73 @@ class TListBox : public TCustomListBox {
   NYX_CLASS(TListBox, TCustomListBox)
  public:
   explicit TListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
+};
+
+enum class TComboBoxStyle : uint8_t {
+  csDropDown,
+  csSimple,
+  csDropDownList,
+  csOwnerDrawFixed,
+  csOwnerDrawVariable
+};
+using enum TComboBoxStyle;
+extern const TEnumInfo kComboBoxStyleInfo;
+
+class TComboListBox;
+
+// A field with a button that drops a list down in a popup window. csDropDown lets the user
+// type; csDropDownList only picks. OnChange fires for changes the user makes, never for code.
+class TCustomComboBox : public TWinControl {
+  NYX_CLASS(TCustomComboBox, TWinControl)
+ public:
+  explicit TCustomComboBox(TComponent* AOwner);
+  ~TCustomComboBox() override;
+  TStrings* Items() const { return FItems.get(); }
+  int32_t ItemIndex() const { return FItemIndex; }
+  void SetItemIndex(int32_t v);
+  TComboBoxStyle Style() const { return FStyle; }
+  void SetStyle(TComboBoxStyle v);
+  int32_t DropDownCount() const { return FDropDownCount; }
+  void SetDropDownCount(int32_t v) { FDropDownCount = std::max(v, 1); }
+  int32_t ItemHeight() const { return FItemHeight; }
+  void SetItemHeight(int32_t v) { FItemHeight = std::max(v, 1); }
+  std::string Text() const override { return FText; }
+  void SetText(const std::string& v) override;
+  bool DroppedDown() const { return FDroppedDown; }
+  void SetDroppedDown(bool v);
+  // The popup list while it exists (tests and the drop-down's own handling).
+  TCustomListBox* DropDownList() const;
+  bool IsCaptionStored() const override { return false; }
+  TColor DefaultColor() const override { return clWindow; }
+  void WndProc(TMessage& Message) override;
+  TNotifyEvent OnChange;
+  TNotifyEvent OnSelect;
+  TNotifyEvent OnDropDown;
+  TNotifyEvent OnCloseUp;
+
+ protected:
+  friend class TComboListBox;
+  void CreateParams(TCreateParams& Params) override;
+  void PaintHandler(HDC dc, bool intoGivenDC) override;
+  bool WantsKey(uint16_t key, TShiftState shift) const override;
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  void KeyPress(char32_t& Key) override;
+  void CloseUp(bool accept);
+  void SelectByUser(int32_t index);
+  RECT ButtonRect() const;
+  std::unique_ptr<TStringList> FItems;
+  std::unique_ptr<TComboListBox> FList;
+  int32_t FItemIndex = -1;
+  TComboBoxStyle FStyle = csDropDown;
+  int32_t FDropDownCount = 8;
+  int32_t FItemHeight = 13;
+  bool FDroppedDown = false;
+};
+
+class TComboBox : public TCustomComboBox {
+  NYX_CLASS(TComboBox, TCustomComboBox)
+ public:
+  explicit TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {}
 };
 
 // A process-wide text clipboard shared by the edits of this program.
