@@ -20,11 +20,26 @@ namespace nyx {
 
 TNyxApplication* NyxAppObject = nullptr;
 
+namespace {
+bool gHandlesApplicationExceptions = false;
+}
+
 void InitializeNyxApplication() {
-  if (!NyxAppObject) NyxAppObject = new TNyxApplication(nullptr);
+  if (NyxAppObject) return;
+  NyxAppObject = new TNyxApplication(nullptr);
+  // The object's handler is meant for the platform application's unhandled exceptions; a
+  // program that placed its own keeps it.
+  if (Application && !Application->OnException) {
+    Application->OnException = [](TObject* sender, const Exception& e) {
+      if (NyxAppObject) NyxAppObject->HandleException(sender, e);
+    };
+    gHandlesApplicationExceptions = true;
+  }
 }
 
 void FinalizeNyxApplication() {
+  if (gHandlesApplicationExceptions && Application) Application->OnException = nullptr;
+  gHandlesApplicationExceptions = false;
   delete NyxAppObject;
   NyxAppObject = nullptr;
 }
@@ -319,8 +334,8 @@ void TNyxApplication::LogWrite(const std::string& aValue) {
     if (FlogAction == laClearLog) {
       fresh = true;
     } else if (FlogAction == laBackupLog) {
-      std::rename(FLogName.c_str(), NextBackupName().c_str());
-      fresh = true;
+      // A log that could not be put aside is appended to rather than emptied.
+      fresh = std::rename(FLogName.c_str(), NextBackupName().c_str()) == 0;
       ProcessPendingMessages();
     }
   }

@@ -680,6 +680,41 @@ TEST_F(ApplicationTest, ThePlatformApplicationAnswersWithoutHooks) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+TEST_F(ApplicationTest, StartUpTakesThePlatformApplicationsExceptions) {
+  std::vector<std::string> shown;
+  TNyxAppPlatform platform;
+  platform.ShowException = [&](const Exception& e) { shown.push_back(e.Message()); };
+  SetNyxAppPlatform(platform);
+  FormsSession forms;
+  InitializeNyxApplication();
+  ASSERT_TRUE(Application->OnException);
+  std::vector<TObject*> senders;
+  NyxAppObject->OnException = [&](TObject* sender, const Exception&, bool&) { senders.push_back(sender); };
+  try {
+    throw EConvertError("not a number");
+  } catch (...) {
+    Application->HandleException(Application);
+  }
+  EXPECT_EQ(senders, std::vector<TObject*>{Application});
+  EXPECT_EQ(shown, std::vector<std::string>{"not a number"});
+  FinalizeNyxApplication();
+  EXPECT_FALSE(Application->OnException);
+
+  // A handler the program placed first stays.
+  int own = 0;
+  Application->OnException = [&](TObject*, const Exception&) { ++own; };
+  InitializeNyxApplication();
+  try {
+    throw EConvertError("again");
+  } catch (...) {
+    Application->HandleException(nullptr);
+  }
+  FinalizeNyxApplication();
+  EXPECT_EQ(own, 1);
+  EXPECT_TRUE(Application->OnException);
+  EXPECT_EQ(shown.size(), 1u);
+}
+
 // ---- Themes --------------------------------------------------------------------------------
 
 class ApplicationThemeTest : public ApplicationTest {
