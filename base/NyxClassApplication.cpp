@@ -22,7 +22,9 @@ TNyxApplication* NyxAppObject = nullptr;
 
 namespace {
 bool gHandlesApplicationExceptions = false;
-}
+// The object whose handler the base library's message handlers report to, if any.
+const TNyxApplication* gExceptionHandlerOwner = nullptr;
+}  // namespace
 
 void InitializeNyxApplication() {
   if (NyxAppObject) return;
@@ -258,10 +260,14 @@ TNyxApplication::TNyxApplication(TComponent* /*aOwner*/) : TComponent(nullptr) {
       HandleException(nullptr, Exception(e.what()));
     }
   });
+  gExceptionHandlerOwner = this;
 }
 
 TNyxApplication::~TNyxApplication() {
-  SetNyxExceptionHandler(nullptr);
+  if (gExceptionHandlerOwner == this) {
+    SetNyxExceptionHandler(nullptr);
+    gExceptionHandlerOwner = nullptr;
+  }
   FMonoPattern.reset();
   FPatternBitmap.reset();
   FTimerPool.reset();
