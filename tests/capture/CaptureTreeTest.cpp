@@ -264,5 +264,24 @@ TEST_F(CaptureTreeTest, FormClientAreaInsideItsFramePlacesTheChildren) {
   EXPECT_NE(PixelOf(*image, 48, 51), RGB(0, 255, 0));
 }
 
+// A captioned form's style carries WS_BORDER, yet the fallback draws no line for a form: its
+// frame is the form grabber's business, and the client paint starts at the corner given.
+TEST_F(CaptureTreeTest, FormGetsNoOnePixelLineFromItsBorderStyle) {
+  FormsSession forms;
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBorderStyle(bsSingle);
+  form->SetBounds(10, 10, 120, 90);
+  form->SetColor(clAqua);
+  ASSERT_TRUE(GetWindowLong(form->Handle(), GWL_STYLE) & WS_BORDER);
+  auto bitmap = Canvas(120, 90);
+  TNyxFxWControlGrabber grabber;
+  grabber.PaintWindowedControl(bitmap.get(), 0, 0, TRect{0, 0, 120, 90}, form.get());
+  EXPECT_EQ(PixelOf(*bitmap, 0, 0), RGB(0, 255, 255));
+  EXPECT_EQ(PixelOf(*bitmap, form->ClientWidth() - 1, form->ClientHeight() - 1), RGB(0, 255, 255));
+  POINT origin{-1, -1};
+  GetWindowOrgEx(bitmap->Canvas()->Handle(), &origin);
+  EXPECT_EQ(origin, (POINT{0, 0}));  // the DC's state is back as it was
+}
+
 }  // namespace
 }  // namespace nyx::test
