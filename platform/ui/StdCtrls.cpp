@@ -864,7 +864,10 @@ TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner), FLines(std::
   FLines->OnChange = [this](TObject*) {
     if (FSyncing) return;
     std::string text;
-    for (int32_t i = 0; i < FLines->Count(); ++i) text += (i ? "\n" : "") + FLines->Get(i);
+    for (int32_t i = 0; i < FLines->Count(); ++i) {
+      if (i) text += '\n';
+      text += FLines->Get(i);
+    }
     FSyncing = true;
     TCustomEdit::SetText(text);
     FSyncing = false;
