@@ -2,6 +2,7 @@
 // clipped map line, the Smooth ramp and the In derivation.
 #include "effects/NyxFxEffectKit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -56,6 +57,115 @@ void FxRandomize() noexcept {
 
 // ---- Lines ----------------------------------------------------------------------------------
 
+namespace {
+
+// Fills n (< 32) contiguous cells with stores that may overlap inside the run but never leave
+// it; the size class is the same for every run of a line, so the branches predict.
+inline void FillShortRun(uint8_t* p, int64_t n, uint8_t v) noexcept {
+  const uint64_t v8 = uint64_t{v} * 0x0101010101010101u;
+  if (n >= 16) {
+    std::memcpy(p, &v8, 8);
+    std::memcpy(p + 8, &v8, 8);
+    std::memcpy(p + n - 16, &v8, 8);
+    std::memcpy(p + n - 8, &v8, 8);
+  } else if (n >= 8) {
+    std::memcpy(p, &v8, 8);
+    std::memcpy(p + n - 8, &v8, 8);
+  } else if (n >= 4) {
+    const auto v4 = static_cast<uint32_t>(v8);
+    std::memcpy(p, &v4, 4);
+    std::memcpy(p + n - 4, &v4, 4);
+  } else if (n >= 2) {
+    const auto v2 = static_cast<uint16_t>(v8);
+    std::memcpy(p, &v2, 2);
+    std::memcpy(p + n - 2, &v2, 2);
+  } else if (n == 1) {
+    p[0] = v;
+  }
+}
+
+// Writes `count` cells from `cell` along the major stride: one run, or the part of one.
+inline void WriteStraight(uint8_t* Map, int64_t cell, int64_t count, int64_t majorStride, bool majorX,
+                          uint8_t v) noexcept {
+  if (majorX) {
+    const int64_t lo = majorStride > 0 ? cell : cell - (count - 1);
+    if (count < 32)
+      FillShortRun(Map + lo, count, v);
+    else
+      std::memset(Map + lo, v, static_cast<size_t>(count));
+  } else {
+    for (int64_t k = 0; k < count; ++k) Map[cell + k * majorStride] = v;
+  }
+}
+
+// The clipped walk as runs: cells that share a minor coordinate, each ended by the step whose
+// residue r + a reaches m. From a run's start at residue r the run holds the least s with
+// r + s*a >= m cells and the next starts at r + s*a - m, which is below a. With m = L*a + c,
+// every run after the first thus starts below a and holds L + (r < c) cells, its successor
+// starting at r - c, plus a when that is negative: a two-operation chain per run instead of a
+// compare and branch per cell. Cells are written in the walk's order within a line's own
+// cells, which are distinct, so the order does not change the map.
+void WalkRuns(uint8_t* Map, int64_t cell, int64_t count, int64_t r, int64_t a, int64_t m, int64_t majorStride,
+              int64_t minorStride, bool majorX, uint8_t v) noexcept {
+  int64_t s = (m - r + a - 1) / a;  // r < m, so s >= 1
+  if (s >= count) {
+    WriteStraight(Map, cell, count, majorStride, majorX, v);
+    return;
+  }
+  WriteStraight(Map, cell, s, majorStride, majorX, v);
+  count -= s;
+  cell += s * majorStride + minorStride;
+  r += s * a - m;
+  const int64_t L = m / a, c = m % a;
+  // Loop-invariant steps to the next run's start, so that a run costs selects, not products.
+  const int64_t stepShort = L * majorStride + minorStride, stepLong = stepShort + majorStride;
+  if (L == 1) {
+    // Runs of one or two cells: the first and the last cell of the run are written, which
+    // is the same cell for a run of one, so no branch depends on the run's length.
+    while (count >= 2) {
+      const int64_t t = r - c;
+      const bool two = t < 0;
+      Map[cell] = v;
+      Map[cell + (two ? majorStride : 0)] = v;
+      cell += two ? stepLong : stepShort;
+      count -= two ? 2 : 1;
+      r = two ? t + a : t;
+    }
+  } else if (majorX) {
+    // L fixed cells and the (L+1)th written as the last cell of the run, which repeats the
+    // Lth for a run of L.
+    const int64_t back = majorStride > 0 ? 0 : L - 1;
+    const int64_t lastShort = (L - 1) * majorStride;
+    while (count > L) {
+      const int64_t t = r - c;
+      const bool longer = t < 0;
+      if (L < 32)
+        FillShortRun(Map + cell - back, L, v);
+      else
+        std::memset(Map + cell - back, v, static_cast<size_t>(L));
+      Map[cell + lastShort + (longer ? majorStride : 0)] = v;
+      cell += longer ? stepLong : stepShort;
+      count -= longer ? L + 1 : L;
+      r = longer ? t + a : t;
+    }
+  } else {
+    const int64_t lastShort = (L - 1) * majorStride;
+    while (count > L) {
+      const int64_t t = r - c;
+      const bool longer = t < 0;
+      for (int64_t k = 0; k < L; ++k) Map[cell + k * majorStride] = v;
+      Map[cell + lastShort + (longer ? majorStride : 0)] = v;
+      cell += longer ? stepLong : stepShort;
+      count -= longer ? L + 1 : L;
+      r = longer ? t + a : t;
+    }
+  }
+  // What is left is no longer than a run (L == 1: at most one cell), so it lies in one row.
+  if (count > 0) WriteStraight(Map, cell, count, majorStride, majorX, v);
+}
+
+}  // namespace
+
 void DrawMapRow(uint8_t* Map, int32_t W, int32_t H, int32_t y, uint8_t Value) noexcept {
   if (y < 0 || y >= H || W < 1) return;
   std::memset(Map + static_cast<size_t>(y) * static_cast<size_t>(W), Value, static_cast<size_t>(W));
@@ -70,6 +180,8 @@ void DrawMapRow(uint8_t* Map, int32_t W, int32_t H, int32_t y, uint8_t Value) no
 void DrawMapLine(uint8_t* Map, int32_t W, int32_t H, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
                  uint8_t Value) noexcept {
   if (Map == nullptr || W < 1 || H < 1) return;
+  // The walk never leaves the box of its ends: a line beside the grid costs no divisions.
+  if (std::max(X1, X2) < 0 || std::min(X1, X2) >= W || std::max(Y1, Y2) < 0 || std::min(Y1, Y2) >= H) return;
   const int64_t dx = static_cast<int64_t>(X2) - X1;
   const int64_t dy = static_cast<int64_t>(Y2) - Y1;
   const int64_t adx = dx < 0 ? -dx : dx;
@@ -126,34 +238,35 @@ void DrawMapLine(uint8_t* Map, int32_t W, int32_t H, int32_t X1, int32_t Y1, int
   // q never exceeds a, so bounds beyond it cut nothing. Ends far outside make the products
   // exceed 64 bits, hence the wide intermediates.
   if (highQ < 0 || lowQ > a) return;
-  if (lowQ > 0) {
-    const int64_t first = static_cast<int64_t>((static_cast<__int128>(lowQ) * m + a) / a) - 1;
-    if (first > jLo) jLo = first;
-  }
-  if (highQ < a) {
-    const int64_t last = static_cast<int64_t>(static_cast<__int128>(highQ + 1) * m / a) - 1;
-    if (last < jHi) jHi = last;
-  }
-  if (jLo > jHi) return;
-
-  const __int128 num = static_cast<__int128>(jLo + 1) * a - 1;
-  const int64_t q = static_cast<int64_t>(num / m);
-  int64_t r = static_cast<int64_t>(num % m);
-  int64_t major = majorStart + majorSign * jLo;
-  const int64_t majorStride = majorX ? majorSign : majorSign * W;
-  const int64_t minorStride = majorX ? minorSign * W : minorSign;
-  int64_t minor = minorStart + minorSign * q;
-  // An index, not a pointer: after the last cell it may step past the map.
-  int64_t cell = majorX ? minor * W + major : major * W + minor;
-  for (int64_t j = jLo; j <= jHi; ++j) {
-    Map[cell] = Value;
-    cell += majorStride;
-    r += a;
-    if (r >= m) {
-      r -= m;
-      cell += minorStride;
+  int64_t r = 0, q = 0;
+  if (m < (int64_t{1} << 31)) {
+    // Below 2^31 every product here stays below 2^62, and 64-bit divisions are far cheaper.
+    if (lowQ > 0) jLo = std::max(jLo, (lowQ * m + a) / a - 1);
+    if (highQ < a) jHi = std::min(jHi, (highQ + 1) * m / a - 1);
+    if (jLo > jHi) return;
+    const int64_t num = (jLo + 1) * a - 1;
+    q = num / m;
+    r = num % m;
+  } else {
+    if (lowQ > 0) {
+      const int64_t first = static_cast<int64_t>((static_cast<__int128>(lowQ) * m + a) / a) - 1;
+      if (first > jLo) jLo = first;
     }
+    if (highQ < a) {
+      const int64_t last = static_cast<int64_t>(static_cast<__int128>(highQ + 1) * m / a) - 1;
+      if (last < jHi) jHi = last;
+    }
+    if (jLo > jHi) return;
+    const __int128 num = static_cast<__int128>(jLo + 1) * a - 1;
+    q = static_cast<int64_t>(num / m);
+    r = static_cast<int64_t>(num % m);
   }
+  const int64_t major = majorStart + majorSign * jLo;
+  const int64_t minor = minorStart + minorSign * q;
+  // An index, not a pointer: after the last cell it may step past the map.
+  const int64_t cell = majorX ? minor * W + major : major * W + minor;
+  WalkRuns(Map, cell, jHi - jLo + 1, r, a, m, majorX ? majorSign : majorSign * W,
+           majorX ? minorSign * W : minorSign, majorX, Value);
 }
 
 // ---- Profiles -------------------------------------------------------------------------------
