@@ -13,7 +13,7 @@ namespace nyx {
 namespace {
 
 bool SizeFits(int64_t width, int64_t height) {
-  return width >= 0 && height >= 0 && width * height * 4 <= kMaxImageBytes;
+  return width >= 0 && height >= 0 && width * height * 4 <= kMaxPngFileBytes;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ struct BgraImage {
 };
 
 // The largest picture these helpers allocate: 1 GiB of pixels.
-inline constexpr int64_t kMaxImageBytes = int64_t{1} << 30;
+inline constexpr int64_t kMaxPngFileBytes = int64_t{1} << 30;
 
 // Both answer false with a short reason in `error` and leave `out`/the file untouched on failure.
 bool LoadPng(const std::string& path, BgraImage& out, std::string& error);
