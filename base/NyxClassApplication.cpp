@@ -248,7 +248,13 @@ const TClassInfo& TNyxApplication::StaticClass() {
 TNyxApplication::TNyxApplication(TComponent* /*aOwner*/) : TComponent(nullptr) {
   SetLogName("");
   if (!ComponentState().Contains(csDesigning)) CheckPreviousInstance();
-  FTimerPool.reset(TNyxTimerPool::CreateRunTime(nullptr, 50));
+  try {
+    FTimerPool.reset(TNyxTimerPool::CreateRunTime(nullptr, 50));
+  } catch (...) {
+    // No destructor runs for a half-made object: the block must not outlive it.
+    CloseInstanceBlock();
+    throw;
+  }
   FEditMode = TNyxEditModes{emInsert};
   QueryPerformanceFrequency(&FTimerFrequency);
   LoadCheckMetrics();
