@@ -768,12 +768,18 @@ void TCustomEdit::WndProc(TMessage& m) {
       return;
     }
     case WM_SETFOCUS:
+      // Arriving by keyboard or code, a single-line edit selects its text, as in a dialog.
+      if (!FMouseSelecting && !Is<TCustomMemo>()) SelectAll();
+      Invalidate();
+      break;
     case WM_KILLFOCUS:
       Invalidate();
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+      FMouseSelecting = true;
       if (CanFocus() && !Focused()) ::nyx::SetFocus(FHandle);
+      FMouseSelecting = false;
       if (m.Msg == WM_LBUTTONDBLCLK) {
         SelectAll();
       } else {
@@ -882,6 +888,11 @@ TCustomMemo::~TCustomMemo() {
 void TCustomMemo::CreateParams(TCreateParams& p) {
   TCustomEdit::CreateParams(p);
   p.Style = (p.Style & ~ES_AUTOHSCROLL) | ES_MULTILINE;
+}
+
+void TCustomMemo::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  UpdateScrollBar();
 }
 
 void TCustomMemo::Change() {

@@ -244,6 +244,7 @@ class TCustomMemo : public TCustomEdit {
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
   void PaintText(HDC dc) override;
   bool WantsKey(uint16_t key, TShiftState shift) const override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
@@ -359,6 +360,7 @@ class TCustomComboBox : public TWinControl {
   bool IsCaptionStored() const override { return false; }
   TColor DefaultColor() const override { return clWindow; }
   void WndProc(TMessage& Message) override;
+  void Loaded() override;
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
   TNotifyEvent OnDropDown;

@@ -130,6 +130,12 @@ void TCustomComboBox::SetItemIndex(int32_t v) {
   Invalidate();
 }
 
+void TCustomComboBox::Loaded() {
+  TWinControl::Loaded();
+  // The index was kept while the items were still arriving; now it can bring its text.
+  if (FItemIndex >= 0) SetItemIndex(FItemIndex);
+}
+
 void TCustomComboBox::SetText(const std::string& v) {
   FText = v;
   const int32_t i = FItems->IndexOf(v);
