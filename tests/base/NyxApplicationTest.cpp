@@ -2,10 +2,13 @@
 // numbering, masks, size limit, backups, a planted link), exceptions, application timers, the
 // stopwatch on the virtual clock, leaving the session through a fake, bitmaps and themes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -407,6 +410,38 @@ TEST_F(ApplicationTest, APlantedLinkIsNotFollowed) {
   // An unwritable place is skipped silently as well.
   app_->SetLogName(dir_ + "/missing/APP.LOG");
   EXPECT_NO_THROW(app_->LogWrite("nowhere"));
+}
+
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                           std::filesystem::directory_iterator()));
+}
+
+TEST_F(ApplicationTest, AFailedWriteIsRaisedAfterClosing) {
+  // A file-size limit below the entry makes the write fail part-way (EFBIG).
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  size_t before = OpenDescriptors();
+  struct rlimit small = old;
+  small.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    app_->LogWrite(std::string(2000, 'x'));
+  } catch (const EWriteError& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(message, Format("I/O error %d", EFBIG));
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(std::filesystem::file_size(Log()), 512u);
+  // The failed write did not count as the run's first: the next one starts the log again.
+  app_->LogWrite("after");
+  std::vector<std::string> lines = Lines(ReadFile(Log()));
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[7], "00002: after");
 }
 
 TEST_F(ApplicationTest, LogExceptionNamesTheSender) {
