@@ -1,0 +1,142 @@
+// Forms: border settings as window styles, centring, stay-on-top, key preview, the screen's
+// list of forms and the application's run loop.
+#include <gtest/gtest.h>
+
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/wnd/Wnd.h"
+
+namespace nyx {
+namespace {
+
+class FormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = CreateHeadlessBackend(800, 600);
+    Display = backend.get();
+    Display->SetVirtualClock(true);
+    InitializeWnd(std::move(backend));
+    InitializeForms();
+  }
+  void TearDown() override {
+    FinalizeForms();
+    FinalizeWnd();
+  }
+  HeadlessBackend* Display = nullptr;
+};
+
+TEST_F(FormsTest, BorderSettingsBecomeWindowStyles) {
+  struct Case {
+    TFormBorderStyle Border;
+    TBorderIcons Icons;
+    uint32_t Style, NotStyle, ExStyle;
+  };
+  const TBorderIcons all{biSystemMenu, biMinimize, biMaximize};
+  const Case cases[] = {
+      {bsNone, all, WS_POPUP, WS_CAPTION | WS_SYSMENU, 0},
+      {bsSingle, all, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, WS_THICKFRAME, 0},
+      {bsSizeable,
+       {biSystemMenu},
+       WS_CAPTION | WS_THICKFRAME | WS_SYSMENU,
+       WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+       0},
+      {bsDialog, all, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_MINIMIZEBOX | WS_THICKFRAME,
+       WS_EX_DLGMODALFRAME},
+      {bsToolWindow, all, WS_CAPTION, WS_THICKFRAME | WS_MAXIMIZEBOX, WS_EX_TOOLWINDOW},
+      {bsSizeToolWin, {}, WS_CAPTION | WS_THICKFRAME, WS_SYSMENU, WS_EX_TOOLWINDOW},
+  };
+  for (const Case& c : cases) {
+    TForm form(nullptr);
+    form.SetBorderStyle(c.Border);
+    form.SetBorderIcons(c.Icons);
+    const auto style = static_cast<uint32_t>(GetWindowLong(form.Handle(), GWL_STYLE));
+    const auto ex = static_cast<uint32_t>(GetWindowLong(form.Handle(), GWL_EXSTYLE));
+    EXPECT_EQ(style & c.Style, c.Style) << static_cast<int>(c.Border);
+    EXPECT_EQ(style & c.NotStyle, 0u) << static_cast<int>(c.Border);
+    EXPECT_EQ(ex & c.ExStyle, c.ExStyle) << static_cast<int>(c.Border);
+    // Changing the style of an existing window keeps its client size rule working.
+    form.SetClientWidth(200);
+    EXPECT_EQ(form.ClientWidth(), 200);
+  }
+}
+
+TEST_F(FormsTest, CentredStayOnTopAndWindowState) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  form.SetPosition(poScreenCenter);
+  form.SetFormStyle(fsStayOnTop);
+  form.Show();
+  EXPECT_EQ(form.Left(), 300);
+  EXPECT_EQ(form.Top(), 250);
+  EXPECT_TRUE(GetWindowLong(form.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  form.SetWindowState(wsMaximized);
+  EXPECT_EQ(form.WindowState(), wsMaximized);
+  EXPECT_EQ(form.Width(), 800);
+  form.SetWindowState(wsNormal);
+  EXPECT_EQ(form.Width(), 200);
+  EXPECT_EQ(Screen->Width(), 800);
+  EXPECT_EQ(Screen->FormCount(), 1);
+  EXPECT_EQ(Screen->Forms(0), &form);
+  EXPECT_EQ(Screen->ActiveForm(), &form);
+}
+
+TEST_F(FormsTest, KeyPreviewSeesKeysBeforeTheFocusedControl) {
+  TForm form(nullptr);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  std::vector<uint16_t> seen;
+  form.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
+    seen.push_back(key);
+    if (key == 'Q') key = 0;  // swallowed: the edit never gets it
+  };
+  form.Show();
+  Display->TypeKey('q', "q");
+  Display->TypeKey('w', "w");
+  Application->ProcessMessages();
+  EXPECT_TRUE(seen.empty());  // without KeyPreview the form is not asked
+  form.SetKeyPreview(true);
+  Display->TypeKey('q', "q");
+  Display->TypeKey('e', "e");
+  Application->ProcessMessages();
+  EXPECT_EQ(seen, (std::vector<uint16_t>{'Q', 'E'}));
+  EXPECT_EQ(edit->Text(), "qwqe");  // a swallowed key press still brings its character
+}
+
+TEST_F(FormsTest, RunEndsWhenTheMainFormCloses) {
+  TForm* main = nullptr;
+  Application->CreateForm(main);
+  TForm* other = nullptr;
+  Application->CreateForm(other);
+  EXPECT_EQ(Application->MainForm(), main);
+  Application->SetTitle("Program");
+  EXPECT_EQ(GetWindowText(Application->Handle()), "Program");
+  int closes = 0;
+  main->OnClose = [&](TObject*, TCloseAction& action) {
+    ++closes;
+    if (closes == 1) action = caNone;  // the first request is refused
+  };
+  main->OnShow = [&](TObject*) {
+    PostMessage(main->Handle(), WM_CLOSE);
+    PostMessage(main->Handle(), WM_CLOSE);
+  };
+  Application->Run();
+  EXPECT_EQ(closes, 2);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_FALSE(main->Visible());
+}
+
+TEST_F(FormsTest, ReleasedFormsAreFreedByTheLoop) {
+  auto* form = new TForm(Application);
+  form->SetName("frmGone");
+  form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+  form->Show();
+  form->Close();
+  EXPECT_NE(Application->FindComponent("frmGone"), nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(Application->FindComponent("frmGone"), nullptr);
+  EXPECT_EQ(Screen->FormCount(), 0);
+}
+
+}  // namespace
+}  // namespace nyx
