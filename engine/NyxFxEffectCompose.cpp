@@ -8,6 +8,7 @@
 
 #include "base/NyxArith.h"
 #include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxBitmapBlend.h"
 
 namespace nyx {
 
@@ -188,8 +189,92 @@ void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept {
   (void)count;
 }
 
+namespace {
+
+// The blend table's span follows the lane formula (the SSE2 and AVX2 levels and their portable
+// form): the fused row routine then gives its integers exactly.
+bool LaneSpanInstalled() noexcept {
+  const TFxSpanProc span = FxBlendTable.BlendSpan;
+  return span == FxBlendSpanSse2 || span == FxBlendSpanAvx2 || span == FxBlendSpanLanes;
+}
+
+// Work columns [First, End) of row y that Target receives, with the address of column First's
+// pixel there; an empty range when the row misses Target.
+struct TTargetRow {
+  TNyxFxColor* Bits = nullptr;
+  int32_t First = 0, End = 0;
+};
+
+TTargetRow TargetRowOf(const TNyxFxFrameTarget* Target, int32_t y, int32_t Width) noexcept {
+  TTargetRow t;
+  if (Target == nullptr || Target->Bits == nullptr) return t;
+  const int64_t ty = int64_t{y} + Target->Y;
+  if (ty < 0 || ty >= Target->Height) return t;
+  const int64_t first = std::max<int64_t>(0, -int64_t{Target->X});
+  const int64_t end = std::min<int64_t>(Width, int64_t{Target->Width} - Target->X);
+  if (first >= end) return t;
+  t.Bits = Target->Bits + ty * Target->Width + (first + Target->X);
+  t.First = static_cast<int32_t>(first);
+  t.End = static_cast<int32_t>(end);
+  return t;
+}
+
+// Columns [a, b) of one row through the lane routine, Alpha[0] belonging to column a (or null),
+// the part inside the target's range written there too.
+void EmitLanes(const TNyxFxColor* Old, TNyxFxColor* Dest, TNyxFxColor* Work, const TTargetRow& t, int32_t a,
+               int32_t b, const uint8_t* Alpha) noexcept {
+  auto run = [&](int32_t from, int32_t to, bool toTarget) {
+    if (from >= to) return;
+    FxMapRowLanes(Old + from, Dest + from, Alpha != nullptr ? Alpha + (from - a) : nullptr, Work + from,
+                  toTarget ? t.Bits + (from - t.First) : nullptr, to - from);
+  };
+  if (t.Bits == nullptr) return run(a, b, false);
+  run(a, std::min(b, t.First), false);
+  run(std::max(a, t.First), std::min(b, t.End), true);
+  run(std::max(a, t.End), b, false);
+}
+
+// One row of the fused pass at the lane level (images of one size, distinct memory): the tiled
+// map row, stepped in 16.16 from each tile's left edge as in the alpha row above, feeds the row
+// routine directly when a pixel is a cell, else through a small buffer of scaled values.
+void LaneMapRow(const TNyxFxColor* Old, TNyxFxColor* Dest, TNyxFxColor* Work, const TTargetRow& t,
+                int32_t Width, int32_t y, const uint8_t* Map, int32_t C, int32_t R, int32_t S,
+                int32_t T) noexcept {
+  const int32_t tileW = S * C, tileH = S * R;
+  const int32_t ty = y / tileH;
+  int32_t covered = 0;
+  if (ty < T) {
+    const int64_t dy = (static_cast<int64_t>(R) << 16) / tileH;
+    const uint8_t* mapRow = Map + ((static_cast<int64_t>(y - ty * tileH) * dy) >> 16) * C;
+    const int64_t dx = (static_cast<int64_t>(C) << 16) / tileW;
+    for (int32_t tx = 0; tx < T; ++tx) {
+      const int64_t left = static_cast<int64_t>(tx) * tileW;
+      if (left >= Width) break;
+      const int32_t l = static_cast<int32_t>(left);
+      const int32_t count = static_cast<int32_t>(std::min<int64_t>(left + tileW, Width) - left);
+      if (dx == 65536) {
+        EmitLanes(Old, Dest, Work, t, l, l + count, mapRow);
+      } else {
+        constexpr int32_t kChunk = 1024;
+        uint8_t values[kChunk];
+        for (int32_t k0 = 0; k0 < count; k0 += kChunk) {
+          const int32_t n = std::min(kChunk, count - k0);
+          for (int32_t k = 0; k < n; ++k) values[k] = mapRow[(static_cast<int64_t>(k0 + k) * dx) >> 16];
+          EmitLanes(Old, Dest, Work, t, l + k0, l + k0 + n, values);
+        }
+      }
+      covered = l + count;
+    }
+  }
+  // Pixels no tile reaches keep their alpha, key pixels aside.
+  if (covered < Width) EmitLanes(Old, Dest, Work, t, covered, Width, nullptr);
+}
+
+}  // namespace
+
 void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
-                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow) noexcept {
+                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                      const TNyxFxFrameTarget* Target) noexcept {
   const TNyxFxBlendTable& table = FxBlendTable;
   // Source onto Work at (0, 0) by Source's own mode, as its image draw would do it.
   auto oldRow = table.CopySpan;
@@ -198,11 +283,31 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
   } else if (Source.Transparent()) {
     oldRow = table.KeySpan;
   }
+  const bool sameSize = !Source.Empty() && !Work.Empty() && !Dest.Empty() && Source.Width() == Work.Width() &&
+                        Dest.Width() == Work.Width() && Source.Height() == Work.Height() &&
+                        Dest.Height() == Work.Height();
+  if (sameSize && Dest.Bits() != Work.Bits() && Dest.Bits() != Source.Bits() && LaneSpanInstalled()) {
+    const int32_t w = Work.Width();
+    const int32_t rows = std::min(Work.Height(), EndRow);
+    for (int32_t y = std::max(FirstRow, 0); y < rows; ++y) {
+      TNyxFxColor* work = Row(Work, y);
+      const TNyxFxColor* old = Row(Source, y);
+      if (oldRow != table.CopySpan) {
+        oldRow(old, work, w);
+        old = work;
+      }
+      LaneMapRow(old, Row(Dest, y), work, TargetRowOf(Target, y, w), w, y, Map, C, R, S, T);
+    }
+    LeaveMMX();
+    Dest.SetAlphaBlend(true);
+    return;
+  }
   const int32_t copyW = Source.Empty() ? 0 : std::min(Source.Width(), Work.Width());
   const int32_t copyH = Source.Empty() ? 0 : std::min(Source.Height(), Work.Height());
   const int32_t blendW = Dest.Empty() ? 0 : std::min(Dest.Width(), Work.Width());
   const int32_t destH = Dest.Empty() ? 0 : Dest.Height();
-  const int32_t rows = std::min(std::max({copyH, destH}), EndRow);
+  const int32_t shownH = Target != nullptr && !Work.Empty() ? Work.Height() : 0;
+  const int32_t rows = std::min(std::max({copyH, destH, shownH}), EndRow);
   for (int32_t y = std::max(FirstRow, 0); y < rows; ++y) {
     if (y < copyH) oldRow(Row(Source, y), Row(Work, y), copyW);
     if (y < destH) {
@@ -212,6 +317,10 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
       const int32_t covered = CoveredWidth(Dest.Width(), y, C, R, S, T);
       if (covered < Dest.Width()) table.ClearKeyAlpha(d + covered, Dest.Width() - covered, kFxKeyColor);
       if (y < Work.Height()) table.BlendSpan(d, Row(Work, y), blendW);
+    }
+    if (!Work.Empty() && y < Work.Height()) {
+      const TTargetRow t = TargetRowOf(Target, y, Work.Width());
+      if (t.Bits != nullptr) table.CopySpan(Row(Work, y) + t.First, t.Bits, t.End - t.First);
     }
   }
   LeaveMMX();
@@ -251,80 +360,42 @@ class TSlideComposer {
         FDest(Dest.Bits()),
         FBlendPixel(FxBlendTable.BlendPixel) {}
 
-  // Frames whose records are all opaque or empty: Dest is only read, and every visit replaces the
-  // Work pixel, so a pixel ends with the last visit of the definition's order that applies. Each
-  // pixel looks for it directly, newest first: tiles from the last, and in a tile the at most two
-  // cell columns and two cell rows whose (S + 1)-pixel spans hold it, later ones first.
-  void ComposeOpaque(int32_t T) noexcept {
-    constexpr int32_t kMaxTiles = 64;
-    if (T > kMaxTiles) T = kMaxTiles;  // settings clamp TileCount to 20
-    const int64_t spanW = int64_t{FS} * FC, spanH = int64_t{FS} * FR;
-    int64_t jHi[kMaxTiles], jLo[kMaxTiles];  // per tile row: the candidate cell rows of this pixel row
-    int64_t q[kMaxTiles], r[kMaxTiles];      // per tile column: x offset in the tile, div and mod S
-    for (int64_t py = 0; py < FMaxH; ++py) {
-      for (int32_t ty = 0; ty < T; ++ty) {
-        const int64_t yr = py - ty * FTileH;
-        if (yr < 0 || yr > spanH) {
-          jHi[ty] = -1;
-          continue;
-        }
-        jHi[ty] = std::min<int64_t>(yr / FS, FR - 1);
-        jLo[ty] = yr >= 1 ? (yr - 1) / FS : 0;
-      }
-      for (int32_t tx = 0; tx < T; ++tx) {
-        // Column -tx * TW: the counters run from there and become valid at px = tx * TW.
-        const int64_t xr = -tx * FTileW;
-        q[tx] = xr >= 0 ? xr / FS : -1;
-        r[tx] = xr >= 0 ? xr % FS : 0;
-      }
-      TNyxFxColor* workRow = FWork + py * FWorkW;
-      for (int64_t px = 0; px < FMaxW; ++px) {
-        PixelFromNewestVisit(workRow[px], px, py, T, spanW, jHi, jLo, q, r);
-        for (int32_t tx = 0; tx < T; ++tx) {
-          if (q[tx] < 0) {
-            if (px + 1 == tx * FTileW) q[tx] = 0, r[tx] = 0;
-          } else if (++r[tx] == FS) {
-            r[tx] = 0;
-            ++q[tx];
-          }
-        }
-      }
-    }
-  }
-
-  // The same for a single tile (TileCount 1, the usual setting): the tile's span is the whole
-  // grid, pixel (x, y) lies in cell columns x div S and, on a border, the one before, likewise
-  // for rows, and the rotation is fixed for the loop.
+  // Frames whose records are all opaque or empty: Dest is only read and every visit replaces
+  // the Work pixel, so only the order of the visits of one pixel matters, and all of them lie in
+  // its row. Row by row, tiles and cell columns in the definition's order, each cell's (S + 1)-
+  // pixel run of its upper and lower cell rows (a border row lies in two) is painted over the
+  // earlier ones. Neighbouring cells with the same records for both cell rows read contiguous
+  // sources, and their shared pixel gets the same value from either: they are painted as one run.
   template <TNyxFxRotation Rot>
-  void ComposeOpaqueOneTile() noexcept {
-    const int64_t spanW = int64_t{FS} * FC, spanH = int64_t{FS} * FR;
-    const int64_t rows = std::min(FMaxH, spanH + 1), cols = std::min(FMaxW, spanW + 1);
-    for (int64_t py = 0; py < rows; ++py) {
-      const int64_t jHi = std::min<int64_t>(py / FS, FR - 1), jLo = py >= 1 ? (py - 1) / FS : 0;
+  void ComposeOpaqueRows(int32_t T) noexcept {
+    const int64_t spanH = int64_t{FS} * FR;
+    for (int64_t py = 0; py < FMaxH; ++py) {
       TNyxFxColor* workRow = FWork + py * FWorkW;
-      int64_t q = 0, r = 0;  // px div S and px mod S
-      for (int64_t px = 0; px < cols; ++px) {
-        const int64_t iHi = std::min<int64_t>(q, FC - 1), iLo = px >= 1 && r == 0 ? q - 1 : iHi;
-        TNyxFxColor& w = workRow[px];
-        if (!OneTileVisit<Rot>(w, px, py, iHi, jHi) &&
-            !(jLo != jHi && OneTileVisit<Rot>(w, px, py, iHi, jLo)) &&
-            !(iLo != iHi && OneTileVisit<Rot>(w, px, py, iLo, jHi)))
-          if (iLo != iHi && jLo != jHi) OneTileVisit<Rot>(w, px, py, iLo, jLo);
-        if (++r == FS) r = 0, ++q;
+      for (int32_t tx = 0; tx < T; ++tx) {
+        const int64_t ox = int64_t{tx} * FTileW;
+        if (ox >= FMaxW) break;
+        for (int32_t ty = 0; ty < T; ++ty) {
+          const int64_t oy = int64_t{ty} * FTileH;
+          const int64_t yr = py - oy;
+          if (yr < 0 || yr > spanH) continue;
+          const int32_t jHi = static_cast<int32_t>(std::min<int64_t>(yr / FS, FR - 1));
+          const int32_t jLo = yr >= 1 ? static_cast<int32_t>((yr - 1) / FS) : 0;
+          PaintTileRow<Rot>(workRow, py, ox, oy, jLo, jHi);
+        }
       }
     }
   }
 
-  void ComposeOpaqueOneTile() noexcept {
+  void ComposeOpaqueRows(int32_t T) noexcept {
     switch (FRotation) {
       case krNone:
-        return ComposeOpaqueOneTile<krNone>();
+        return ComposeOpaqueRows<krNone>(T);
       case krRotate90:
-        return ComposeOpaqueOneTile<krRotate90>();
+        return ComposeOpaqueRows<krRotate90>(T);
       case krRotate180:
-        return ComposeOpaqueOneTile<krRotate180>();
+        return ComposeOpaqueRows<krRotate180>(T);
       case krRotate270:
-        return ComposeOpaqueOneTile<krRotate270>();
+        return ComposeOpaqueRows<krRotate270>(T);
     }
   }
 
@@ -375,64 +446,68 @@ class TSlideComposer {
     return {static_cast<uint8_t>(rec.Alpha & 0xFF), (sc - i) * FS, (sr - j) * FS};
   }
 
-  // The newest applicable visit of pixel (px, py), written into w; none leaves it.
-  __attribute__((always_inline)) void PixelFromNewestVisit(TNyxFxColor& w, int64_t px, int64_t py, int32_t T,
-                                                           int64_t spanW, const int64_t* jHi,
-                                                           const int64_t* jLo, const int64_t* q,
-                                                           const int64_t* r) const noexcept {
-    for (int32_t tx = T - 1; tx >= 0; --tx) {
-      if (q[tx] < 0) continue;
-      const int64_t xr = q[tx] * FS + r[tx];
-      if (xr > spanW) continue;
-      const int64_t iHi = std::min<int64_t>(q[tx], FC - 1);
-      const int64_t iLo = xr >= 1 ? (r[tx] == 0 ? q[tx] - 1 : q[tx]) : 0;
-      const int64_t ox = tx * FTileW;
-      for (int32_t ty = T - 1; ty >= 0; --ty) {
-        if (jHi[ty] < 0) continue;
-        const int64_t oy = ty * FTileH;
-        for (int64_t i = iHi; i >= iLo && i >= 0; --i)
-          for (int64_t j = jHi[ty]; j >= jLo[ty] && j >= 0; --j) {
-            const TSlideVisit v = Visit(static_cast<int32_t>(i), static_cast<int32_t>(j));
-            if (v.Alpha == 0) continue;
-            const int64_t sx = px + v.ShiftX, sy = py + v.ShiftY;
-            if (sx < 0 || sx >= FDestW || sy < 0 || sy >= FDestH || sx < ox || sx > ox + FTileW || sy < oy ||
-                sy > oy + FTileH)
-              continue;
-            const TNyxFxColor d = FDest[sy * FDestW + sx];
-            if ((d >> 24) == 0) continue;
-            w = d;
-            return;
-          }
+  template <TNyxFxRotation Rot>
+  __attribute__((always_inline)) TSlideVisit VisitOf(int32_t i, int32_t j) const noexcept {
+    const TNyxFxSlideCell* rec;
+    int64_t sc, sr;
+    if constexpr (Rot == krNone) {
+      rec = FCells + static_cast<int64_t>(j) * FC + i;
+      sc = rec->Col, sr = rec->Row;
+    } else if constexpr (Rot == krRotate90) {
+      rec = FCells + static_cast<int64_t>(FC - 1 - i) * FR + j;
+      sc = FC - 1 - rec->Row, sr = rec->Col;
+    } else if constexpr (Rot == krRotate180) {
+      rec = FCells + static_cast<int64_t>(FR - 1 - j) * FC + (FC - 1 - i);
+      sc = FC - 1 - rec->Col, sr = FR - 1 - rec->Row;
+    } else {
+      rec = FCells + static_cast<int64_t>(i) * FR + (FR - 1 - j);
+      sc = rec->Row, sr = FR - 1 - rec->Col;
+    }
+    const uint8_t alpha = static_cast<uint8_t>(rec->Alpha & 0xFF);
+    // An empty record never applies: one value stands for all of them, so such cells group.
+    if (alpha == 0) return {0, 0, 0};
+    return {alpha, (sc - i) * FS, (sr - j) * FS};
+  }
+
+  static bool SameVisit(const TSlideVisit& a, const TSlideVisit& b) noexcept {
+    return a.Alpha == b.Alpha && a.ShiftX == b.ShiftX && a.ShiftY == b.ShiftY;
+  }
+
+  // Pixel row py of the tile at (ox, oy), which lies in cell rows jLo and jHi of the tile.
+  template <TNyxFxRotation Rot>
+  void PaintTileRow(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
+                    int32_t jHi) noexcept {
+    int32_t i0 = 0;
+    TSlideVisit lo = VisitOf<Rot>(0, jLo), hi = jLo == jHi ? lo : VisitOf<Rot>(0, jHi);
+    for (int32_t i = 1; i <= FC; ++i) {
+      TSlideVisit nextLo{}, nextHi{};
+      if (i < FC) {
+        nextLo = VisitOf<Rot>(i, jLo);
+        nextHi = jLo == jHi ? nextLo : VisitOf<Rot>(i, jHi);
+        if (SameVisit(nextLo, lo) && SameVisit(nextHi, hi)) continue;
+      }
+      // Cells i0 .. i - 1: pixel columns S i0 .. S i of the tile.
+      const int64_t left = ox + int64_t{FS} * i0, right = ox + int64_t{FS} * i;
+      if (!SameVisit(lo, hi)) PaintRun(workRow, py, ox, oy, left, right, lo);
+      PaintRun(workRow, py, ox, oy, left, right, hi);
+      if (i < FC) {
+        i0 = i;
+        lo = nextLo;
+        hi = nextHi;
       }
     }
   }
 
-  // Cell (i, j)'s visit of pixel (px, py) in a single tile; true when it applies.
-  template <TNyxFxRotation Rot>
-  __attribute__((always_inline)) bool OneTileVisit(TNyxFxColor& w, int64_t px, int64_t py, int64_t i,
-                                                   int64_t j) const noexcept {
-    const TNyxFxSlideCell* rec;
-    int64_t sc, sr;
-    if constexpr (Rot == krNone) {
-      rec = FCells + j * FC + i;
-      sc = rec->Col, sr = rec->Row;
-    } else if constexpr (Rot == krRotate90) {
-      rec = FCells + (FC - 1 - i) * FR + j;
-      sc = FC - 1 - rec->Row, sr = rec->Col;
-    } else if constexpr (Rot == krRotate180) {
-      rec = FCells + (FR - 1 - j) * FC + (FC - 1 - i);
-      sc = FC - 1 - rec->Col, sr = FR - 1 - rec->Row;
-    } else {
-      rec = FCells + i * FR + (FR - 1 - j);
-      sc = rec->Row, sr = FR - 1 - rec->Col;
-    }
-    if ((rec->Alpha & 0xFF) == 0) return false;
-    const int64_t sx = px + (sc - i) * FS, sy = py + (sr - j) * FS;
-    if (sx < 0 || sx >= FDestW || sy < 0 || sy >= FDestH || sx > FTileW || sy > FTileH) return false;
-    const TNyxFxColor d = FDest[sy * FDestW + sx];
-    if ((d >> 24) == 0) return false;
-    w = d;
-    return true;
+  // Target columns left .. right of row py from one visit's shift, where its range tests pass.
+  void PaintRun(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int64_t left, int64_t right,
+                const TSlideVisit& v) const noexcept {
+    if (v.Alpha == 0) return;
+    const int64_t sy = py + v.ShiftY;
+    if (sy < 0 || sy >= FDestH || sy < oy || sy > oy + FTileH) return;
+    const int64_t x0 = std::max({left, int64_t{0}, -v.ShiftX, ox - v.ShiftX});
+    const int64_t x1 = std::min({right, FMaxW - 1, FDestW - 1 - v.ShiftX, ox + FTileW - v.ShiftX});
+    if (x0 > x1) return;
+    FxCopyShownSpan(FDest + sy * FDestW + x0 + v.ShiftX, workRow + x0, static_cast<int32_t>(x1 - x0 + 1));
   }
 
   // One visit. A zero alpha never gets here: such a record leaves the frame and Dest alone
@@ -486,13 +561,12 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
     blends = a != 0 && a != 255;
   }
   TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
-  if (blends) {
+  // One image as both: every visit may change what later ones read, in the definition's order.
+  if (blends || Work.Bits() == Dest.Bits()) {
     for (int32_t tx = 0; tx < T; ++tx)
       for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumns(tx, ty);
-  } else if (T == 1) {
-    composer.ComposeOpaqueOneTile();
   } else {
-    composer.ComposeOpaque(T);
+    composer.ComposeOpaqueRows(T);
   }
   LeaveMMX();
 }

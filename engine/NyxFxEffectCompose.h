@@ -10,6 +10,7 @@
 namespace nyx {
 
 class TNyxFxBitmap;
+using TNyxFxColor = uint32_t;
 
 // The key colour whose pixels of the new image never cover the old one.
 inline constexpr uint32_t kFxKeyColor = 0x7F007F;
@@ -37,15 +38,36 @@ void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_
 void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
                        int32_t C, int32_t R, int32_t S, int32_t T) noexcept;
 
+// A second image a frame goes to while it is composed: Work pixel (x, y) is also written at
+// (x + X, y + Y) of the Width x Height pixels at Bits where that lies inside them, which is what an
+// unscaled copy-mode draw of Work there gives. Bits must not share memory with the frame's images.
+struct TNyxFxFrameTarget {
+  TNyxFxColor* Bits = nullptr;
+  int32_t Width = 0, Height = 0;
+  int32_t X = 0, Y = 0;
+};
+
 // The same for the rows FirstRow to EndRow - 1 only (rows are independent), so that a caller can
-// show each band of the frame while it is still in the cache.
+// show each band of the frame while it is still in the cache, or have each finished Work row
+// copied into Target in the same pass.
 void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
-                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow) noexcept;
+                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                      const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
+// One row of the fused pass at the lane-formula blending level: Dest[i] gets alpha Alpha[i] (its
+// own alpha when Alpha is null), 0 for the key colour; Work[i] = Dest[i] laid over Old[i] as the
+// lane-formula span does it, and Target[i] the same when Target is not null. Old may be Work.
+void FxMapRowLanes(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
+                   TNyxFxColor* Target, int32_t Count) noexcept;
 
 // The slide-kind frame over Work (which already holds the old image): each cell shows the cell of
 // Dest its record names, turned by the rotation. Records with Alpha 0 leave Work and Dest alone.
 void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,
                          int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation) noexcept;
+
+// Dst[i] = Src[i] for every i whose Src pixel has a non-zero alpha; the others stay. The runs do
+// not overlap.
+void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
 
 // Clears the alpha of every key-coloured pixel of Image.
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept;

@@ -175,9 +175,25 @@ void DrawOnCanvas(const TNyxFxBitmap& Image, TCanvas& Canvas, int32_t X, int32_t
 
 constexpr int32_t kBandRows = 16;  // about 16 x 4 images x 7.7 KB at 1920 pixels: stays in L2
 
+// Where a frame drawn on the canvas at (X, Y) lands when the canvas is another image and Work
+// draws as a plain copy: each finished row can then go there in the compose pass itself. False
+// when the draw would take another path (a DIB section, the platform, a coordinate that clamps).
+bool DirectTarget(const TNyxFxSlot& s, TNyxFxBitmap* target, TNyxFxFrameTarget& out) {
+  if (target == nullptr || target->Empty() || s.Work->AlphaBlend() || s.Work->Transparent()) return false;
+  POINT origin{};
+  GetWindowOrgEx(s.Canvas->Handle(), &origin);
+  const int64_t x = int64_t{s.X} - origin.X, y = int64_t{s.Y} - origin.Y;
+  const int64_t limit = std::numeric_limits<int32_t>::max() / 2;
+  if (x < -limit || x > limit || y < -limit || y > limit) return false;
+  out = TNyxFxFrameTarget{target->Bits(), target->Width(), target->Height(), static_cast<int32_t>(x),
+                          static_cast<int32_t>(y)};
+  return true;
+}
+
 // Steps 3 to 5 of the map compositions and the draw onto the canvas, band by band: rows are
 // independent, so each band drawn right after it is composed gives the same canvas as drawing
-// the whole frame afterwards, unless the canvas is one of the slot's own images.
+// the whole frame afterwards, unless the canvas is one of the slot's own images. A canvas that is
+// another image gets each row in the compose pass itself.
 void ComposeAndShowMapFrame(TNyxFxSlot& s) {
   const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
   TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
@@ -189,6 +205,11 @@ void ComposeAndShowMapFrame(TNyxFxSlot& s) {
   }
   const int32_t w = s.Work->Width(), h = s.Work->Height();
   const int32_t rows = std::max(h, s.Dest->Height());
+  TNyxFxFrameTarget direct;
+  if (DirectTarget(s, target, direct)) {
+    FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T, 0, rows, &direct);
+    return;
+  }
   const HDC dc = s.Canvas->Handle();
   for (int32_t y0 = 0; y0 < rows; y0 += kBandRows) {
     const int32_t y1 = std::min(y0 + kBandRows, rows);

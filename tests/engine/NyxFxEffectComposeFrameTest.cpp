@@ -1,0 +1,334 @@
+// The fused compositions against the step-by-step ones over random images: the map frame at every
+// blending level, with key pixels, 0/255-heavy maps, odd widths, resolutions, tiles and a second
+// target at clipped positions; a whole slot tick on an image canvas with a window origin; and the
+// opaque slide frame against the definition's order for every rotation.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxBitmapBlend.h"
+#include "engine/NyxFxEffect.h"
+#include "engine/NyxFxEffectCompose.h"
+#include "platform/ui/Graphics.h"
+
+namespace nyx {
+namespace {
+
+class ComposeFrameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeNyxFxBitmap(); }
+};
+
+// Random colours with alpha mostly 0 or 255, some pixels of the key colour.
+void Fill(TNyxFxBitmap& b, std::mt19937& rng, bool withKeys) {
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const uint32_t kind = rng() % 4;
+      TNyxFxColor c = (rng() & 0x00FFFFFFu) | (kind == 0   ? 0u
+                                               : kind == 1 ? 0xFF000000u
+                                                           : rng() & 0xFF000000u);
+      if (withKeys && rng() % 6 == 0) c = (c & 0xFF000000u) | kFxKeyColor;
+      b.SetPixel(x, y, c);
+    }
+}
+
+std::vector<uint8_t> RandomMap(std::mt19937& rng, int32_t C, int32_t R) {
+  std::vector<uint8_t> map(static_cast<size_t>(C) * R);
+  for (auto& v : map) {
+    const uint32_t r = rng() % 4;
+    v = r == 0 ? 0 : r == 1 ? 255 : static_cast<uint8_t>(rng());
+  }
+  return map;
+}
+
+void ReferenceMapFrame(const TNyxFxBitmap& source, TNyxFxBitmap& work, TNyxFxBitmap& dest, const uint8_t* map,
+                       int32_t C, int32_t R, int32_t S, int32_t T) {
+  source.Draw(work, 0, 0);
+  for (int32_t tx = 0; tx < T; ++tx)
+    for (int32_t ty = 0; ty < T; ++ty) WriteMapToAlpha(dest, tx * S * C, ty * S * R, S * C, S * R, map, C, R);
+  FxClearKeyAlphaImage(dest);
+  dest.SetAlphaBlend(true);
+  dest.Draw(work, 0, 0);
+}
+
+int32_t CountDifferences(const TNyxFxBitmap& a, const TNyxFxBitmap& b, const std::string& what) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) {
+    ADD_FAILURE() << what << ": sizes differ";
+    return 1;
+  }
+  int32_t bad = 0;
+  for (int32_t y = 0; y < a.Height(); ++y)
+    for (int32_t x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y) && bad++ < 3)
+        ADD_FAILURE() << what << " differs at (" << x << ", " << y << "): " << std::hex << a.GetPixel(x, y)
+                      << " vs " << b.GetPixel(x, y);
+  return bad;
+}
+
+// Runs the body once at the installed blending level and once with the portable one in the table.
+template <typename F>
+void AtEveryLevel(F body) {
+  body("installed");
+  const TNyxFxBlendTable saved = FxBlendTable;
+  FxBlendTable.BlendPixel = FxBlendPixelScalar;
+  FxBlendTable.BlendSpan = FxBlendSpanScalar;
+  body("scalar");
+  FxBlendTable.BlendPixel = FxBlendPixelLanes;
+  FxBlendTable.BlendSpan = FxBlendSpanLanes;
+  body("lanes");
+  FxBlendTable = saved;
+}
+
+TEST_F(ComposeFrameTest, FusedMapFrameWithATargetGivesTheStepByStepPixels) {
+  AtEveryLevel([](const char* level) {
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 60; ++round) {
+      const int32_t w = 1 + static_cast<int32_t>(rng() % 67), h = 1 + static_cast<int32_t>(rng() % 9);
+      const int32_t S = 1 + static_cast<int32_t>(rng() % 4), T = 1 + static_cast<int32_t>(rng() % 3);
+      const int32_t C = w / S / T + 1, R = h / S / T + 1;
+      const std::vector<uint8_t> map = RandomMap(rng, C, R);
+      TNyxFxBitmap source, dest1, dest2, work1, work2, target1, target2;
+      source.SetSize(w, h);
+      Fill(source, rng, round % 5 == 0);
+      source.SetAlphaBlend(round % 7 == 3);
+      source.SetTransparent(round % 5 == 0);
+      dest1.SetSize(w, h);
+      Fill(dest1, rng, true);
+      dest2.Assign(&dest1);
+      work1.SetSize(w, h);
+      Fill(work1, rng, false);
+      work2.Assign(&work1);
+      const int32_t tw = 1 + static_cast<int32_t>(rng() % 80), th = 1 + static_cast<int32_t>(rng() % 12);
+      target1.SetSize(tw, th);
+      Fill(target1, rng, false);
+      target2.Assign(&target1);
+      const int32_t x = static_cast<int32_t>(rng() % 90) - 30, y = static_cast<int32_t>(rng() % 20) - 6;
+
+      ReferenceMapFrame(source, work1, dest1, map.data(), C, R, S, T);
+      work1.Draw(target1, x, y);
+      const TNyxFxFrameTarget target{target2.Bits(), tw, th, x, y};
+      // In two bands, as a caller showing band by band would call it.
+      const int32_t split = static_cast<int32_t>(rng() % (h + 1));
+      FxComposeMapRows(source, work2, dest2, map.data(), C, R, S, T, 0, split, &target);
+      FxComposeMapRows(source, work2, dest2, map.data(), C, R, S, T, split, h, &target);
+      const std::string what = std::string(level) + " " + std::to_string(w) + "x" + std::to_string(h) + " S" +
+                               std::to_string(S) + " T" + std::to_string(T) + " at " + std::to_string(x) +
+                               "," + std::to_string(y);
+      EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
+      EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
+      EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
+    }
+  });
+}
+
+TEST_F(ComposeFrameTest, LaneRowRoutineMatchesTheTableSpansAtEveryOffset) {
+  // Every width 0..67 from every start 0..3: key pixels and 0/255-heavy maps.
+  std::mt19937 rng(99);
+  TNyxFxColor oldPixels[80], dest1[80], dest2[80], work1[80], work2[80], target[80];
+  uint8_t alpha[80];
+  for (int32_t start = 0; start < 4; ++start)
+    for (int32_t n = 0; n <= 67; ++n)
+      for (bool withMap : {true, false}) {
+        for (int32_t i = 0; i < 80; ++i) {
+          const uint32_t kind = rng() % 4;
+          oldPixels[i] = rng();
+          dest1[i] = (rng() & 0x00FFFFFFu) | (kind == 0 ? 0u : kind == 1 ? 0xFF000000u : rng() & 0xFF000000u);
+          if (rng() % 5 == 0) dest1[i] = (dest1[i] & 0xFF000000u) | kFxKeyColor;
+          dest2[i] = dest1[i];
+          work1[i] = work2[i] = oldPixels[i];
+          target[i] = 0x12345678u;
+          alpha[i] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(rng());
+        }
+        if (withMap)
+          for (int32_t i = 0; i < n; ++i)
+            dest1[start + i] = (dest1[start + i] & 0x00FFFFFFu) | (TNyxFxColor{alpha[start + i]} << 24);
+        FxClearKeyAlpha(dest1 + start, n, kFxKeyColor);
+        FxBlendSpanLanes(dest1 + start, work1 + start, n);
+        FxMapRowLanes(oldPixels + start, dest2 + start, withMap ? alpha + start : nullptr, work2 + start,
+                      target + start, n);
+        for (int32_t i = 0; i < 80; ++i) {
+          const bool inside = i >= start && i < start + n;
+          ASSERT_EQ(dest1[i], dest2[i]) << "dest start " << start << " n " << n << " at " << i;
+          ASSERT_EQ(work1[i], work2[i]) << "work start " << start << " n " << n << " at " << i;
+          ASSERT_EQ(target[i], inside ? work1[i] : 0x12345678u) << "target start " << start << " n " << n;
+        }
+      }
+}
+
+TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
+  std::mt19937 rng(5);
+  TNyxFxColor src[72], dst[72], expected[72];
+  for (int32_t n = 0; n <= 67; ++n) {
+    for (int32_t i = 0; i < 72; ++i) {
+      src[i] = rng() % 3 == 0 ? rng() & 0x00FFFFFFu : rng() | 0x01000000u;
+      dst[i] = expected[i] = rng();
+    }
+    for (int32_t i = 1; i < n + 1; ++i)
+      if ((src[i] >> 24) != 0) expected[i] = src[i];
+    FxCopyShownSpan(src + 1, dst + 1, n);
+    for (int32_t i = 0; i < 72; ++i) ASSERT_EQ(dst[i], expected[i]) << n << " at " << i;
+  }
+}
+
+// ---- A whole tick on an image canvas ------------------------------------------------------------
+
+std::vector<uint8_t> gTickMap;
+void MapFade(uint8_t* map, int32_t w, int32_t h, uint8_t) {
+  for (int64_t k = 0; k < int64_t{w} * h; ++k) map[k] = gTickMap[static_cast<size_t>(k) % gTickMap.size()];
+}
+
+TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWouldPutIt) {
+  const std::vector<TNyxFxRegistration> table = {{"Map", pkFade, reinterpret_cast<TNyxFxProc>(&MapFade)}};
+  FxEffectInitialize(table, {});
+  std::mt19937 rng(17);
+  gTickMap = RandomMap(rng, 97, 3);
+  struct Case {
+    int32_t w, h, x, y, originX, originY, S, T;
+  } cases[] = {{45, 21, 0, 0, 0, 0, 1, 1},
+               {45, 21, 7, -3, 0, 0, 1, 1},
+               {45, 21, -9, 5, 4, -2, 2, 1},
+               {33, 17, 10, 2, -6, 3, 1, 3},
+               {60, 9, 30, 0, 0, 0, 3, 2}};
+  for (const Case& c : cases) {
+    TNyxFxBitmap source, dest, screen, refWork, refDest, refScreen;
+    source.SetSize(c.w, c.h);
+    Fill(source, rng, false);
+    source.SetAlpha(255);
+    dest.SetSize(c.w, c.h);
+    Fill(dest, rng, true);
+    refDest.Assign(&dest);
+    screen.SetSize(50, 24);
+    Fill(screen, rng, false);
+    refScreen.Assign(&screen);
+    SetWindowOrgEx(screen.DC(), c.originX, c.originY, nullptr);
+    SetWindowOrgEx(refScreen.DC(), c.originX, c.originY, nullptr);
+    TCanvas canvas;
+    canvas.SetHandle(screen.DC());
+    TNyxFxAnimationRec settings(nullptr);
+    settings.SetEffect("[ FADE ] - Map");
+    settings.SetTime(400);
+    settings.SetResolution(c.S);
+    settings.SetTileCount(c.T);
+    const int32_t slot = StartSlot(&canvas, c.x, c.y, &source, &dest, &settings);
+    ASSERT_TRUE(SlotBusy(slot));
+    StepSlot(slot);
+    const TNyxFxSlot& s = FxSlots()[slot];
+    std::vector<uint8_t> map(static_cast<size_t>(s.Cols) * s.Rows);
+    MapFade(map.data(), s.Cols, s.Rows, 5);
+    refWork.SetSize(c.w, c.h);
+    ReferenceMapFrame(source, refWork, refDest, map.data(), s.Cols, s.Rows, c.S, c.T);
+    refWork.Draw(refScreen.DC(), TRect{c.x, c.y, c.x + c.w, c.y + c.h}, TRect{0, 0, c.w, c.h});
+    const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.x) +
+                             "," + std::to_string(c.y) + " origin " + std::to_string(c.originX) + "," +
+                             std::to_string(c.originY);
+    EXPECT_EQ(CountDifferences(*s.Work, refWork, "work " + what), 0);
+    EXPECT_EQ(CountDifferences(dest, refDest, "dest " + what), 0);
+    EXPECT_EQ(CountDifferences(screen, refScreen, "canvas " + what), 0);
+    StopSlot(slot);
+    canvas.SetHandle(HDC());
+  }
+  FxEffectFinalize();
+}
+
+// ---- Opaque slide frames ------------------------------------------------------------------------
+
+// The slide composition in the definition's order, every test per pixel.
+void ReferenceSlide(TNyxFxBitmap& work, TNyxFxBitmap& dest, const TNyxFxSlideCell* cells, int32_t C,
+                    int32_t R, int32_t S, int32_t T, TNyxFxRotation rot) {
+  const int32_t TW = work.Width() / T + 1, TH = work.Height() / T + 1;
+  for (int32_t tx = 0; tx < T; ++tx)
+    for (int32_t ty = 0; ty < T; ++ty)
+      for (int32_t i = 0; i < C; ++i)
+        for (int32_t j = 0; j < R; ++j)
+          for (int32_t x = S * i; x <= S * (i + 1); ++x)
+            for (int32_t y = S * j; y <= S * (j + 1); ++y) {
+              const int32_t px = tx * TW + x, py = ty * TH + y;
+              TNyxFxSlideCell rec{};
+              int32_t sc = 0, sr = 0;
+              if (rot == krNone) {
+                rec = cells[j * C + i];
+                sc = rec.Col, sr = rec.Row;
+              } else if (rot == krRotate90) {
+                rec = cells[(C - 1 - i) * R + j];
+                sc = C - 1 - rec.Row, sr = rec.Col;
+              } else if (rot == krRotate180) {
+                rec = cells[(R - 1 - j) * C + (C - 1 - i)];
+                sc = C - 1 - rec.Col, sr = R - 1 - rec.Row;
+              } else {
+                rec = cells[i * R + (R - 1 - j)];
+                sc = rec.Row, sr = R - 1 - rec.Col;
+              }
+              const int32_t sx = sc * S + tx * TW + (x - S * i), sy = sr * S + ty * TH + (y - S * j);
+              const bool inside = px < work.Width() && py < work.Height() && px < dest.Width() &&
+                                  py < dest.Height() && sx >= 0 && sy >= 0 && sx < dest.Width() &&
+                                  sy < dest.Height() && tx * TW <= sx && sx <= (tx + 1) * TW &&
+                                  ty * TH <= sy && sy <= (ty + 1) * TH;
+              if (!inside) continue;
+              const TNyxFxColor d = dest.GetPixel(sx, sy);
+              const uint8_t a = rec.Alpha & 0xFF;
+              if ((d >> 24) == 0 || a == 0) continue;
+              if (a == 255) {
+                work.SetPixel(px, py, d);
+              } else {
+                const TNyxFxColor top = (d & 0x00FFFFFFu) | (TNyxFxColor{a} << 24);
+                dest.SetPixel(sx, sy, top);
+                work.SetPixel(px, py, FxBlendTable.BlendPixel(top, work.GetPixel(px, py)));
+              }
+            }
+}
+
+TEST_F(ComposeFrameTest, OpaqueSlideFramesMatchTheDefinitionOverRandomRecords) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 120; ++round) {
+    const TNyxFxRotation rot = static_cast<TNyxFxRotation>(round % 4);
+    const int32_t w = 1 + static_cast<int32_t>(rng() % 40), h = 1 + static_cast<int32_t>(rng() % 14);
+    const int32_t S = 1 + static_cast<int32_t>(rng() % 4), T = 1 + static_cast<int32_t>(rng() % 3);
+    const int32_t C = w / S / T + 1, R = h / S / T + 1;
+    const bool quarter = rot == krRotate90 || rot == krRotate270;
+    const int32_t pw = quarter ? R : C, ph = quarter ? C : R;
+    // Runs of records with one shift (what the slide effects write), broken by empty records and
+    // random sources.
+    std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(C) * R);
+    int32_t dx = 0, dy = 0;
+    for (int32_t j = 0; j < ph; ++j)
+      for (int32_t i = 0; i < pw; ++i) {
+        const uint32_t pick = rng() % 10;
+        if (pick == 0) {
+          dx = static_cast<int32_t>(rng() % 5) - 2;
+          dy = static_cast<int32_t>(rng() % 5) - 2;
+        }
+        TNyxFxSlideCell& cell = cells[static_cast<size_t>(j) * pw + i];
+        if (pick == 1) {
+          cell = {0, static_cast<int16_t>(rng() % 3), static_cast<int16_t>(rng() % 3)};
+        } else if (pick == 2) {
+          cell = {static_cast<uint16_t>(0x1FF),
+                  static_cast<int16_t>(static_cast<int32_t>(rng() % (pw + 2)) - 1),
+                  static_cast<int16_t>(static_cast<int32_t>(rng() % (ph + 2)) - 1)};
+        } else {
+          cell = {255, static_cast<int16_t>(i + dx), static_cast<int16_t>(j + dy)};
+        }
+      }
+    const int32_t dw = round % 3 == 0 ? w + static_cast<int32_t>(rng() % 9) - 4 : w;
+    const int32_t dh = round % 3 == 0 ? h + static_cast<int32_t>(rng() % 5) - 2 : h;
+    TNyxFxBitmap work1, work2, dest1, dest2;
+    work1.SetSize(w, h);
+    Fill(work1, rng, false);
+    work2.Assign(&work1);
+    dest1.SetSize(std::max(dw, 1), std::max(dh, 1));
+    Fill(dest1, rng, false);  // a quarter of the pixels hidden (alpha 0)
+    dest2.Assign(&dest1);
+    ReferenceSlide(work1, dest1, cells.data(), C, R, S, T, rot);
+    FxComposeSlideFrame(work2, dest2, cells.data(), C, R, S, T, rot);
+    const std::string what = std::to_string(w) + "x" + std::to_string(h) + " S" + std::to_string(S) + " T" +
+                             std::to_string(T) + " rotation " + std::to_string(static_cast<int>(rot));
+    EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
+    EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
+  }
+}
+
+}  // namespace
+}  // namespace nyx
