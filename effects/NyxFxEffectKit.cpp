@@ -59,28 +59,44 @@ void FxRandomize() noexcept {
 
 namespace {
 
-// Fills n (< 32) contiguous cells with stores that may overlap inside the run but never leave
-// it; the size class is the same for every run of a line, so the branches predict.
+// Fills n (< 32) contiguous cells. From 8 on, word stores that may overlap inside the run but
+// never leave it; below that, single bytes, as overlapping narrow stores stall. The size class
+// is the same for every run of a line, so the branches predict.
 inline void FillShortRun(uint8_t* p, int64_t n, uint8_t v) noexcept {
-  const uint64_t v8 = uint64_t{v} * 0x0101010101010101u;
-  if (n >= 16) {
+  if (n >= 8) {
+    const uint64_t v8 = uint64_t{v} * 0x0101010101010101u;
     std::memcpy(p, &v8, 8);
-    std::memcpy(p + 8, &v8, 8);
-    std::memcpy(p + n - 16, &v8, 8);
+    if (n > 16) {
+      std::memcpy(p + 8, &v8, 8);
+      std::memcpy(p + n - 16, &v8, 8);
+    }
     std::memcpy(p + n - 8, &v8, 8);
-  } else if (n >= 8) {
-    std::memcpy(p, &v8, 8);
-    std::memcpy(p + n - 8, &v8, 8);
-  } else if (n >= 4) {
-    const auto v4 = static_cast<uint32_t>(v8);
-    std::memcpy(p, &v4, 4);
-    std::memcpy(p + n - 4, &v4, 4);
-  } else if (n >= 2) {
-    const auto v2 = static_cast<uint16_t>(v8);
-    std::memcpy(p, &v2, 2);
-    std::memcpy(p + n - 2, &v2, 2);
-  } else if (n == 1) {
-    p[0] = v;
+    return;
+  }
+  switch (n) {
+    case 7:
+      p[6] = v;
+      [[fallthrough]];
+    case 6:
+      p[5] = v;
+      [[fallthrough]];
+    case 5:
+      p[4] = v;
+      [[fallthrough]];
+    case 4:
+      p[3] = v;
+      [[fallthrough]];
+    case 3:
+      p[2] = v;
+      [[fallthrough]];
+    case 2:
+      p[1] = v;
+      [[fallthrough]];
+    case 1:
+      p[0] = v;
+      [[fallthrough]];
+    default:
+      break;
   }
 }
 
