@@ -302,6 +302,15 @@ void TPageControl::WndProc(TMessage& m) {
         return;
       }
       break;
+    case CM_DIALOGCHAR:
+      m.Result = 0;
+      for (TTabSheet* p : FPages)
+        if (p->FTabVisible && GetHotkey(p->Caption()) == static_cast<char32_t>(m.WParam)) {
+          ChangeByUser(p);
+          m.Result = 1;
+          break;
+        }
+      return;
     case CM_DIALOGKEY: {
       // Ctrl+Tab turns the page while the focus is on this control or inside it.
       const TShiftState shift = TShiftState::FromBits(static_cast<uint64_t>(m.LParam));

@@ -930,6 +930,9 @@ void TWinControl::WndProc(TMessage& m) {
       if (!key) return;
       if (m.Msg == WM_KEYDOWN && IsDialogKey(key) && !WantsKey(key, shift) && top->DialogKey(key, shift))
         return;
+      // Alt+letter: the control whose caption underlines the letter.
+      const bool alnum = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+      if (m.Msg == WM_SYSKEYDOWN && alnum && top->DialogChar(static_cast<char32_t>(key))) return;
       KeyDown(key, shift);
       if (!key) return;
       DefaultHandler(m);

@@ -39,6 +39,8 @@ inline constexpr UINT CM_MOUSEENTER = CM_BASE + 6;
 inline constexpr UINT CM_MOUSELEAVE = CM_BASE + 7;
 // Sent to a form for Tab, Enter and Escape the focused control does not want; Result 1 = used.
 inline constexpr UINT CM_DIALOGKEY = CM_BASE + 8;
+// Sent to every control of a form for Alt+letter: wParam the upper-case letter; Result 1 = used.
+inline constexpr UINT CM_DIALOGCHAR = CM_BASE + 9;
 // Notifications reflected from a parent back to the child window they concern.
 inline constexpr UINT CN_BASE = WM_LIBRARY_FIRST + 0x200;
 inline constexpr UINT CN_DRAWITEM = CN_BASE + 0x2B;
@@ -282,6 +284,7 @@ class TWinControl : public TControl {
   // dialog keys the focused control left alone (true = used), and the focus arriving.
   virtual void PreviewKeyDown(uint16_t& /*Key*/, TShiftState /*Shift*/) {}
   virtual bool DialogKey(uint16_t /*Key*/, TShiftState /*Shift*/) { return false; }
+  virtual bool DialogChar(char32_t /*Accelerator*/) { return false; }
   virtual void FocusArrived(TWinControl* /*Control*/) {}
 
   TKeyEvent OnKeyDown;

@@ -535,14 +535,18 @@ void TCustomForm::PreviewKeyDown(uint16_t& Key, TShiftState Shift) {
   if (FKeyPreview && OnKeyDown && GetFocus() != FHandle) OnKeyDown(this, Key, Shift);
 }
 
-bool TCustomForm::BroadcastDialogKey(TWinControl* parent, uint16_t key, TShiftState shift) {
+bool TCustomForm::BroadcastDialogKey(TWinControl* parent, UINT msg, WPARAM key, LPARAM shift) {
   for (int32_t i = 0; i < parent->ControlCount(); ++i) {
     TControl* c = parent->Controls(i);
     if (!c->Visible() || !c->Enabled()) continue;
-    if (c->Perform(CM_DIALOGKEY, key, static_cast<LPARAM>(shift.Bits()))) return true;
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && BroadcastDialogKey(w, key, shift)) return true;
+    if (c->Perform(msg, key, shift)) return true;
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && BroadcastDialogKey(w, msg, key, shift)) return true;
   }
   return false;
+}
+
+bool TCustomForm::DialogChar(char32_t Accelerator) {
+  return BroadcastDialogKey(this, CM_DIALOGCHAR, static_cast<WPARAM>(Accelerator), 0);
 }
 
 bool TCustomForm::DialogKey(uint16_t Key, TShiftState Shift) {
@@ -552,7 +556,7 @@ bool TCustomForm::DialogKey(uint16_t Key, TShiftState Shift) {
     SelectNext(current == this ? nullptr : current, !Shift.Contains(ssShift), true);
     return true;
   }
-  return BroadcastDialogKey(this, Key, Shift);
+  return BroadcastDialogKey(this, CM_DIALOGKEY, Key, static_cast<LPARAM>(Shift.Bits()));
 }
 
 void TCustomForm::PaintWindow(HDC dc) {

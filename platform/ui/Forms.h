@@ -135,6 +135,7 @@ class TCustomForm : public TScrollingWinControl {
   void WndProc(TMessage& Message) override;
   void PreviewKeyDown(uint16_t& Key, TShiftState Shift) override;
   bool DialogKey(uint16_t Key, TShiftState Shift) override;
+  bool DialogChar(char32_t Accelerator) override;
   void FocusArrived(TWinControl* Control) override;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   bool IsCaptionStored() const override { return true; }
@@ -149,7 +150,7 @@ class TCustomForm : public TScrollingWinControl {
   void ApplyPosition();
   void RecreateFrame();
   // Sends a dialog key to every control of the form until one takes it.
-  bool BroadcastDialogKey(TWinControl* parent, uint16_t key, TShiftState shift);
+  bool BroadcastDialogKey(TWinControl* parent, UINT msg, WPARAM key, LPARAM shift);
 
   TFormBorderStyle FBorderStyle = bsSizeable;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};

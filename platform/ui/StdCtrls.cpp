@@ -184,8 +184,13 @@ void TCustomLabel::Paint() {
 }
 
 void TCustomLabel::WndProc(TMessage& m) {
-  if (m.Msg == CM_DIALOGKEY) {
+  if (m.Msg == CM_DIALOGCHAR) {
     m.Result = 0;
+    if (FShowAccelChar && FFocusControl && GetHotkey(FText) == static_cast<char32_t>(m.WParam) &&
+        FFocusControl->CanFocus()) {
+      FFocusControl->SetFocus();
+      m.Result = 1;
+    }
     return;
   }
   TGraphicControl::WndProc(m);
@@ -327,6 +332,15 @@ void TButtonControl::WndProc(TMessage& m) {
       FTracking = false;
       SetPressed(false);
       break;
+    case CM_DIALOGCHAR:
+      // A check box on its letter takes the focus and toggles.
+      m.Result = 0;
+      if (GetHotkey(FText) == static_cast<char32_t>(m.WParam) && CanFocus()) {
+        if (!Focused()) ::nyx::SetFocus(Handle());
+        Click();
+        m.Result = 1;
+      }
+      return;
     default:
       break;
   }
@@ -385,6 +399,14 @@ void TButton::WndProc(TMessage& m) {
   if (m.Msg == WM_KEYDOWN && m.WParam == VK_RETURN) {
     Click();
     m.Result = 0;
+    return;
+  }
+  if (m.Msg == CM_DIALOGCHAR) {
+    m.Result = 0;
+    if (GetHotkey(FText) == static_cast<char32_t>(m.WParam) && CanFocus()) {
+      Click();
+      m.Result = 1;
+    }
     return;
   }
   TButtonControl::WndProc(m);
@@ -1217,8 +1239,8 @@ void TCustomListBox::PaintHandler(HDC dc, bool) {
   FCanvas->Font()->Assign(FFont.get());
   FCanvas->Brush()->SetColor(FColor);
   FCanvas->SetHandle(dc);
-  const int32_t visible = VisibleItems() + 1;
-  for (int32_t i = FTopIndex; i < FItems->Count() && i < FTopIndex + visible; ++i) {
+  const int32_t bottom = ClientHeight();
+  for (int32_t i = FTopIndex; i < FItems->Count() && ItemRect(i).Top < bottom; ++i) {
     TOwnerDrawState state;
     if (i == FItemIndex) state.Include(odSelected);
     if (i == FItemIndex && Focused()) state.Include(odFocused);
