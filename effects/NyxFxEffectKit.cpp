@@ -285,6 +285,38 @@ void DrawMapLine(uint8_t* Map, int32_t W, int32_t H, int32_t X1, int32_t Y1, int
            majorX ? minorSign * W : minorSign, majorX, Value);
 }
 
+// The same closed form read row by row: an x-major line holds in minor offset t the cells from
+// ceil((t*m + 1) / a) - 1 up to the start of the next offset (its last cell at t = a); a
+// y-major line holds the single cell of its step j.
+bool MapLineRowSpan(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t Y, int64_t& Lo,
+                    int64_t& Hi) noexcept {
+  const int64_t dx = static_cast<int64_t>(X2) - X1, dy = static_cast<int64_t>(Y2) - Y1;
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  if (Y < std::min(Y1, Y2) || Y > std::max(Y1, Y2)) return false;
+  if (ady == 0) {
+    Lo = std::min(X1, X2);
+    Hi = std::max(X1, X2);
+    return true;
+  }
+  if (adx == 0) {
+    Lo = Hi = X1;
+    return true;
+  }
+  const int64_t xSign = dx > 0 ? 1 : -1;
+  const int64_t rows = (static_cast<int64_t>(Y) - Y1) * (dy > 0 ? 1 : -1);  // 0..ady
+  if (adx >= ady) {
+    const int64_t m = adx, a = ady;
+    const int64_t first = (rows * m + a) / a - 1;
+    const int64_t last = rows == a ? m : ((rows + 1) * m + a) / a - 2;
+    const int64_t x1 = X1 + xSign * first, x2 = X1 + xSign * last;
+    Lo = std::min(x1, x2);
+    Hi = std::max(x1, x2);
+  } else {
+    Lo = Hi = X1 + xSign * (((rows + 1) * adx - 1) / ady);
+  }
+  return true;
+}
+
 // ---- Profiles -------------------------------------------------------------------------------
 
 TNyxFxSmoothRamp::TNyxFxSmoothRamp(int32_t n, uint8_t Percent) noexcept

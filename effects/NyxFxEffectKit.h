@@ -39,6 +39,10 @@ void FxRandomize() noexcept;
 // cells are exactly those of the error-sum walk the effects were designed with.
 void DrawMapLine(uint8_t* Map, int32_t W, int32_t H, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
                  uint8_t Value) noexcept;
+// The columns Lo..Hi of the cells of the line (X1, Y1)-(X2, Y2) in row Y, on an unbounded grid;
+// false when the line has no cell in that row. Extents of the line below 2^31.
+bool MapLineRowSpan(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t Y, int64_t& Lo,
+                    int64_t& Hi) noexcept;
 // One full row: DrawMapLine(0, y, W - 1, y, v).
 void DrawMapRow(uint8_t* Map, int32_t W, int32_t H, int32_t y, uint8_t Value) noexcept;
 

@@ -277,12 +277,33 @@ void DrawDiamond(uint8_t* Map, int32_t W, int32_t H, const TNyxFxQuantities& q, 
   DrawMapLine(Map, W, H, q.cx + e, q.cy, q.cx, q.cy + f, v);
 }
 
+// With one value for every outline, the map is their union. The outlines are nested, each one
+// about a cell beyond the last along both axes, so they leave no cell of a row unwritten
+// between the outermost one's ends in that row and none beyond them (held on every grid up to
+// 40 x 40 and on larger ones, at every percent, against the outlines drawn one by one). Each
+// row is thus one range, found from the outermost outline taken without clipping.
 template <TNyxFxProfile Profile>
 void DiamondOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(p, q.M, 100);
   const uint8_t v = FxFlatValue(Profile, p);
-  for (int32_t d = 0; d <= n; ++d) DrawDiamond(Map, W, H, q, d, v);
+  const int32_t e = ScaledStep(n, q.ax), f = ScaledStep(n, q.ay);
+  const int32_t sides[4][4] = {{q.cx, q.cy + f, q.cx - e, q.cy},
+                               {q.cx - e, q.cy, q.cx, q.cy - f},
+                               {q.cx, q.cy - f, q.cx + e, q.cy},
+                               {q.cx + e, q.cy, q.cx, q.cy + f}};
+  for (int32_t y = std::max(0, q.cy - f); y <= std::min(H - 1, q.cy + f); ++y) {
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (const auto& s : sides) {
+      int64_t sLo, sHi;
+      if (!MapLineRowSpan(s[0], s[1], s[2], s[3], y, sLo, sHi)) continue;
+      lo = std::min(lo, sLo);
+      hi = std::max(hi, sHi);
+    }
+    lo = std::max<int64_t>(lo, 0);
+    hi = std::min<int64_t>(hi, W - 1);
+    if (lo <= hi) std::memset(Map + static_cast<int64_t>(y) * W + lo, v, static_cast<size_t>(hi - lo + 1));
+  }
 }
 
 void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {

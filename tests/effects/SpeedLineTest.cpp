@@ -112,5 +112,32 @@ TEST(SpeedLine, EndsFarOutsideStillClipExactly) {
   }
 }
 
+// The row ranges against the cells the walk writes on a grid large enough to hold the line.
+TEST(SpeedLine, RowSpansAreTheRowsOfTheWalk) {
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const auto coord = [&] { return static_cast<int32_t>(rng() % 120); };
+    const int32_t x1 = coord(), y1 = coord(), x2 = coord(), y2 = coord();
+    std::vector<uint8_t> map(120 * 120, 0);
+    StepByStepLine(map, 120, 120, x1, y1, x2, y2, 1);
+    for (int32_t y = -1; y <= 120; ++y) {
+      int64_t lo = -1, hi = -1;
+      for (int32_t x = 0; x < 120; ++x) {
+        if (y < 0 || y >= 120 || map[static_cast<size_t>(y * 120 + x)] == 0) continue;
+        if (lo < 0) lo = x;
+        hi = x;
+      }
+      int64_t spanLo = -1, spanHi = -1;
+      const bool any = MapLineRowSpan(x1, y1, x2, y2, y, spanLo, spanHi);
+      ASSERT_EQ(any, lo >= 0) << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") row " << y;
+      if (!any) continue;
+      ASSERT_EQ(spanLo, lo) << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") row " << y;
+      ASSERT_EQ(spanHi, hi) << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") row " << y;
+      // A row of the walk holds no gap: every cell between the ends is the line's.
+      for (int64_t x = lo; x <= hi; ++x) ASSERT_NE(map[static_cast<size_t>(y * 120 + x)], 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nyx
