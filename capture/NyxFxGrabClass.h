@@ -77,26 +77,12 @@ class TNyxFxButtonGrabber : public TNyxFxWControlGrabber {
   static std::string GetGrabberClassName() { return "TButton"; }
 };
 
-// The record of the relayed owner-draw notification, laid out as the platform's.
-struct TNyxFxDrawItemRecord {
-  uint32_t CtlType = 0;
-  uint32_t CtlID = 0;
-  uint32_t itemID = 0;
-  uint32_t itemAction = 0;
-  uint32_t itemState = 0;
-  HWND hwndItem;
-  HDC hDC;
-  RECT rcItem{};
-  uintptr_t itemData = 0;
-};
-
-// Bitmap buttons draw themselves completely through CN_DRAWITEM into a temporary bitmap. The
-// class is chosen by name until the bitmap button's class is known to the registry.
+// Bitmap buttons draw themselves completely through CN_DRAWITEM into a temporary bitmap.
 class TNyxFxBitBtnGrabber : public TNyxFxWControlGrabber {
   NYX_CLASS(TNyxFxBitBtnGrabber, TNyxFxWControlGrabber)
  public:
   void GrabToBitmap(TBitmap* ABitmap, int32_t X, int32_t Y, TControl* AControl, const TRect& ARect) override;
-  static TNyxFxGrabberControlClass GetGrabberClassType() { return {}; }
+  static TNyxFxGrabberControlClass GetGrabberClassType();
   static std::string GetGrabberClassName() { return "TBitBtn"; }
 };
 

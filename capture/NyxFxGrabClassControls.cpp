@@ -8,6 +8,7 @@
 #include "capture/NyxFxGrabClass.h"
 #include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiText.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace nyx {
@@ -131,15 +132,21 @@ const TClassInfo& TNyxFxBitBtnGrabber::StaticClass() {
   return info;
 }
 
+TNyxFxGrabberControlClass TNyxFxBitBtnGrabber::GetGrabberClassType() {
+  return TNyxFxGrabberControlClass::Of<TBitBtn>();
+}
+
 void TNyxFxBitBtnGrabber::GrabToBitmap(TBitmap* ABitmap, int32_t X, int32_t Y, TControl* AControl,
                                        const TRect&) {
   auto picture = std::make_unique<TBitmap>();
   picture->SetPixelFormat(pfDevice);
   picture->SetSize(AControl->Width(), AControl->Height());
-  // Every field but the DC zero: no pressed or focus state is passed, so the button draws the
-  // look it sees itself.
-  TNyxFxDrawItemRecord record;
+  // No pressed, focus or default state is passed: the button draws its plain look. Besides the
+  // DC only the item rectangle is set, to the whole button, because our bitmap button lays its
+  // face out in that rectangle (a zero one would leave the picture blank).
+  DRAWITEMSTRUCT record;
   record.hDC = picture->Canvas()->Handle();
+  record.rcItem = RECT{0, 0, AControl->Width(), AControl->Height()};
   AControl->Perform(CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&record));
   ABitmap->Canvas()->Draw(X, Y, picture.get());
 }

@@ -5,43 +5,38 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include "base/NyxClassGeometry.h"
 #include "capture/NyxFxGrabClass.h"
 #include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiText.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/capture/CaptureTestSupport.h"
 
 namespace nyx::test {
 namespace {
 
-// Stands for the bitmap button: chosen by its class name, it draws a known picture in answer
-// to the relayed owner-draw notification and keeps the record it was given.
-class TBitBtn : public TButton {
-  NYX_CLASS(TBitBtn, TButton)
+// A bitmap button that keeps the draw-item record its drawing was given.
+class TRecordingBitBtn : public TBitBtn {
+  NYX_CLASS(TRecordingBitBtn, TBitBtn)
  public:
-  explicit TBitBtn(TComponent* AOwner) : TButton(AOwner) {}
-  TNyxFxDrawItemRecord Seen;
+  explicit TRecordingBitBtn(TComponent* AOwner) : TBitBtn(AOwner) {}
+  DRAWITEMSTRUCT Seen;
   int32_t Draws = 0;
-  void WndProc(TMessage& m) override {
-    if (m.Msg == CN_DRAWITEM) {
-      ++Draws;
-      Seen = *reinterpret_cast<const TNyxFxDrawItemRecord*>(m.LParam);
-      const RECT left{0, 0, Width() / 2, Height()};
-      const RECT right{Width() / 2, 0, Width(), Height()};
-      FillRect(Seen.hDC, &left, ColorBrush(clRed));
-      FillRect(Seen.hDC, &right, ColorBrush(clBlue));
-      m.Result = 1;
-      return;
-    }
-    TButton::WndProc(m);
+
+ protected:
+  void DrawItem(const DRAWITEMSTRUCT& d) override {
+    ++Draws;
+    Seen = d;
+    TBitBtn::DrawItem(d);
   }
 };
 
-const TClassInfo& TBitBtn::StaticClass() {
-  static const TClassInfo info = DefineClass<TBitBtn, TButton>("TBitBtn");
+const TClassInfo& TRecordingBitBtn::StaticClass() {
+  static const TClassInfo info = DefineClass<TRecordingBitBtn, TBitBtn>("TRecordingBitBtn");
   return info;
 }
 
@@ -210,7 +205,9 @@ TEST_F(GrabClassControlsTest, FocusedButtonHasTheOutlineAndTheFocusRectangleInse
   ShowOnScreen();
   button->SetFocus();
   ASSERT_TRUE(button->Focused());
+  RedrawWindow(Form->Handle(), nullptr, HRGN(), RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   auto capture = Capture(button);
+  EXPECT_EQ(Differing(*capture, *ScreenOf(button), Whole(*capture)), 0);
   EXPECT_EQ(PixelOf(*capture, 0, 0), GetSysColor(COLOR_WINDOWFRAME));
   EXPECT_EQ(PixelOf(*capture, 89, 24), GetSysColor(COLOR_WINDOWFRAME));
   auto expected = Reference(*capture, clBtnFace, [&](HDC dc) {
@@ -413,6 +410,36 @@ TEST_F(GrabClassControlsTest, EditTextLinesUpWithTheCentredLineTheEditShows) {
   EXPECT_EQ(RectWidth(got), RectWidth(shown));  // drawn once, the same text
 }
 
+// Outside their text, check boxes, edits and memos are captured exactly as the screen shows
+// them; the text of edits and memos lies within the same rows.
+TEST_F(GrabClassControlsTest, CheckBoxEditAndMemoMatchTheScreenOutsideTheirText) {
+  auto* check = Make<TCheckBox>(10, 10, 100, 17, "Check");
+  check->SetState(cbChecked);
+  auto* edit = Make<TEdit>(10, 40, 100, 21, "Edit");
+  auto* memo = Make<TMemo>(10, 70, 100, 50, "Memo\r\ntext");
+  ShowOnScreen();
+  for (TWinControl* c : std::initializer_list<TWinControl*>{check, edit, memo}) {
+    auto capture = Capture(c);
+    auto screen = ScreenOf(c);
+    const COLORREF back = GetSysColor(c == check ? COLOR_BTNFACE : COLOR_WINDOW);
+    const RECT inside =
+        c == check ? RECT{16, 0, c->Width(), c->Height()} : RECT{2, 2, c->Width() - 2, c->Height() - 2};
+    RECT text;
+    const RECT a = InkBox(*capture, inside, back), b = InkBox(*screen, inside, back);
+    UnionRect(&text, &a, &b);
+    if (c != check) {  // the check box's own text sits a pixel lower and left of the capture's
+      EXPECT_EQ(a.Top, b.Top) << c->ClassName();
+      EXPECT_EQ(a.Bottom, b.Bottom) << c->ClassName();
+    }
+    int64_t outside = 0;
+    for (int32_t y = 0; y < capture->Height(); ++y)
+      for (int32_t x = 0; x < capture->Width(); ++x)
+        if (!PtInRect(&text, POINT{x, y}))
+          outside += (capture->GetPixel(x, y) & 0xFFFFFF) != (screen->GetPixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(outside, 0) << c->ClassName();
+  }
+}
+
 TEST_F(GrabClassControlsTest, ListBoxCaptureMatchesTheScreen) {
   auto* list = Make<TListBox>(10, 10, 100, 60);
   for (const char* s : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"}) list->Items()->Add(s);
@@ -423,18 +450,21 @@ TEST_F(GrabClassControlsTest, ListBoxCaptureMatchesTheScreen) {
 }
 
 TEST_F(GrabClassControlsTest, BitmapButtonIsCapturedAsItsOwnDrawingShowsIt) {
-  auto* button = Make<TBitBtn>(20, 20, 60, 24, "Pic");
+  auto* button = Make<TRecordingBitBtn>(20, 20, 80, 26);
+  button->SetKind(bkOK);
+  ShowOnScreen();
+  ASSERT_FALSE(button->Focused());
+  button->Draws = 0;
   auto capture = Capture(button);
   EXPECT_EQ(button->Draws, 1);
   EXPECT_EQ(button->Seen.CtlType, 0u);
-  EXPECT_EQ(button->Seen.itemState, 0u);
   EXPECT_EQ(button->Seen.itemAction, 0u);
+  EXPECT_EQ(button->Seen.itemState, 0u);  // neither pressed nor focused nor default
   EXPECT_FALSE(button->Seen.hwndItem);
   EXPECT_TRUE(button->Seen.hDC);
-  EXPECT_EQ(button->Seen.rcItem, RECT{});
-  for (int32_t y = 0; y < 24; ++y)
-    for (int32_t x = 0; x < 60; ++x)
-      ASSERT_EQ(PixelOf(*capture, x, y), x < 30 ? RGB(255, 0, 0) : RGB(0, 0, 255)) << x << "," << y;
+  // Unfocused and not the default button, it shows on screen what its drawing drew here.
+  EXPECT_EQ(Differing(*capture, *ScreenOf(button), Whole(*capture)), 0);
+  EXPECT_EQ(FindGrabberClass(TRecordingBitBtn::StaticClass())->ClassName(), "TNyxFxBitBtnGrabber");
 }
 
 }  // namespace
