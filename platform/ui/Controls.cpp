@@ -108,10 +108,6 @@ char32_t GetHotkey(const std::string& text) {
   return 0;
 }
 
-void DrawControlText(HDC dc, const std::string& text, RECT* r, uint32_t flags) {
-  DrawText(dc, text, r, flags);
-}
-
 HBRUSH ColorBrush(TColor color) {
   if (color < 0 && (static_cast<uint32_t>(color) & 0xFF000000u) == static_cast<uint32_t>(clSystemColor))
     return GetSysColorBrush(static_cast<int>(color & 0xFF));

@@ -355,8 +355,6 @@ TWinControl* FindControl(HWND hwnd);
 std::string StripHotkey(const std::string& text);
 // The character after a single '&', upper-cased, or 0.
 char32_t GetHotkey(const std::string& text);
-// Text in a rectangle through a canvas, '&' underlining the next letter.
-void DrawControlText(HDC dc, const std::string& text, RECT* r, uint32_t flags);
 HBRUSH ColorBrush(TColor color);  // a cached solid brush of the colour; not to be deleted
 
 }  // namespace nyx

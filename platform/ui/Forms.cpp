@@ -255,7 +255,8 @@ const TClassInfo& TCustomForm::StaticClass() {
   return info;
 }
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+TCustomForm::TCustomForm(TComponent* AOwner)
+    : TScrollingWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {
   FVisible = false;
   FParentFont = false;
   FWidth = 320;
@@ -560,8 +561,17 @@ bool TCustomForm::DialogKey(uint16_t Key, TShiftState Shift) {
 }
 
 void TCustomForm::PaintWindow(HDC dc) {
-  (void)dc;
-  if (OnPaint) OnPaint(this);
+  if (!OnPaint) return;
+  FCanvas->Font()->Assign(FFont.get());
+  FCanvas->Brush()->SetColor(FColor);
+  FCanvas->SetHandle(dc);
+  try {
+    OnPaint(this);
+  } catch (...) {
+    FCanvas->SetHandle(HDC());
+    throw;
+  }
+  FCanvas->SetHandle(HDC());
 }
 
 void TCustomForm::WndProc(TMessage& m) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ class TCustomForm : public TScrollingWinControl {
   RECT ClientRect() const override;
   TWinControl* ActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* v);
+  // Drawing surface of OnPaint, over the DC being painted.
+  TCanvas* Canvas() const { return FCanvas.get(); }
 
   void Show();
   void Hide();
@@ -161,6 +164,7 @@ class TCustomForm : public TScrollingWinControl {
   bool FScaled = true;
   int32_t FPendingClientWidth = -1, FPendingClientHeight = -1;
   TWinControl* FActiveControl = nullptr;
+  std::unique_ptr<TCanvas> FCanvas;
   TModalResult FModalResult = mrNone;
   bool FModal = false;
   bool FPositioned = false;

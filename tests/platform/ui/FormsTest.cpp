@@ -126,6 +126,31 @@ TEST_F(FormsTest, RunEndsWhenTheMainFormCloses) {
   EXPECT_FALSE(main->Visible());
 }
 
+TEST_F(FormsTest, OnPaintDrawsOnTheFormCanvasOnScreenAndIntoADC) {
+  TForm form(nullptr);
+  form.SetClientWidth(100);
+  form.SetClientHeight(50);
+  form.SetColor(clBlue);
+  form.OnPaint = [&](TObject*) {
+    form.Canvas()->Brush()->SetColor(clRed);
+    form.Canvas()->FillRect({10, 10, 20, 20});
+  };
+  form.Show();
+  Application->ProcessMessages();
+  HDC dc = CreateCompatibleDC(HDC());
+  HBITMAP bmp = CreateCompatibleBitmap(GetDC(nullptr), 100, 50);
+  SelectObject(dc, bmp);
+  SendMessage(form.Handle(), WM_PAINT, static_cast<WPARAM>(dc.Value), 0);
+  EXPECT_EQ(GetPixel(dc, 15, 15), ColorToRGB(clRed));
+  EXPECT_EQ(GetPixel(dc, 50, 30), ColorToRGB(clBlue));
+  DeleteDC(dc);
+  DeleteObject(bmp);
+  POINT p = form.ClientToScreen({15, 15});
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, p.X, p.Y), ColorToRGB(clRed));
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(FormsTest, ReleasedFormsAreFreedByTheLoop) {
   auto* form = new TForm(Application);
   form->SetName("frmGone");
