@@ -380,7 +380,13 @@ class TSlideComposer {
           if (yr < 0 || yr > spanH) continue;
           const int32_t jHi = static_cast<int32_t>(std::min<int64_t>(yr / FS, FR - 1));
           const int32_t jLo = yr >= 1 ? static_cast<int32_t>((yr - 1) / FS) : 0;
-          PaintTileRow<Rot>(workRow, py, ox, oy, jLo, jHi);
+          const TRunList* lo = RunsOf<Rot>(jLo);
+          const TRunList* hi = jLo == jHi ? lo : RunsOf<Rot>(jHi);
+          if (lo != nullptr && hi != nullptr) {
+            PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
+          } else {
+            PaintTileRow<Rot>(workRow, py, ox, oy, jLo, jHi);
+          }
         }
       }
     }
@@ -473,6 +479,85 @@ class TSlideComposer {
     return a.Alpha == b.Alpha && a.ShiftX == b.ShiftX && a.ShiftY == b.ShiftY;
   }
 
+  // The runs of one cell row: maximal ranges of cell columns with the same visit, found once per
+  // cell row and kept for the next pixel rows (a border row reads two cell rows, the lower one
+  // again as the upper one of the next).
+  struct TRun {
+    int32_t End;  // one past the run's last cell column
+    TSlideVisit Visit;
+  };
+  static constexpr int32_t kMaxRuns = 96;
+  struct TRunList {
+    int32_t Row = -1;
+    int32_t Count = 0;  // -1: more runs than kept, painted cell by cell
+    TRun Runs[kMaxRuns];
+  };
+
+  // Along a cell row, the records follow each other in memory with a fixed stride; one field
+  // (the column for krNone and krRotate180, else the row) moves with the cell column and the
+  // other stays. Two cells have the same visit when their alphas are both 0, or when their alphas
+  // match, the staying field matches and the moving field has moved with the cell column.
+  template <TNyxFxRotation Rot>
+  const TRunList* RunsOf(int32_t j) noexcept {
+    TRunList& list = FRunLists[j & 1];
+    if (list.Row == j) return list.Count < 0 ? nullptr : &list;
+    constexpr bool kColMoves = Rot == krNone || Rot == krRotate180;
+    constexpr int32_t kSign = Rot == krNone || Rot == krRotate270 ? -1 : 1;
+    int64_t base = 0, stride = 1;
+    if constexpr (Rot == krNone) {
+      base = static_cast<int64_t>(j) * FC, stride = 1;
+    } else if constexpr (Rot == krRotate90) {
+      base = static_cast<int64_t>(FC - 1) * FR + j, stride = -int64_t{FR};
+    } else if constexpr (Rot == krRotate180) {
+      base = static_cast<int64_t>(FR - 1 - j) * FC + (FC - 1), stride = -1;
+    } else {
+      base = FR - 1 - j, stride = FR;
+    }
+    auto moving = [](const TNyxFxSlideCell& c) -> int32_t { return kColMoves ? c.Col : c.Row; };
+    auto staying = [](const TNyxFxSlideCell& c) -> int32_t { return kColMoves ? c.Row : c.Col; };
+    list.Row = j;
+    list.Count = 0;
+    for (int32_t i0 = 0; i0 < FC;) {
+      const TNyxFxSlideCell& first = FCells[base + i0 * stride];
+      const uint8_t alpha = static_cast<uint8_t>(first.Alpha & 0xFF);
+      int32_t i = i0 + 1;
+      if (alpha == 0) {
+        while (i < FC && (FCells[base + i * stride].Alpha & 0xFF) == 0) ++i;
+      } else {
+        const int32_t m = moving(first) + kSign * i0, f = staying(first);
+        while (i < FC) {
+          const TNyxFxSlideCell& c = FCells[base + i * stride];
+          if ((c.Alpha & 0xFF) != alpha || staying(c) != f || moving(c) + kSign * i != m) break;
+          ++i;
+        }
+      }
+      if (list.Count == kMaxRuns) {
+        list.Count = -1;
+        return nullptr;
+      }
+      list.Runs[list.Count++] = {i, VisitOf<Rot>(i0, j)};
+      i0 = i;
+    }
+    return &list;
+  }
+
+  // The groups of PaintTileRow taken from the two cell rows' runs: their boundaries merged.
+  void PaintTileRowRuns(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, const TRunList& lo,
+                        const TRunList& hi) const noexcept {
+    int32_t a = 0, b = 0, first = 0;
+    while (first < FC) {
+      const TRun& l = lo.Runs[a];
+      const TRun& h = hi.Runs[b];
+      const int32_t end = std::min(l.End, h.End);
+      const int64_t left = ox + int64_t{FS} * first, right = ox + int64_t{FS} * end;
+      if (!SameVisit(l.Visit, h.Visit)) PaintRun(workRow, py, ox, oy, left, right, l.Visit);
+      PaintRun(workRow, py, ox, oy, left, right, h.Visit);
+      first = end;
+      if (l.End == end) ++a;
+      if (h.End == end) ++b;
+    }
+  }
+
   // Pixel row py of the tile at (ox, oy), which lies in cell rows jLo and jHi of the tile.
   template <TNyxFxRotation Rot>
   void PaintTileRow(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
@@ -547,6 +632,7 @@ class TSlideComposer {
   TNyxFxColor* FDest;
   TFxBlendPixelProc FBlendPixel;
   int64_t FOx = 0, FOy = 0;  // the tile being composed in column order
+  TRunList FRunLists[2];
 };
 
 }  // namespace
@@ -555,10 +641,13 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
                          int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation) noexcept {
   if (Work.Empty() || Dest.Empty() || Cells == nullptr || C <= 0 || R <= 0 || S <= 0 || T <= 0) return;
   const int64_t count = static_cast<int64_t>(C) * R;
+  // In blocks without an early exit, so the test of each record is a straight loop.
   bool blends = false;
-  for (int64_t k = 0; k < count && !blends; ++k) {
-    const uint8_t a = static_cast<uint8_t>(Cells[k].Alpha & 0xFF);
-    blends = a != 0 && a != 255;
+  for (int64_t k0 = 0; k0 < count && !blends; k0 += 1024) {
+    const int64_t k1 = std::min(count, k0 + 1024);
+    uint32_t found = 0;
+    for (int64_t k = k0; k < k1; ++k) found |= static_cast<uint8_t>((Cells[k].Alpha & 0xFF) - 1) < 254;
+    blends = found != 0;
   }
   TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
   // One image as both: every visit may change what later ones read, in the definition's order.
