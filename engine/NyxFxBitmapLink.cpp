@@ -1,5 +1,6 @@
 // Bitmap links: a named rectangle of an Fx bitmap with its own stream form, its drawing forms
 // and the check that records in which of the nine margin regions non-opaque pixels lie.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -54,35 +55,59 @@ void TNyxFxBitmapLink::CheckingMasked() noexcept {
   CheckingMasked(TRect{0, 0, 0, 0});
 }
 
+namespace {
+
+// A rectangle in 64 bits, right and bottom exclusive.
+struct TSpan64 {
+  int64_t Left, Top, Right, Bottom;
+  bool Empty() const noexcept { return Right <= Left || Bottom <= Top; }
+  TSpan64 Intersect(const TSpan64& o) const noexcept {
+    return TSpan64{std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right),
+                   std::min(Bottom, o.Bottom)};
+  }
+};
+
+// Whether a region of the image holds a masked pixel. Pixels outside the image read as 0,
+// which is masked, so a region reaching outside answers at once and a huge rectangle costs no
+// more than its part inside the image.
+bool RegionMasked(const TNyxFxBitmap& image, const TSpan64& region) noexcept {
+  if (region.Empty()) return false;
+  const TSpan64 inside = region.Intersect(TSpan64{0, 0, image.Width(), image.Height()});
+  if (inside.Left != region.Left || inside.Top != region.Top || inside.Right != region.Right ||
+      inside.Bottom != region.Bottom)
+    return true;
+  for (int64_t y = inside.Top; y < inside.Bottom; ++y) {
+    const TNyxFxColor* row = image.GetScanLine(static_cast<int32_t>(y));
+    for (int64_t x = inside.Left; x < inside.Right; ++x)
+      if (IsMaskedPixel(row[x])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TNyxFxBitmapLink::CheckingMasked(const TRect& Margin) noexcept {
   FMasked = FMaskedBorder = FMaskedAngles = false;
   if (FImage == nullptr) return;
-  const TNyxFxBitmap& image = *FImage;
-  const bool noMargins = Margin.Left == 0 && Margin.Top == 0 && Margin.Right == 0 && Margin.Bottom == 0;
-  // 64-bit extents and loop bounds: the rectangle comes from streams and text.
-  const int64_t w = int64_t{FRect.Right} - FRect.Left, h = int64_t{FRect.Bottom} - FRect.Top;
-  if (w <= 0 || h <= 0) return;
-  const int64_t ml = Margin.Left, mt = Margin.Top, mr = w - Margin.Right, mb = h - Margin.Bottom;
-  for (int64_t x = FRect.Left; x < FRect.Right; ++x) {
-    for (int64_t y = FRect.Top; y < FRect.Bottom; ++y) {
-      // Outside the image a pixel reads as 0, which is masked.
-      const bool inside = x >= 0 && y >= 0 && x < image.Width() && y < image.Height();
-      const TNyxFxColor c = inside ? image.GetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y)) : 0;
-      if (!IsMaskedPixel(c)) continue;
-      if (noMargins) {
-        FMasked = true;
-        return;
-      }
-      const int64_t px = x - FRect.Left, py = y - FRect.Top;
-      auto in = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
-        return px >= l && px < r && py >= t && py < b;
-      };
-      if (in(0, 0, ml, mt) || in(mr, 0, w, mt) || in(mr, mb, w, h) || in(0, mb, ml, h)) FMaskedAngles = true;
-      if (in(ml, 0, mr, mt) || in(ml, mb, mr, h) || in(0, mt, ml, mb) || in(mr, mt, w, mb))
-        FMaskedBorder = true;
-      if (in(ml, mt, mr, mb)) FMasked = true;
-    }
+  const TSpan64 link{FRect.Left, FRect.Top, FRect.Right, FRect.Bottom};
+  if (link.Empty()) return;
+  if (Margin.Left == 0 && Margin.Top == 0 && Margin.Right == 0 && Margin.Bottom == 0) {
+    FMasked = RegionMasked(*FImage, link);
+    return;
   }
+  // The nine regions in the link's own coordinates: a pixel in several of them (margins wider
+  // than the rectangle) sets every flag concerned, so each region is examined on its own.
+  const int64_t w = link.Right - link.Left, h = link.Bottom - link.Top;
+  const int64_t ml = Margin.Left, mt = Margin.Top, mr = w - Margin.Right, mb = h - Margin.Bottom;
+  auto masked = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+    const TSpan64 region{link.Left + l, link.Top + t, link.Left + r, link.Top + b};
+    return RegionMasked(*FImage, region.Intersect(link));
+  };
+  FMaskedAngles =
+      masked(0, 0, ml, mt) || masked(mr, 0, w, mt) || masked(mr, mb, w, h) || masked(0, mb, ml, h);
+  FMaskedBorder =
+      masked(ml, 0, mr, mt) || masked(ml, mb, mr, h) || masked(0, mt, ml, mb) || masked(mr, mt, w, mb);
+  FMasked = masked(ml, mt, mr, mb);
 }
 
 void TNyxFxBitmapLink::Draw(TCanvas* Canvas, int32_t X, int32_t Y) const {

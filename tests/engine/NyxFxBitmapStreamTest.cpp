@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -633,6 +634,75 @@ TEST(FxBitmapLink, CheckingMaskedRegions) {
   const auto outside = small.GetBitmapLink(TRect{0, 0, 3, 2});
   outside->CheckingMasked();
   EXPECT_TRUE(outside->Masked());
+}
+
+// The definition pixel by pixel: every pixel of the rectangle, the nine regions tested on
+// each masked one.
+void MaskedByDefinition(const TNyxFxBitmap& image, const TRect& r, const TRect& m, bool flags[3]) {
+  flags[0] = flags[1] = flags[2] = false;
+  const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+  const bool noMargins = m == TRect{0, 0, 0, 0};
+  auto in = [](int32_t px, int32_t py, int32_t l, int32_t t, int32_t rr, int32_t b) {
+    return px >= l && px < rr && py >= t && py < b;
+  };
+  for (int32_t x = r.Left; x < r.Right; ++x)
+    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+      const TNyxFxColor c = image.GetPixel(x, y);
+      if (c == 0x33333333 || (c >> 24) == 255) continue;
+      if (noMargins) {
+        flags[0] = true;
+        continue;
+      }
+      const int32_t px = x - r.Left, py = y - r.Top;
+      const int32_t ml = m.Left, mt = m.Top, mr = w - m.Right, mb = h - m.Bottom;
+      flags[2] |= in(px, py, 0, 0, ml, mt) || in(px, py, mr, 0, w, mt) || in(px, py, mr, mb, w, h) ||
+                  in(px, py, 0, mb, ml, h);
+      flags[1] |= in(px, py, ml, 0, mr, mt) || in(px, py, ml, mb, mr, h) || in(px, py, 0, mt, ml, mb) ||
+                  in(px, py, mr, mt, w, mb);
+      flags[0] |= in(px, py, ml, mt, mr, mb);
+    }
+}
+
+TEST(FxBitmapLink, CheckingMaskedMatchesItsDefinitionOnRandomCases) {
+  std::mt19937 random(1305);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  for (int round = 0; round < 400; ++round) {
+    TNyxFxBitmap b;
+    b.SetSize(pick(1, 12), pick(1, 12));
+    b.Clear(0xFF000000);
+    for (int k = pick(0, 3); k > 0; --k)
+      b.SetPixel(pick(0, b.Width() - 1), pick(0, b.Height() - 1), pick(0, 1) ? 0x80000000 : 0x33333333);
+    const TRect r{pick(-3, 8), pick(-3, 8), pick(-3, 15), pick(-3, 15)};
+    const TRect m =
+        pick(0, 3) == 0 ? TRect{0, 0, 0, 0} : TRect{pick(-1, 6), pick(-1, 6), pick(-1, 6), pick(-1, 6)};
+    TNyxFxBitmapLink link;
+    link.SetImage(&b);
+    link.SetRect(r);
+    link.CheckingMasked(m);
+    bool expect[3];
+    MaskedByDefinition(b, r, m, expect);
+    ASSERT_EQ(link.Masked(), expect[0]) << round;
+    ASSERT_EQ(link.MaskedBorder(), expect[1]) << round;
+    ASSERT_EQ(link.MaskedAngles(), expect[2]) << round;
+  }
+}
+
+TEST(FxBitmapLink, HugeRectanglesAreJudgedByTheirPartInsideTheImage) {
+  TNyxFxBitmap b;
+  b.SetSize(8, 8);
+  b.Clear(0xFF000000);
+  TNyxFxBitmapLink link;
+  link.SetImage(&b);
+  link.SetRect(TRect{-1000000000, -1000000000, 1000000000, 1000000000});
+  link.CheckingMasked(TRect{4, 4, 4, 4});
+  EXPECT_TRUE(link.Masked());
+  EXPECT_TRUE(link.MaskedBorder());
+  EXPECT_TRUE(link.MaskedAngles());
+  // Bands wider than the image around an opaque centre that covers it.
+  link.SetRect(TRect{-1000000000, -1000000000, 1000000008, 1000000008});
+  link.CheckingMasked(TRect{1000000000, 1000000000, 1000000000, 1000000000});
+  EXPECT_FALSE(link.Masked());
+  EXPECT_TRUE(link.MaskedAngles());
 }
 
 }  // namespace
