@@ -184,7 +184,7 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
   FHeight = AHeight;
   BoundsChanged();
   if (graphic) Invalidate();
-  if (FParent && FAlign != alNone && !FParent->FAligning) FParent->Realign();
+  if (FParent && !FParent->FAligning) FParent->ControlBoundsChanged(this);
 }
 
 RECT TControl::ClientRect() const {
@@ -674,7 +674,7 @@ void TWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t
   FHeight = AHeight;
   if (FHandle) SetWindowPos(FHandle, HWND(), FLeft, FTop, FWidth, FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   BoundsChanged();
-  if (FParent && FAlign != alNone && !FParent->FAligning) FParent->Realign();
+  if (FParent && !FParent->FAligning) FParent->ControlBoundsChanged(this);
 }
 
 void TWinControl::BoundsChanged() {
@@ -688,6 +688,10 @@ RECT TWinControl::ClientRect() const {
 }
 
 void TWinControl::AdjustClientRect(RECT&) const {}
+
+void TWinControl::ControlBoundsChanged(TControl* AControl) {
+  if (AControl->FAlign != alNone) Realign();
+}
 
 void TWinControl::Realign() {
   if (FAlignLevel > 0 || FAligning || ComponentState().Contains(csLoading) ||

@@ -300,6 +300,8 @@ class TWinControl : public TControl {
   // After the window exists: children windows and settings that need one.
   virtual void CreateWnd();
   virtual void AdjustClientRect(RECT& Rect) const;
+  // A child moved or was resized by someone other than the alignment.
+  virtual void ControlBoundsChanged(TControl* AControl);
   virtual void AlignControls(TControl* AControl, RECT& Rect);
   // Painting: on screen (WM_PAINT without a DC) the control paints itself completely; asked to
   // paint into a given DC it does what PaintIntoDC says.

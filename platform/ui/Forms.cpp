@@ -77,6 +77,11 @@ void TScrollingWinControl::AlignControls(TControl* AControl, RECT& Rect) {
   UpdateScrollBars();
 }
 
+void TScrollingWinControl::ControlBoundsChanged(TControl* AControl) {
+  TWinControl::ControlBoundsChanged(AControl);
+  if (!FScrolling) UpdateScrollBars();
+}
+
 void TScrollingWinControl::UpdateScrollBars() {
   if (!FHandle || FUpdatingBars) return;
   FUpdatingBars = true;
@@ -116,10 +121,12 @@ void TScrollingWinControl::ScrollTo(int32_t x, int32_t y) {
   const int32_t dx = FScroll.X - x, dy = FScroll.Y - y;
   if (!dx && !dy) return;
   FScroll = {x, y};
+  FScrolling = true;
   for (int32_t i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     if (c->Align() == alNone) c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
   }
+  FScrolling = false;
   if (FHandle) {
     SetScrollPos(FHandle, SB_HORZ, x, true);
     SetScrollPos(FHandle, SB_VERT, y, true);

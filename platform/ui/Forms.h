@@ -66,7 +66,9 @@ class TScrollingWinControl : public TWinControl {
 
  protected:
   void AlignControls(TControl* AControl, RECT& Rect) override;
+  void ControlBoundsChanged(TControl* AControl) override;
   bool FAutoScroll = true;
+  bool FScrolling = false;  // children move because of the scroll, not by themselves
   POINT FScroll{};
   SIZE FRange{};
   bool FUpdatingBars = false;

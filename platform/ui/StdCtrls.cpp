@@ -631,6 +631,7 @@ void TCustomEdit::Replace(size_t from, size_t to, const std::u32string& with) {
   if (from == to && insert.empty()) return;
   FChars.replace(from, to - from, insert);
   FCaret = FAnchor = from + insert.size();
+  FCaretMoved = true;
   FText = ToUtf8(FChars);
   if (FHandle) SetWindowText(FHandle, FText);
   Invalidate();
@@ -644,6 +645,7 @@ void TCustomEdit::Change() {
 void TCustomEdit::MoveCaret(size_t to, bool extend) {
   FCaret = std::min(to, FChars.size());
   if (!extend) FAnchor = FCaret;
+  FCaretMoved = true;
   Invalidate();
 }
 
@@ -912,6 +914,54 @@ void TCustomMemo::CreateParams(TCreateParams& p) {
   p.Style = (p.Style & ~ES_AUTOHSCROLL) | ES_MULTILINE;
 }
 
+void TCustomMemo::WndProc(TMessage& m) {
+  if (m.Msg == WM_VSCROLL || m.Msg == WM_MOUSEWHEEL) {
+    const int32_t lines = static_cast<int32_t>(LineSpans().size());
+    const int32_t page = std::max(1, ClientHeight() / std::max(1, LineHeight()));
+    int32_t top = FTopLine;
+    if (m.Msg == WM_MOUSEWHEEL) {
+      top -= GetWheelDelta(m.WParam) / WHEEL_DELTA * 3;
+    } else {
+      switch (LoWord(m.WParam)) {
+        case SB_LINEUP:
+          --top;
+          break;
+        case SB_LINEDOWN:
+          ++top;
+          break;
+        case SB_PAGEUP:
+          top -= page;
+          break;
+        case SB_PAGEDOWN:
+          top += page;
+          break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+          SCROLLINFO si{};
+          si.fMask = SIF_TRACKPOS;
+          GetScrollInfo(FHandle, SB_VERT, &si);
+          top = si.nTrackPos;
+          break;
+        }
+        case SB_TOP:
+          top = 0;
+          break;
+        case SB_BOTTOM:
+          top = lines;
+          break;
+        default:
+          break;
+      }
+    }
+    FTopLine = std::clamp(top, 0, std::max(0, lines - page));
+    if (FHandle) SetScrollPos(FHandle, SB_VERT, FTopLine, true);
+    Invalidate();
+    m.Result = 0;
+    return;
+  }
+  TCustomEdit::WndProc(m);
+}
+
 void TCustomMemo::CreateWnd() {
   TCustomEdit::CreateWnd();
   UpdateScrollBar();
@@ -1013,8 +1063,11 @@ void TCustomMemo::PaintText(HDC dc) {
   const int32_t lh = std::max(1, LineHeight());
   const POINT c = CaretPos();
   const int32_t page = std::max(1, ClientHeight() / lh);
-  if (c.Y < FTopLine) FTopLine = c.Y;
-  if (c.Y >= FTopLine + page) FTopLine = c.Y - page + 1;
+  if (FCaretMoved) {
+    if (c.Y < FTopLine) FTopLine = c.Y;
+    if (c.Y >= FTopLine + page) FTopLine = c.Y - page + 1;
+    FCaretMoved = false;
+  }
   SetBkMode(dc, TRANSPARENT);
   const size_t s0 = static_cast<size_t>(SelStart()), s1 = s0 + static_cast<size_t>(SelLength());
   for (size_t i = static_cast<size_t>(FTopLine); i < spans.size(); ++i) {

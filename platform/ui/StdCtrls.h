@@ -220,6 +220,7 @@ class TCustomEdit : public TWinControl {
   bool FMouseSelecting = false;
   int32_t FLeftMargin = 1, FRightMargin = 1;
   int32_t FScrollX = 0;
+  bool FCaretMoved = true;  // the next paint brings the caret into view
 };
 
 class TEdit : public TCustomEdit {
@@ -241,6 +242,8 @@ class TCustomMemo : public TCustomEdit {
   void SetWantTabs(bool v) { FWantTabs = v; }
   // The line and column of the caret.
   POINT CaretPos() const;
+  int32_t TopLine() const { return FTopLine; }
+  void WndProc(TMessage& Message) override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;

@@ -381,6 +381,21 @@ TEST_F(ControlsTest, MemoLinesFollowTheText) {
   EXPECT_EQ(memo->Lines()->Get(1), "cd");
   memo->Lines()->Add("ef");
   EXPECT_EQ(memo->Text(), "ab\ncd\nef");
+  // Enough lines for a scroll bar; the bar scrolls without moving the caret.
+  for (int i = 0; i < 20; ++i) memo->Lines()->Add("line " + std::to_string(i));
+  Pump();
+  SCROLLINFO si{};
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(memo->Handle(), SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 22);
+  EXPECT_GT(si.nPage, 0u);
+  SendMessage(memo->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  Pump();
+  EXPECT_EQ(memo->TopLine(), static_cast<int32_t>(si.nPage));
+  EXPECT_EQ(GetScrollPos(memo->Handle(), SB_VERT), memo->TopLine());
+  SendMessage(memo->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  Pump();
+  EXPECT_EQ(memo->TopLine(), 23 - static_cast<int32_t>(si.nPage));
 }
 
 TEST_F(ControlsTest, ListBoxKeysAndMouseSelect) {

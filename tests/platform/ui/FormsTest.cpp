@@ -151,6 +151,34 @@ TEST_F(FormsTest, OnPaintDrawsOnTheFormCanvasOnScreenAndIntoADC) {
   ReleaseDC(nullptr, screen);
 }
 
+TEST_F(FormsTest, ScrollBoxShowsBarsForContentBeyondItAndScrollsIt) {
+  TForm form(nullptr);
+  auto* box = new TScrollBox(&form);
+  box->SetParent(&form);
+  box->SetBounds(0, 0, 120, 80);
+  auto* child = new TEdit(&form);
+  child->SetParent(box);
+  child->SetBounds(10, 10, 50, 21);
+  form.Show();
+  Application->ProcessMessages();
+  SCROLLBARINFO info;
+  ASSERT_TRUE(GetScrollBarInfo(box->Handle(), OBJID_VSCROLL, &info));
+  EXPECT_TRUE(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);  // everything fits
+  child->SetBounds(10, 200, 300, 21);                     // the bars follow the child by themselves
+  for (int32_t id : {OBJID_VSCROLL, OBJID_HSCROLL}) {
+    ASSERT_TRUE(GetScrollBarInfo(box->Handle(), id, &info));
+    EXPECT_FALSE(info.rgstate[0] & STATE_SYSTEM_INVISIBLE) << id;
+  }
+  SendMessage(box->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  const int32_t bottom = box->ScrollPos().Y;
+  EXPECT_EQ(child->Top(), 200 - bottom);
+  EXPECT_EQ(child->Top() + child->Height(), box->ClientHeight());  // the last row just shows
+  SendMessage(box->Handle(), WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(child->Top(), 200);
+  SendMessage(box->Handle(), WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(child->Left(), 2);
+}
+
 TEST_F(FormsTest, ReleasedFormsAreFreedByTheLoop) {
   auto* form = new TForm(Application);
   form->SetName("frmGone");
