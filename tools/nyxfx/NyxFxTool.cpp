@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/Graphics.h"
 #include "platform/wnd/Wnd.h"
+#include "tools/nyxfx/NyxFxConvert.h"
 
 namespace nyx {
 namespace {
@@ -36,6 +38,7 @@ constexpr const char* kUsage =
     "       nyxfx cells NAME W H P\n"
     "       nyxfx render OLD NEW --effect NAME [--time MS] [--resolution N] [--tiles N]\n"
     "                    [--rotation 0|90|180|270] [--bitmap PICTURE] --out DIR\n"
+    "       nyxfx convert IN OUT\n"
     "W and H run from 1 to 4096, P from 0 to 100.\n";
 
 // An argument error: one line, then the usage, on standard error.
@@ -361,6 +364,11 @@ int Main(int argc, char** argv) {
     if (verb == "map") return RunMap(argc, argv);
     if (verb == "cells") return RunCells(argc, argv);
     if (verb == "render") return RunRender(argc, argv);
+    if (verb == "convert") {
+      if (argc != 4) throw ArgumentError{"convert needs IN and OUT"};
+      Startup startup(false);
+      return RunNyxFxConvert({argv[2], argv[3]}, std::cout, std::cerr);
+    }
     throw ArgumentError{"unknown command '" + std::string(verb) + "'"};
   } catch (const ArgumentError& e) {
     return ReportArgumentError(e.Message);
