@@ -1,6 +1,7 @@
 // nyxfx: the command-line window onto the effects: the accepted effect names, the opacity map
 // or slide cells an effect produces at a percent, and a transition rendered frame by frame to
-// PNG files through the slot engine on the headless display with its virtual clock.
+// PNG files through the slot engine on the headless display with its virtual clock, and pictures
+// converted between the registered formats, PCX and the image stream.
 #include <png.h>
 
 #include <cerrno>
