@@ -4,6 +4,7 @@
 #include "effects/NyxFxEffectMask.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "effects/NyxFxEffectKit.h"
@@ -207,34 +208,73 @@ void DiagonalInBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
 
 // From the main diagonal toward the bottom-left and the top-right corner. With W > H the second
 // family ends one column right of the grid, at (W, H - k); those ends are dropped cells.
+//
+// Each family first moves both ends one cell per line, then, once one end has reached its
+// corner, fans out from it. With one value for every line the map is their union, and every
+// row of it is one range (the lines of a family are at most a cell apart wherever they cross a
+// row or a column, and the two families meet on the diagonal). Its ends lie on the first line,
+// the line where the fan begins or the last line of a family, or on the edge cells the moving
+// ends pass over: the left or right column, the bottom row, and for the ends beyond the grid
+// the right column where those lines leave it (held on every grid up to 40 x 40 and on larger
+// ones, at every percent, against the lines drawn one by one).
+struct TLine {
+  int32_t x1, y1, x2, y2;
+};
+
+struct TDiagonalFamily {
+  TLine first, fan, last;
+};
+
+struct TRowRange {
+  int64_t lo = INT64_MAX, hi = INT64_MIN;
+  void Take(int64_t l, int64_t h) noexcept {
+    lo = std::min(lo, l);
+    hi = std::max(hi, h);
+  }
+  void TakeLine(const TLine& l, int32_t y) noexcept {
+    int64_t sLo, sHi;
+    if (MapLineRowSpan(l.x1, l.y1, l.x2, l.y2, y, sLo, sHi)) Take(sLo, sHi);
+  }
+};
+
+// The cells in row y of the edge stretch one end of a family's lines passes over, from the
+// first line's end to the last one's.
+void TakeEdgeEnds(TRowRange& row, const TDiagonalFamily& f, bool start, int32_t w, int32_t y) noexcept {
+  const int32_t ax = start ? f.first.x1 : f.first.x2, ay = start ? f.first.y1 : f.first.y2;
+  const int32_t bx = start ? f.last.x1 : f.last.x2, by = start ? f.last.y1 : f.last.y2;
+  if (ax == bx && ax < w && y >= std::min(ay, by) && y <= std::max(ay, by)) row.Take(ax, ax);
+  if (ay == by && y == ay) row.Take(std::min(ax, bx), std::max(ax, bx));
+  if (ax == w && bx == w) {  // ends beyond the grid: the lines' rows in its last column
+    TRowRange rows;          // the walk is the same with the axes swapped
+    rows.TakeLine({f.first.y1, f.first.x1, f.first.y2, f.first.x2}, w - 1);
+    rows.TakeLine({f.last.y1, f.last.x1, f.last.y2, f.last.x2}, w - 1);
+    if (y >= rows.lo && y <= rows.hi) row.Take(w - 1, w - 1);
+  }
+}
+
 template <TNyxFxProfile P>
 void DiagonalOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
-  TNyxFxLines lines{map, w, h};
   const uint8_t v = FxFlatValue(P, p);
   const int32_t a = RoundPercentOf(p, w - 1);
   const int32_t b = RoundPercentOf(p, h - 1);
-  if (a > b) {
-    int32_t k = 0;
-    for (int32_t j = 0; j <= a; ++j) {
-      lines.Add(0, k, w - 1 - j, h - 1, v);
-      if (k < b) ++k;
+  TDiagonalFamily families[2];
+  if (a > b) {  // (0, k)-(W-1-j, H-1) and (j, 0)-(W, H-k), k = min(j, b), j = 0..a
+    families[0] = {{0, 0, w - 1, h - 1}, {0, b, w - 1 - b, h - 1}, {0, b, w - 1 - a, h - 1}};
+    families[1] = {{0, 0, w, h}, {b, 0, w, h - b}, {a, 0, w, h - b}};
+  } else {  // (j, 0)-(W-1, H-1-k) and (0, k)-(W-1-j, H-1), j = min(k, a), k = 0..b
+    families[0] = {{0, 0, w - 1, h - 1}, {a, 0, w - 1, h - 1 - a}, {a, 0, w - 1, h - 1 - b}};
+    families[1] = {{0, 0, w - 1, h - 1}, {0, a, w - 1 - a, h - 1}, {0, b, w - 1 - a, h - 1}};
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    TRowRange row;
+    for (const TDiagonalFamily& f : families) {
+      row.TakeLine(f.first, y);
+      row.TakeLine(f.fan, y);
+      row.TakeLine(f.last, y);
+      TakeEdgeEnds(row, f, true, w, y);
+      TakeEdgeEnds(row, f, false, w, y);
     }
-    k = 0;
-    for (int32_t j = 0; j <= a; ++j) {
-      lines.Add(j, 0, w, h - k, v);
-      if (k < b) ++k;
-    }
-  } else {
-    int32_t j = 0;
-    for (int32_t k = 0; k <= b; ++k) {
-      lines.Add(j, 0, w - 1, h - 1 - k, v);
-      if (j < a) ++j;
-    }
-    j = 0;
-    for (int32_t k = 0; k <= b; ++k) {
-      lines.Add(0, k, w - 1 - j, h - 1, v);
-      if (j < a) ++j;
-    }
+    FillRowSpan(map, w, y, std::max<int64_t>(row.lo, 0), std::min<int64_t>(row.hi, w - 1), v);
   }
 }
 
