@@ -154,10 +154,13 @@ void TBitBtn::DrawKindGlyph(HDC dc, const RECT& r) const {
 
 void TBitBtn::DrawItem(const DRAWITEMSTRUCT& d) {
   HDC dc = d.hDC;
-  RECT r = d.rcItem;
-  const bool pressed = d.itemState & ODS_SELECTED;
-  const bool focused = d.itemState & ODS_FOCUS;
-  if (focused || (d.itemState & ODS_DEFAULT)) {
+  if (!dc) return;
+  const RECT client = ClientRect();
+  RECT r = client;
+  const bool pressed = FPressed;
+  const bool focused = Focused();
+  const bool disabled = !Enabled();
+  if (ShowsDefaultFrame()) {
     FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     InflateRect(&r, -1, -1);
   }
@@ -169,7 +172,7 @@ void TBitBtn::DrawItem(const DRAWITEMSTRUCT& d) {
   } else {
     RECT face = r;
     DrawFrameControl(dc, &face, DFC_BUTTON,
-                     DFCS_BUTTONPUSH | DFCS_ADJUSTRECT | ((d.itemState & ODS_DISABLED) ? DFCS_INACTIVE : 0));
+                     DFCS_BUTTONPUSH | DFCS_ADJUSTRECT | (disabled ? DFCS_INACTIVE : 0));
   }
   // Glyph and caption laid out together, centred unless a margin is given.
   const bool hasBitmap = !FGlyph->Empty();
@@ -184,7 +187,7 @@ void TBitBtn::DrawItem(const DRAWITEMSTRUCT& d) {
   const bool horizontal = FLayout == blGlyphLeft || FLayout == blGlyphRight;
   const int32_t gap = hasGlyph && t.cx ? FSpacing : 0;
   const int32_t total = horizontal ? g.cx + gap + t.cx : g.cy + gap + t.cy;
-  const RECT c = d.rcItem;
+  const RECT c = client;
   const int32_t cw = c.Right - c.Left, ch = c.Bottom - c.Top;
   int32_t start = FMargin >= 0 ? FMargin : ((horizontal ? cw : ch) - total) / 2;
   if (FLayout == blGlyphRight || FLayout == blGlyphBottom)
@@ -213,12 +216,12 @@ void TBitBtn::DrawItem(const DRAWITEMSTRUCT& d) {
     RECT text{c.Left + tp.X + shift, c.Top + tp.Y + shift, c.Left + tp.X + shift + t.cx,
               c.Top + tp.Y + shift + t.cy};
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor((d.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     DrawText(dc, FText, &text, DT_SINGLELINE);
   }
   SelectObject(dc, oldFont);
   if (focused) {
-    RECT f = d.rcItem;
+    RECT f = client;
     InflateRect(&f, -4, -4);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));

@@ -70,7 +70,8 @@ class TBitBtn : public TButton {
  protected:
   void CreateParams(TCreateParams& Params) override;
   void PaintButton(HDC dc) override;
-  // Draws the record's button into its DC: face, glyph, caption, focus.
+  // Draws the whole button into the record's DC over the client rectangle, in the state the
+  // button is in (a record with nothing but a DC, as a capture sends, draws it the same).
   virtual void DrawItem(const DRAWITEMSTRUCT& DrawItemStruct);
   void DrawKindGlyph(HDC dc, const RECT& r) const;
   std::unique_ptr<TBitmap> FGlyph;

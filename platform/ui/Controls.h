@@ -41,8 +41,9 @@ inline constexpr UINT CM_MOUSELEAVE = CM_BASE + 7;
 inline constexpr UINT CM_DIALOGKEY = CM_BASE + 8;
 // Sent to every control of a form for Alt+letter: wParam the upper-case letter; Result 1 = used.
 inline constexpr UINT CM_DIALOGCHAR = CM_BASE + 9;
-// Notifications reflected from a parent back to the child window they concern.
-inline constexpr UINT CN_BASE = WM_LIBRARY_FIRST + 0x200;
+// Notifications reflected from a parent back to the child window they concern: the window
+// message's number above this base (CN_DRAWITEM is 0xBC2B).
+inline constexpr UINT CN_BASE = 0xBC00;
 inline constexpr UINT CN_DRAWITEM = CN_BASE + 0x2B;
 inline constexpr UINT CN_COMMAND = CN_BASE + 0x111;
 

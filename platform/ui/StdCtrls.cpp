@@ -522,12 +522,13 @@ void TCustomCheckBox::PaintButton(HDC dc) {
   if (FPressed) state |= DFCS_PUSHED;
   if (!Enabled()) state |= DFCS_INACTIVE;
   DrawFrameControl(dc, &box, DFC_BUTTON, state);
+  // The text's extent centred vertically, 5 pixels right of the box and one pixel up.
   const SIZE s = MeasureText(FFont.get(), FText, DT_SINGLELINE, 0);
-  RECT text = left ? RECT{kBox + 4, 0, r.Right, r.Bottom} : RECT{0, 0, r.Right - kBox - 4, r.Bottom};
-  DrawLabelText(dc, FFont.get(), FText, text, DT_SINGLELINE | DT_VCENTER, Enabled());
+  const int32_t ty = (r.Bottom - s.cy) / 2 - 1;
+  RECT text = left ? RECT{kBox + 5, ty, r.Right, ty + s.cy} : RECT{0, ty, r.Right - kBox - 5, ty + s.cy};
+  DrawLabelText(dc, FFont.get(), FText, text, DT_SINGLELINE, Enabled());
   if (Focused() && !FText.empty()) {
-    const int32_t ty = (r.Bottom - s.cy) / 2;
-    RECT f{text.Left - 1, ty - 1, std::min(text.Left + s.cx + 1, r.Right), ty + s.cy + 1};
+    RECT f{text.Left - 1, ty - 1, std::min(text.Left + s.cx + 1, r.Right), ty + s.cy + 2};
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     DrawFocusRect(dc, &f);

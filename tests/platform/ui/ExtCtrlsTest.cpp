@@ -123,6 +123,20 @@ TEST_F(ExtCtrlsTest, BitBtnKindsAndOwnerDraw) {
   EXPECT_EQ(GetWindowLong(button->Handle(), GWL_STYLE) & 0xF, 0xB);  // owner-drawn
   EXPECT_TRUE(button->InheritsFrom(TButton::StaticClass()));
   button->WindowProc = previous;
+  EXPECT_EQ(CN_DRAWITEM, 0xBC2Bu);
+  // A record holding only a DC draws the whole button over its client rectangle.
+  HDC dc = CreateCompatibleDC(HDC());
+  HBITMAP bmp = CreateCompatibleBitmap(GetDC(nullptr), button->Width(), button->Height());
+  SelectObject(dc, bmp);
+  RECT all{0, 0, button->Width(), button->Height()};
+  FillRect(dc, &all, ColorBrush(clFuchsia));
+  DRAWITEMSTRUCT dis;
+  dis.hDC = dc;
+  EXPECT_EQ(button->Perform(CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis)), 1);
+  EXPECT_EQ(GetPixel(dc, button->Width() / 2, 3), GetSysColor(COLOR_BTNFACE));
+  EXPECT_NE(GetPixel(dc, button->Width() - 1, button->Height() - 1), ColorToRGB(clFuchsia));
+  DeleteDC(dc);
+  DeleteObject(bmp);
 }
 
 TEST_F(ExtCtrlsTest, CheckListBoxTogglesWithSpaceAndClicks) {
