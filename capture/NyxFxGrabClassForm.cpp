@@ -71,7 +71,7 @@ void DrawThemedCaptionText(HTHEME theme, HDC dc, int part, bool small, const std
   SetBkMode(dc, TRANSPARENT);
   const std::u16string text = ToUtf16(caption);
   const int count = static_cast<int>(text.size());
-  DrawThemeText(theme, dc, part, CS_ACTIVE, text.c_str(), count, DT_SINGLELINE, 1, &t);
+  DrawThemeText(theme, dc, part, CS_ACTIVE, text.c_str(), count, DT_SINGLELINE, DTT_GRAYED, &t);
   DrawTextW(dc, text.c_str(), count, &t, DT_SINGLELINE);
   if (font) {
     SelectObject(dc, old);

@@ -395,6 +395,35 @@ TEST_F(GrabClassFormTest, FormAnsweringTheFrameRequestPaintsItsOwnFrameAndNoEras
   EXPECT_NE(PixelOf(*framed, 0, 0), RGB(0, 255, 0));
 }
 
+TEST_F(GrabClassFormTest, ToolWindowFrameDrawsWithoutAFormAtItsOffset) {
+  TNyxFxFrameInfo frame;
+  frame.Width = 120;
+  frame.Height = 60;
+  frame.ClientOffset = POINT{4, 20};
+  frame.BorderStyle = bsToolWindow;
+  frame.SystemMenu = true;
+  frame.Minimize = frame.Maximize = true;  // tool windows show no such buttons
+  TNyxFxBitmap image;
+  image.SetSize(140, 80);
+  PaintClassicFrame(image.DC(), 10, 5, frame);
+  const int32_t w = GetSystemMetrics(SM_CXSMSIZE);
+  const RECT caption{14, 9, 126, 24};
+  const RECT close{caption.Right - w, caption.Top + 2, caption.Right - 2, caption.Bottom - 2};
+  auto expected = Reference(140, 80, [&](HDC dc) {
+    RECT f{10, 5, 130, 65};
+    DrawEdge(dc, &f, BDR_RAISEDOUTER, BF_RECT);
+    InflateRect(&f, -1, -1);
+    DrawEdge(dc, &f, BDR_RAISEDINNER, BF_RECT);
+    DrawCaption(GdiWindow(), dc, &caption, DC_ACTIVE | DC_SMALLCAP | DC_ICON | DC_TEXT | DC_GRADIENT);
+    RECT k = close;
+    DrawFrameControl(dc, &k, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+  });
+  EXPECT_EQ(Differing(image, *expected, RECT{10, 5, 130, 65}), 0);
+  // Nothing is drawn outside the frame rectangle.
+  EXPECT_EQ(image.GetPixel(9, 4) & 0xFFFFFF, 0u);
+  EXPECT_EQ(image.GetPixel(130, 65) & 0xFFFFFF, 0u);
+}
+
 TEST_F(GrabClassFormTest, PackedPointKeepsNegativeCoordinates) {
   EXPECT_EQ(PackGrabPoint(3, 4), WPARAM{0x00040003});
   EXPECT_EQ(PackGrabPoint(-1, -2), WPARAM{0xFFFEFFFF});
