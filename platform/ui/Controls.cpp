@@ -486,7 +486,8 @@ void TWinControl::HandleNeeded() {
 
 void TWinControl::CreateParams(TCreateParams& p) {
   p.Caption = FText;
-  p.Style = (FParent ? WS_CHILD | WS_CLIPSIBLINGS : 0) | (FVisible ? WS_VISIBLE : 0) |
+  // A window of its own is shown by VisibleChanged without activation, never at creation.
+  p.Style = (FParent ? WS_CHILD | WS_CLIPSIBLINGS : 0) | (FVisible && FParent ? WS_VISIBLE : 0) |
             (FEnabled ? 0 : WS_DISABLED) | (FTabStop ? WS_TABSTOP : 0);
   p.ExStyle = 0;
   p.X = FLeft;
@@ -785,6 +786,10 @@ void TWinControl::SetEnabled(bool v) {
 }
 
 void TWinControl::VisibleChanged() {
+  // A control without a parent is a window of its own (a popup): showing it makes it.
+  if (FVisible && !FHandle && !FParent && !ComponentState().Contains(csLoading) &&
+      !ComponentState().Contains(csDestroying))
+    HandleNeeded();
   if (FHandle) ShowWindow(FHandle, FVisible ? SW_SHOWNA : SW_HIDE);
   if (FParent && FAlign != alNone) FParent->Realign();
 }

@@ -94,6 +94,46 @@ TEST_F(ControlsTest, ControlsListsGraphicChildrenFirst) {
   EXPECT_EQ(GetParent(button->Handle()), form->Handle());
 }
 
+// A custom control turned into a popup of its own, the way a freezing overlay is made.
+class TPopupControl : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  int Paints = 0;
+
+ protected:
+  void CreateParams(TCreateParams& p) override {
+    TCustomControl::CreateParams(p);
+    p.Style = (p.Style & ~(WS_CHILD | WS_GROUP | WS_TABSTOP)) | WS_POPUP;
+    p.ExStyle |= WS_EX_TOOLWINDOW;
+  }
+  void Paint() override {
+    ++Paints;
+    Canvas()->Brush()->SetColor(clRed);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+
+TEST_F(ControlsTest, ParentlessCustomControlShowsAsAPopupWithoutActivation) {
+  auto* form = new TForm(Application);
+  form->Show();
+  Pump();
+  auto* popup = new TPopupControl(Application);
+  popup->SetVisible(false);
+  popup->SetBounds(300, 200, 40, 30);
+  EXPECT_FALSE(popup->HandleAllocated());
+  popup->Show();
+  Pump();
+  ASSERT_TRUE(popup->HandleAllocated());
+  EXPECT_TRUE(IsWindowVisible(popup->Handle()));
+  EXPECT_TRUE(GetWindowLong(popup->Handle(), GWL_STYLE) & WS_POPUP);
+  EXPECT_EQ(GetActiveWindow(), form->Handle());
+  EXPECT_GE(popup->Paints, 1);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, 310, 210), ColorToRGB(clRed));
+  ReleaseDC(nullptr, screen);
+  delete popup;
+}
+
 TEST_F(ControlsTest, TabAndShiftTabFollowTabOrderSkippingDisabled) {
   auto* form = new TForm(Application);
   std::vector<TEdit*> edits;
