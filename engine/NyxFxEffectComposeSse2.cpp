@@ -22,52 +22,28 @@ inline TNyxFxColor LanesPixel(TNyxFxColor Top, TNyxFxColor Bottom) noexcept {
   return r;
 }
 
-inline __m128i BlendLanes(__m128i s, __m128i d) noexcept {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
-  const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-  const __m128i aLo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xFF), 0xFF);
-  const __m128i aHi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xFF), 0xFF);
-  const __m128i rLo =
-      _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(dLo, 8), _mm_mullo_epi16(_mm_sub_epi16(sLo, dLo), aLo)), 8);
-  const __m128i rHi =
-      _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(dHi, 8), _mm_mullo_epi16(_mm_sub_epi16(sHi, dHi), aHi)), 8);
-  return _mm_packus_epi16(rLo, rHi);
+// Top laid over Bottom by Top's alpha, four pixels, with the lane formula of every channel:
+// (b * 256 + (t - b) * w) >> 8 in wrapping 16-bit lanes. The channels are split into the even
+// bytes (blue, red) and the odd bytes (green, alpha) of each pixel, so the alpha reaches both of
+// a pixel's lanes by shifts alone, without shuffles. The weight w is the alpha, except 256 for
+// alpha 255: that gives Top exactly (t * 256 >> 8), as the span's opaque case does, without a
+// select; alpha 0 gives Bottom exactly.
+inline __m128i BlendSplit(__m128i t, __m128i b) noexcept {
+  const __m128i low = _mm_set1_epi16(0x00FF), high = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i alphaHigh = _mm_srli_epi32(t, 24);                     // alpha in the low lane of each pixel
+  __m128i w = _mm_or_si128(alphaHigh, _mm_slli_epi32(alphaHigh, 16));  // ... and in its high lane
+  w = _mm_sub_epi16(w, _mm_cmpeq_epi16(w, low));                       // 255 -> 256
+  const __m128i tEven = _mm_and_si128(t, low), bEven = _mm_and_si128(b, low);
+  const __m128i tOdd = _mm_srli_epi16(t, 8), bOdd = _mm_srli_epi16(b, 8);
+  const __m128i even = _mm_add_epi16(_mm_slli_epi16(b, 8), _mm_mullo_epi16(_mm_sub_epi16(tEven, bEven), w));
+  const __m128i odd = _mm_add_epi16(_mm_and_si128(b, high), _mm_mullo_epi16(_mm_sub_epi16(tOdd, bOdd), w));
+  return _mm_or_si128(_mm_srli_epi16(even, 8), _mm_and_si128(odd, high));
 }
 
 template <bool WithMap, bool WithTarget>
-void MapRow(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
-            TNyxFxColor* Target, int32_t Count) noexcept {
-  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i key = _mm_set1_epi32(static_cast<int>(kFxKeyColor));
-  const __m128i zero = _mm_setzero_si128();
-  int32_t i = 0;
-  for (; i + 4 <= Count; i += 4) {
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dest + i));
-    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Old + i));
-    const __m128i c = _mm_and_si128(d, colour);
-    __m128i a;
-    if constexpr (WithMap) {
-      int32_t bytes;
-      __builtin_memcpy(&bytes, Alpha + i, 4);
-      // Each map byte to the top byte of its 32-bit lane.
-      const __m128i m = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(bytes));
-      a = _mm_unpacklo_epi16(zero, m);
-    } else {
-      a = _mm_and_si128(d, alphaMask);
-    }
-    a = _mm_andnot_si128(_mm_cmpeq_epi32(c, key), a);
-    const __m128i top = _mm_or_si128(c, a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + i), top);
-    const __m128i opaque = _mm_cmpeq_epi32(a, alphaMask);
-    // Branch-free: maps mix 0, 255 and other values unpredictably. The lane formula gives the old
-    // pixel exactly at alpha 0; alpha 255 takes the new pixel as it is.
-    const __m128i r = _mm_or_si128(_mm_and_si128(opaque, top), _mm_andnot_si128(opaque, BlendLanes(top, o)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Work + i), r);
-    if constexpr (WithTarget) _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + i), r);
-  }
-  for (; i < Count; ++i) {
+void MapPixels(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
+               TNyxFxColor* Target, int32_t From, int32_t To) noexcept {
+  for (int32_t i = From; i < To; ++i) {
     const TNyxFxColor c = Dest[i] & 0x00FFFFFFu;
     const TNyxFxColor a = c == kFxKeyColor ? 0u : WithMap ? TNyxFxColor{Alpha[i]} : Dest[i] >> 24;
     const TNyxFxColor top = c | (a << 24);
@@ -76,6 +52,45 @@ void MapRow(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNy
     Work[i] = r;
     if constexpr (WithTarget) Target[i] = r;
   }
+}
+
+// Four pixels: Dest's colour with alpha a (key pixels 0), and that laid over the old pixels.
+template <bool WithTarget>
+inline void MapFour(const TNyxFxColor* Old, TNyxFxColor* Dest, __m128i a, TNyxFxColor* Work,
+                    TNyxFxColor* Target) noexcept {
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i key = _mm_set1_epi32(static_cast<int>(kFxKeyColor));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dest));
+  const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Old));
+  const __m128i c = _mm_and_si128(d, colour);
+  const __m128i top = _mm_or_si128(c, _mm_andnot_si128(_mm_cmpeq_epi32(c, key), a));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), top);
+  const __m128i r = BlendSplit(top, o);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(Work), r);
+  if constexpr (WithTarget) _mm_storeu_si128(reinterpret_cast<__m128i*>(Target), r);
+}
+
+template <bool WithMap, bool WithTarget>
+void MapRow(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
+            TNyxFxColor* Target, int32_t Count) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int32_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    __m128i a0, a1;
+    if constexpr (WithMap) {
+      // Eight map bytes, each to the top byte of its pixel's 32-bit lane.
+      const __m128i m = _mm_unpacklo_epi8(zero, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Alpha + i)));
+      a0 = _mm_unpacklo_epi16(zero, m);
+      a1 = _mm_unpackhi_epi16(zero, m);
+    } else {
+      a0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Dest + i)), alphaMask);
+      a1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Dest + i + 4)), alphaMask);
+    }
+    MapFour<WithTarget>(Old + i, Dest + i, a0, Work + i, WithTarget ? Target + i : nullptr);
+    MapFour<WithTarget>(Old + i + 4, Dest + i + 4, a1, Work + i + 4, WithTarget ? Target + i + 4 : nullptr);
+  }
+  MapPixels<WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i, Count);
 }
 
 }  // namespace
