@@ -1301,8 +1301,11 @@ void TCustomListBox::PaintHandler(HDC dc, bool) {
     if (!Enabled()) state.Include(odDisabled);
     DrawItem(i, ItemRect(i), state);
   }
-  if (FItemIndex < 0 && Focused() && FItems->Count() == 0) {
-    RECT r = ItemRect(0);
+  if (FItemIndex < 0 && Focused()) {
+    // Nothing selected: the focus rectangle stands on the first row shown.
+    RECT r = ItemRect(FTopIndex);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     DrawFocusRect(dc, &r);
   }
   FCanvas->SetHandle(HDC());

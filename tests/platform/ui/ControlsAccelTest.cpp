@@ -101,6 +101,30 @@ TEST_F(ControlsAccelTest, OwnerDrawListCallsTheHandlerPerVisibleItem) {
   EXPECT_EQ(drawn[1], std::make_pair(1, true));
 }
 
+TEST_F(ControlsAccelTest, FocusedListWithoutSelectionShowsTheFocusOnItsFirstRow) {
+  auto* list = new TListBox(Form);
+  list->SetParent(Form);
+  list->Items()->SetStrings({"a", "b"});
+  Form->Show();
+  Application->ProcessMessages();
+  ASSERT_TRUE(list->Focused());
+  ASSERT_EQ(list->ItemIndex(), -1);
+  HDC dc = CreateCompatibleDC(HDC());
+  HBITMAP bmp = CreateCompatibleBitmap(GetDC(nullptr), list->ClientWidth(), list->ClientHeight());
+  SelectObject(dc, bmp);
+  SendMessage(list->Handle(), WM_PAINT, static_cast<WPARAM>(dc.Value), 0);
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  int marked = 0;
+  for (int32_t x = 0; x < 8; ++x) marked += GetPixel(dc, x, 0) != window;
+  EXPECT_GT(marked, 0);  // the dotted frame
+  int below = 0;
+  for (int32_t x = 0; x < 8; ++x)
+    below += GetPixel(dc, x, list->ItemHeight() * 2 + 3) != window;  // past the items
+  EXPECT_EQ(below, 0);
+  DeleteDC(dc);
+  DeleteObject(bmp);
+}
+
 TEST_F(ControlsAccelTest, AutoSizedLabelsFollowTheirText) {
   auto* label = new TLabel(Form);
   label->SetParent(Form);
