@@ -13,6 +13,7 @@
 #include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiText.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/CheckLst.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/capture/CaptureTestSupport.h"
 
@@ -146,6 +147,10 @@ TEST_F(GrabClassControlsTest, StartUpRegistersTheSevenGrabbersInTableOrder) {
   EXPECT_EQ(FindGrabberClass(TForm::StaticClass())->ClassName(), "TNyxFxFormGrabber");
   EXPECT_EQ(FindGrabberClass(TCheckBox::StaticClass())->ClassName(), "TNyxFxCheckBoxGrabber");
   EXPECT_EQ(FindGrabberClass(TListBox::StaticClass())->ClassName(), "TNyxFxListBoxGrabber");
+  EXPECT_EQ(FindGrabberClass(TCheckListBox::StaticClass())->ClassName(), "TNyxFxListBoxGrabber");
+  EXPECT_EQ(FindGrabberClass(TMemo::StaticClass())->ClassName(), "TNyxFxMemoGrabber");
+  EXPECT_EQ(FindGrabberClass(TButton::StaticClass())->ClassName(), "TNyxFxButtonGrabber");
+  EXPECT_EQ(FindGrabberClass(TScrollBox::StaticClass())->ClassName(), "TNyxFxScrollBoxGrabber");
 }
 
 TEST_F(GrabClassControlsTest, PushButtonShowsFaceAndTextOnceAsOnScreen) {

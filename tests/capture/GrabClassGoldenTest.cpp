@@ -6,6 +6,7 @@
 
 #include "capture/NyxFxGrabClass.h"
 #include "platform/gdi/GdiTheme.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/capture/CaptureTestSupport.h"
 #include "tests/support/GoldenImage.h"
@@ -44,6 +45,7 @@ class GrabClassGoldenTest : public CaptureTest {
     form->SetCaption("Controls");
     Add<TButton>(form, 8, 8, 75, 25, "OK")->SetDefault(true);
     Add<TButton>(form, 90, 8, 75, 25, "Off")->SetEnabled(false);
+    Add<TBitBtn>(form, 172, 8, 90, 25)->SetKind(bkCancel);
     Add<TCheckBox>(form, 8, 40, 100, 17, "Checked")->SetState(cbChecked);
     auto* grayed = Add<TCheckBox>(form, 120, 40, 100, 17, "Grayed");
     grayed->SetAllowGrayed(true);
