@@ -108,8 +108,8 @@ void RunComposeSlide(benchmark::State& state, bool blended) {
                                                    static_cast<int16_t>(i + 1), static_cast<int16_t>(j)};
   const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    im.Source.Draw(im.Work, 0, 0);
-    FxComposeSlideFrame(im.Work, im.Dest, cells.data(), kCols, kRows, 1, 1, krNone);
+    // The old image into Work and the slide over it, as a tick does it.
+    FxComposeSlideFrame(im.Work, im.Dest, cells.data(), kCols, kRows, 1, 1, krNone, &im.Source);
     benchmark::DoNotOptimize(im.Work.Bits());
     benchmark::ClobberMemory();
   }

@@ -334,6 +334,28 @@ void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBit
 
 namespace {
 
+// The old image's rows going into Work as its draw at (0, 0) would put them there.
+struct TOldRows {
+  TFxSpanProc Span = nullptr;
+  const TNyxFxColor* Bits = nullptr;
+  int64_t Stride = 0;
+  int32_t Rows = 0, Width = 0;
+
+  TOldRows(const TNyxFxBitmap& Old, const TNyxFxBitmap& Work) noexcept {
+    if (Old.Empty()) return;
+    Span = Old.AlphaBlend()    ? FxBlendTable.BlendSpan
+           : Old.Transparent() ? FxBlendTable.KeySpan
+                               : FxBlendTable.CopySpan;
+    Bits = Old.Bits();
+    Stride = Old.Width();
+    Rows = std::min(Old.Height(), Work.Height());
+    Width = std::min(Old.Width(), Work.Width());
+  }
+  void Row(int64_t y, TNyxFxColor* WorkRow) const noexcept {
+    if (y < Rows) Span(Bits + y * Stride, WorkRow, Width);
+  }
+};
+
 // One cell of the slide composition: what its record says, turned, as a pixel shift.
 struct TSlideVisit {
   uint8_t Alpha;
@@ -367,10 +389,11 @@ class TSlideComposer {
   // earlier ones. Neighbouring cells with the same records for both cell rows read contiguous
   // sources, and their shared pixel gets the same value from either: they are painted as one run.
   template <TNyxFxRotation Rot>
-  void ComposeOpaqueRows(int32_t T) noexcept {
+  void ComposeOpaqueRows(int32_t T, const TOldRows* Old) noexcept {
     const int64_t spanH = int64_t{FS} * FR;
     for (int64_t py = 0; py < FMaxH; ++py) {
       TNyxFxColor* workRow = FWork + py * FWorkW;
+      if (Old != nullptr) Old->Row(py, workRow);
       for (int32_t tx = 0; tx < T; ++tx) {
         const int64_t ox = int64_t{tx} * FTileW;
         if (ox >= FMaxW) break;
@@ -392,16 +415,16 @@ class TSlideComposer {
     }
   }
 
-  void ComposeOpaqueRows(int32_t T) noexcept {
+  void ComposeOpaqueRows(int32_t T, const TOldRows* Old) noexcept {
     switch (FRotation) {
       case krNone:
-        return ComposeOpaqueRows<krNone>(T);
+        return ComposeOpaqueRows<krNone>(T, Old);
       case krRotate90:
-        return ComposeOpaqueRows<krRotate90>(T);
+        return ComposeOpaqueRows<krRotate90>(T, Old);
       case krRotate180:
-        return ComposeOpaqueRows<krRotate180>(T);
+        return ComposeOpaqueRows<krRotate180>(T, Old);
       case krRotate270:
-        return ComposeOpaqueRows<krRotate270>(T);
+        return ComposeOpaqueRows<krRotate270>(T, Old);
     }
   }
 
@@ -638,7 +661,14 @@ class TSlideComposer {
 }  // namespace
 
 void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,
-                         int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation) noexcept {
+                         int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
+                         const TNyxFxBitmap* Old) noexcept {
+  if (Old != nullptr && (Work.Empty() || Dest.Empty() || Cells == nullptr || C <= 0 || R <= 0 || S <= 0 ||
+                         T <= 0 || Old->Bits() == Work.Bits())) {
+    // Nothing to compose, or the old image is the frame itself: its draw on its own.
+    Old->Draw(Work, 0, 0);
+    Old = nullptr;
+  }
   if (Work.Empty() || Dest.Empty() || Cells == nullptr || C <= 0 || R <= 0 || S <= 0 || T <= 0) return;
   const int64_t count = static_cast<int64_t>(C) * R;
   // In blocks without an early exit, so the test of each record is a straight loop.
@@ -652,10 +682,16 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
   TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
   // One image as both: every visit may change what later ones read, in the definition's order.
   if (blends || Work.Bits() == Dest.Bits()) {
+    if (Old != nullptr) Old->Draw(Work, 0, 0);
     for (int32_t tx = 0; tx < T; ++tx)
       for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumns(tx, ty);
   } else {
-    composer.ComposeOpaqueRows(T);
+    const TOldRows old = Old != nullptr ? TOldRows(*Old, Work) : TOldRows(Work, Work);
+    composer.ComposeOpaqueRows(T, Old != nullptr ? &old : nullptr);
+    // Rows below Dest are not composed but still show the old image.
+    if (Old != nullptr)
+      for (int64_t y = std::min(Work.Height(), Dest.Height()); y < Work.Height(); ++y)
+        old.Row(y, Work.Bits() + y * Work.Width());
   }
   LeaveMMX();
 }

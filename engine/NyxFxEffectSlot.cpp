@@ -17,6 +17,8 @@ namespace nyx {
 
 // The fade procedure's map of this frame, turned into Map.
 void FillFadeMap(TNyxFxSlot& Slot, uint8_t Percent);
+// The slide frame, with Old drawn into Work first in the same pass when given.
+void ComposeSlide(TNyxFxSlot& Slot, uint8_t Percent, const TNyxFxBitmap* Old);
 
 namespace {
 
@@ -339,8 +341,8 @@ void StepSlot(int32_t Slot) {
       if (percent >= 100) StopSlot(Slot);
       return;
     case skSlide:
-      s.Source->Draw(*s.Work, 0, 0);
-      ComposeSlide(s, percent);
+      // The old image reaches Work inside the composition's pass over the rows.
+      ComposeSlide(s, percent, s.Source);
       break;
     case skManual:
       s.Source->Draw(*s.Work, 0, 0);
@@ -383,6 +385,10 @@ void ComposeBitmap(TNyxFxSlot& Slot, uint8_t Percent) noexcept {
 }
 
 void ComposeSlide(TNyxFxSlot& Slot, uint8_t Percent) {
+  ComposeSlide(Slot, Percent, nullptr);
+}
+
+void ComposeSlide(TNyxFxSlot& Slot, uint8_t Percent, const TNyxFxBitmap* Old) {
   const int32_t C = Slot.Cols, R = Slot.Rows;
   std::memset(static_cast<void*>(Slot.Cells.get()), 0,
               static_cast<size_t>(C) * static_cast<size_t>(R) * sizeof(TNyxFxSlideCell));
@@ -394,7 +400,7 @@ void ComposeSlide(TNyxFxSlot& Slot, uint8_t Percent) {
   }
   FxComposeSlideFrame(*Slot.Work, *Slot.Dest, Slot.Cells.get(), C, R,
                       std::max(Slot.Animation->Resolution(), 1), std::max(Slot.Animation->TileCount(), 1),
-                      Slot.Rotation);
+                      Slot.Rotation, Old);
 }
 
 void ComposeManual(TNyxFxSlot& Slot, uint8_t Percent) {

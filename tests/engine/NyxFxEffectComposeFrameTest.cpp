@@ -1,7 +1,8 @@
 // The fused compositions against the step-by-step ones over random images: the map frame at every
 // blending level, with key pixels, 0/255-heavy maps, odd widths, resolutions, tiles and a second
 // target at clipped positions; a whole slot tick on an image canvas with a window origin; and the
-// opaque slide frame against the definition's order for every rotation.
+// slide frame, with the old image drawn in the same pass or not, against the definition's order
+// for every rotation.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -234,7 +235,7 @@ TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWou
   FxEffectFinalize();
 }
 
-// ---- Opaque slide frames ------------------------------------------------------------------------
+// ---- Slide frames ------------------------------------------------------------------------
 
 // The slide composition in the definition's order, every test per pixel.
 void ReferenceSlide(TNyxFxBitmap& work, TNyxFxBitmap& dest, const TNyxFxSlideCell* cells, int32_t C,
@@ -281,7 +282,7 @@ void ReferenceSlide(TNyxFxBitmap& work, TNyxFxBitmap& dest, const TNyxFxSlideCel
             }
 }
 
-TEST_F(ComposeFrameTest, OpaqueSlideFramesMatchTheDefinitionOverRandomRecords) {
+TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
   std::mt19937 rng(31);
   for (int round = 0; round < 120; ++round) {
     const TNyxFxRotation rot = static_cast<TNyxFxRotation>(round % 4);
@@ -302,7 +303,10 @@ TEST_F(ComposeFrameTest, OpaqueSlideFramesMatchTheDefinitionOverRandomRecords) {
           dy = static_cast<int32_t>(rng() % 5) - 2;
         }
         TNyxFxSlideCell& cell = cells[static_cast<size_t>(j) * pw + i];
-        if (pick == 1) {
+        if (pick == 3 && round % 8 == 7) {
+          // Now and then a blending record: the definition's column order.
+          cell = {static_cast<uint16_t>(1 + rng() % 254), static_cast<int16_t>(i), static_cast<int16_t>(j)};
+        } else if (pick == 1) {
           cell = {0, static_cast<int16_t>(rng() % 3), static_cast<int16_t>(rng() % 3)};
         } else if (pick == 2) {
           cell = {static_cast<uint16_t>(0x1FF),
@@ -314,17 +318,26 @@ TEST_F(ComposeFrameTest, OpaqueSlideFramesMatchTheDefinitionOverRandomRecords) {
       }
     const int32_t dw = round % 3 == 0 ? w + static_cast<int32_t>(rng() % 9) - 4 : w;
     const int32_t dh = round % 3 == 0 ? h + static_cast<int32_t>(rng() % 5) - 2 : h;
-    TNyxFxBitmap work1, work2, dest1, dest2;
+    TNyxFxBitmap work1, work2, dest1, dest2, old;
     work1.SetSize(w, h);
     Fill(work1, rng, false);
     work2.Assign(&work1);
     dest1.SetSize(std::max(dw, 1), std::max(dh, 1));
     Fill(dest1, rng, false);  // a quarter of the pixels hidden (alpha 0)
     dest2.Assign(&dest1);
+    // Every other round the old image comes in the same pass, in each drawing mode and size.
+    const bool withOld = round % 2 == 1;
+    old.SetSize(std::max(1, w + static_cast<int32_t>(rng() % 5) - 2),
+                std::max(1, h + static_cast<int32_t>(rng() % 3) - 1));
+    Fill(old, rng, true);
+    old.SetAlphaBlend(round % 6 == 3);
+    old.SetTransparent(round % 6 == 5);
+    if (withOld) old.Draw(work1, 0, 0);
     ReferenceSlide(work1, dest1, cells.data(), C, R, S, T, rot);
-    FxComposeSlideFrame(work2, dest2, cells.data(), C, R, S, T, rot);
+    FxComposeSlideFrame(work2, dest2, cells.data(), C, R, S, T, rot, withOld ? &old : nullptr);
     const std::string what = std::to_string(w) + "x" + std::to_string(h) + " S" + std::to_string(S) + " T" +
-                             std::to_string(T) + " rotation " + std::to_string(static_cast<int>(rot));
+                             std::to_string(T) + " rotation " + std::to_string(static_cast<int>(rot)) +
+                             (withOld ? " with the old image" : "");
     EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
     EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
   }
