@@ -35,7 +35,7 @@ class TComboListBox : public TCustomListBox {
         return;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
-        if (!inside && FCombo) FCombo->CloseUp(false);
+        if (!inside && !ScrollBarClick(p) && FCombo) FCombo->CloseUp(false);
         m.Result = 0;
         return;
       case WM_LBUTTONUP:
@@ -52,6 +52,31 @@ class TComboListBox : public TCustomListBox {
   }
 
  protected:
+  // The list holds the capture, so its own scroll bar's clicks arrive here as client clicks
+  // outside the client area: turn them into the scroll they ask for. True when p hit the bar.
+  bool ScrollBarClick(POINT p) {
+    const POINT s = ClientToScreen(p);
+    SCROLLBARINFO info;
+    if (!GetScrollBarInfo(FHandle, OBJID_VSCROLL, &info) || (info.rgstate[0] & STATE_SYSTEM_INVISIBLE) ||
+        !PtInRect(&info.rcScrollBar, s))
+      return false;
+    const int32_t y = s.Y - info.rcScrollBar.Top;
+    const int32_t length = info.rcScrollBar.Bottom - info.rcScrollBar.Top;
+    WPARAM code;
+    if (y < info.dxyLineButton)
+      code = SB_LINEUP;
+    else if (y >= length - info.dxyLineButton)
+      code = SB_LINEDOWN;
+    else if (y < info.xyThumbTop)
+      code = SB_PAGEUP;
+    else if (y >= info.xyThumbBottom)
+      code = SB_PAGEDOWN;
+    else
+      return true;  // the thumb: dragging it is left to the wheel and keys here
+    Perform(WM_VSCROLL, code, 0);
+    return true;
+  }
+
   void CreateParams(TCreateParams& p) override {
     TCustomListBox::CreateParams(p);
     p.Style = WS_POPUP | WS_BORDER | WS_VSCROLL;

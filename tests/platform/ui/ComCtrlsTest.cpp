@@ -108,6 +108,30 @@ TEST_F(ComCtrlsTest, ComboDropsDownAPopupAndReportsOnlyUserChanges) {
   EXPECT_EQ(combo->Text(), "cyan");
 }
 
+TEST_F(ComCtrlsTest, ClicksOnThePopupsScrollBarScrollWithoutClosingIt) {
+  auto* combo = new TComboBox(Form);
+  combo->SetParent(Form);
+  combo->SetStyle(csDropDownList);
+  for (int i = 0; i < 20; ++i) combo->Items()->Add("item " + std::to_string(i));
+  Form->Show();
+  Pump();
+  combo->SetDroppedDown(true);
+  TCustomListBox* list = combo->DropDownList();
+  SCROLLBARINFO info;
+  ASSERT_TRUE(GetScrollBarInfo(list->Handle(), OBJID_VSCROLL, &info));
+  ASSERT_FALSE(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+  const int32_t x = (info.rcScrollBar.Left + info.rcScrollBar.Right) / 2;
+  Display->Click(x, info.rcScrollBar.Bottom - 3);  // the down arrow
+  Pump();
+  EXPECT_TRUE(combo->DroppedDown());
+  EXPECT_EQ(list->TopIndex(), 1);
+  Display->Click(x, info.rcScrollBar.Bottom - info.dxyLineButton - 2);  // the page below the thumb
+  Pump();
+  EXPECT_EQ(list->TopIndex(), 1 + combo->DropDownCount());
+  EXPECT_TRUE(combo->DroppedDown());
+  EXPECT_EQ(combo->ItemIndex(), -1);
+}
+
 TEST_F(ComCtrlsTest, EditableComboTakesTyping) {
   auto* combo = new TComboBox(Form);
   combo->SetParent(Form);
