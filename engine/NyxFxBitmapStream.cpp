@@ -41,13 +41,17 @@ void TNyxFxBitmap::SaveToStream(TStream& Stream) const {
 
 void TNyxFxBitmap::LoadFromStream(TStream& Stream) {
   const int64_t start = Stream.Position();
-  std::string name;
-  ReadStreamString(Stream, name);
   // Everything is checked before the image changes, so a refused stream loses nothing.
   auto refuse = [&](const std::string& message) {
     Stream.SetPosition(start);
     throw EReadError(message);
   };
+  std::string name;
+  try {
+    ReadStreamString(Stream, name);
+  } catch (const EReadError& e) {
+    refuse(e.Message());  // a count cut short leaves the position past what was read
+  }
   uint8_t size[8];
   if (Stream.Read(size, 8) != 8) refuse("Image stream ends before its width and height");
   const int32_t w = LoadInt32(size), h = LoadInt32(size + 4);
@@ -55,8 +59,11 @@ void TNyxFxBitmap::LoadFromStream(TStream& Stream) {
   if (h == INT32_MIN) refuse(Format("Image stream has an invalid height (%d)", h));
   const bool bottomUp = h <= 0;
   const int32_t rows = bottomUp ? -h : h;
-  const int64_t bytes = int64_t{4} * w * rows;
-  if (bytes > kNyxFxMaxBitmapBytes) refuse(Format("Image stream of %d x %d pixels is too large", w, rows));
+  // Both sides are below 2^31 here, so their product fits 64 bits; four times it may not.
+  const int64_t pixels = int64_t{w} * rows;
+  if (pixels > kNyxFxMaxBitmapBytes / 4)
+    refuse(Format("Image stream of %d x %d pixels is too large", w, rows));
+  const int64_t bytes = 4 * pixels;
   const bool resizes = w > 0 && rows > 0 && (w != FWidth || rows != FHeight);
   if (resizes && Stream.Remaining() < bytes)
     refuse(Format("Image stream of %d x %d pixels holds only %lld bytes of them", w, rows,

@@ -15,6 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)initialized;
+  // Pictures the reader accepts may reach 1 GiB; beyond 4 million pixels the fuzzer would
+  // spend its time filling memory instead of exploring the decoder.
+  if (size >= 12) {
+    const int64_t w = int64_t{data[8] | data[9] << 8} - (data[4] | data[5] << 8) + 1;
+    const int64_t h = int64_t{data[10] | data[11] << 8} - (data[6] | data[7] << 8) + 1;
+    if (w * h > (int64_t{1} << 22)) return 0;
+  }
   TBytesView stream(data, static_cast<int64_t>(size));
   TNyxFxBitmap image;
   image.SetSize(1, 1);

@@ -133,6 +133,7 @@ TEST(FxBitmapStream, CorruptStreamsAreRefusedAndLoseNothing) {
     Bytes bytes;
   } cases[] = {
       {"empty stream", {}},
+      {"name count cut short", {4, 0, 0}},
       {"name longer than the stream", badName},
       {"no height",
        [] {
@@ -146,6 +147,7 @@ TEST(FxBitmapStream, CorruptStreamsAreRefusedAndLoseNothing) {
       {"over the cap bottom-up", ImageStream("", 40000, -40000, {})},
       {"new size the stream cannot hold", ImageStream("", 100, 100, {1, 2, 3})},
       {"width x height wraps 32 bits", ImageStream("", 65536, 32768, {})},
+      {"four times width x height leaves 64 bits", ImageStream("", 0x746F0000, 0x6776732D, {})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
