@@ -544,6 +544,10 @@ class TSlideComposer {
       const TNyxFxSlideCell& first = FCells[base + i0 * stride];
       const uint8_t alpha = static_cast<uint8_t>(first.Alpha & 0xFF);
       int32_t i = i0 + 1;
+      if constexpr (Rot == krNone) {
+        // Consecutive records in memory: eight at a time while they plainly continue the run.
+        i += FxSlideRunLength(&FCells[base + i], FC - i, alpha, first.Col + 1, first.Row);
+      }
       if (alpha == 0) {
         while (i < FC && (FCells[base + i * stride].Alpha & 0xFF) == 0) ++i;
       } else {

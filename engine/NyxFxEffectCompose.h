@@ -72,6 +72,12 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
 // not overlap.
 void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
 
+// How many of the Count records from Cells on surely continue a run of one visit: record k has
+// alpha Alpha (low byte), column Col0 + k and row Row0, or, for Alpha 0, alpha 0 whatever the
+// rest. A multiple of 8; the records after it are for a plain test to decide.
+int32_t FxSlideRunLength(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
+                         int32_t Row0) noexcept;
+
 // Clears the alpha of every key-coloured pixel of Image.
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept;
 

@@ -4,6 +4,8 @@
 // blend table holds a lane-formula span, so the integers are those of the table's routines.
 #include <emmintrin.h>
 
+#include <algorithm>
+
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffectCompose.h"
 
@@ -126,6 +128,56 @@ void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) no
   }
   for (; i < Count; ++i)
     if ((Src[i] >> 24) != 0) Dst[i] = Src[i];
+}
+
+}  // namespace nyx
+
+namespace nyx {
+
+int32_t FxSlideRunLength(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
+                         int32_t Row0) noexcept {
+  // Eight 6-byte records are 24 16-bit lanes, three registers: alpha, column and row lanes at
+  // fixed places. Only the low byte of an alpha lane counts.
+  const short a = Alpha, r = static_cast<short>(Row0), f = static_cast<short>(0xFFFF);
+  int32_t k = 0;
+  if (Alpha == 0) {
+    const __m128i m0 = _mm_setr_epi16(0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0);
+    const __m128i m1 = _mm_setr_epi16(0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF);
+    const __m128i m2 = _mm_setr_epi16(0, 0, 0xFF, 0, 0, 0xFF, 0, 0);
+    for (; k + 8 <= Count; k += 8) {
+      const auto* p = reinterpret_cast<const __m128i*>(Cells + k);
+      const __m128i any = _mm_or_si128(
+          _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), m0), _mm_and_si128(_mm_loadu_si128(p + 1), m1)),
+          _mm_and_si128(_mm_loadu_si128(p + 2), m2));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) != 0xFFFF) break;
+    }
+    return k;
+  }
+  // The columns compared stay within 16 bits, so a wrapped lane never matches a record.
+  if (Col0 < -32768 || Col0 > 32767 || Row0 < -32768 || Row0 > 32767) return 0;
+  const int32_t limit = static_cast<int32_t>(std::min<int64_t>(Count, 32768 - int64_t{Col0}));
+  const __m128i m0 = _mm_setr_epi16(0xFF, f, f, 0xFF, f, f, 0xFF, f);
+  const __m128i m1 = _mm_setr_epi16(f, 0xFF, f, f, 0xFF, f, f, 0xFF);
+  const __m128i m2 = _mm_setr_epi16(f, f, 0xFF, f, f, 0xFF, f, f);
+  const short c = static_cast<short>(Col0);
+  __m128i e0 = _mm_setr_epi16(a, c, r, a, static_cast<short>(c + 1), r, a, static_cast<short>(c + 2));
+  __m128i e1 = _mm_setr_epi16(r, a, static_cast<short>(c + 3), r, a, static_cast<short>(c + 4), r, a);
+  __m128i e2 = _mm_setr_epi16(static_cast<short>(c + 5), r, a, static_cast<short>(c + 6), r, a,
+                              static_cast<short>(c + 7), r);
+  const __m128i d0 = _mm_setr_epi16(0, 8, 0, 0, 8, 0, 0, 8), d1 = _mm_setr_epi16(0, 0, 8, 0, 0, 8, 0, 0);
+  const __m128i d2 = _mm_setr_epi16(8, 0, 0, 8, 0, 0, 8, 0);
+  for (; k + 8 <= limit; k += 8) {
+    const auto* p = reinterpret_cast<const __m128i*>(Cells + k);
+    const __m128i eq =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(p), m0), e0),
+                                    _mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(p + 1), m1), e1)),
+                      _mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(p + 2), m2), e2));
+    if (_mm_movemask_epi8(eq) != 0xFFFF) break;
+    e0 = _mm_add_epi16(e0, d0);
+    e1 = _mm_add_epi16(e1, d1);
+    e2 = _mm_add_epi16(e2, d2);
+  }
+  return k;
 }
 
 }  // namespace nyx

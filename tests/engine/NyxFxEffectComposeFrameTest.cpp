@@ -175,6 +175,50 @@ TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
   }
 }
 
+TEST_F(ComposeFrameTest, SlideRunLengthNeverReachesARecordThatBreaksTheRun) {
+  std::mt19937 rng(8);
+  for (int round = 0; round < 2000; ++round) {
+    const int32_t count = static_cast<int32_t>(rng() % 40);
+    const uint8_t alpha = rng() % 3 == 0 ? 0 : 255;
+    // Columns near the 16-bit limit now and then: a wrapped column must not pass.
+    const int32_t col0 =
+        rng() % 4 == 0 ? 32767 - static_cast<int32_t>(rng() % 20) : static_cast<int32_t>(rng() % 50);
+    const int32_t row0 = static_cast<int32_t>(rng() % 7) - 3;
+    std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(count) + 1);
+    for (int32_t k = 0; k < count; ++k)
+      cells[k] = {static_cast<uint16_t>(alpha | (rng() % 2 ? 0x100 : 0)), static_cast<int16_t>(col0 + k),
+                  static_cast<int16_t>(row0)};
+    if (count > 0 && rng() % 2) {
+      // One record breaks the run: another alpha, column or row (or, for an empty run, alpha).
+      TNyxFxSlideCell& c = cells[rng() % count];
+      switch (rng() % 3) {
+        case 0:
+          c.Alpha = static_cast<uint16_t>(alpha == 0 ? 1 + rng() % 255 : rng() % 255);
+          break;
+        case 1:
+          c.Col = static_cast<int16_t>(c.Col + 1 + static_cast<int32_t>(rng() % 3));
+          if (alpha == 0) c.Alpha = 7;
+          break;
+        default:
+          c.Row = static_cast<int16_t>(c.Row + 1);
+          if (alpha == 0) c.Alpha = 9;
+          break;
+      }
+    }
+    int32_t exact = 0;  // the run's real length by the plain test
+    while (exact < count) {
+      const TNyxFxSlideCell& c = cells[exact];
+      const bool same = alpha == 0 ? (c.Alpha & 0xFF) == 0
+                                   : (c.Alpha & 0xFF) == alpha && c.Row == row0 && c.Col == col0 + exact;
+      if (!same) break;
+      ++exact;
+    }
+    const int32_t n = FxSlideRunLength(cells.data(), count, alpha, col0, row0);
+    // Every whole block of eight inside the run, and nothing beyond it.
+    EXPECT_EQ(n, exact - exact % 8) << "count " << count << " col " << col0;
+  }
+}
+
 // ---- A whole tick on an image canvas ------------------------------------------------------------
 
 std::vector<uint8_t> gTickMap;
