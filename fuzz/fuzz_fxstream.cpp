@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!image.Empty() && (image.Width() <= 0 || image.Height() <= 0)) __builtin_trap();
     image.FlipHorz();
   } catch (const EReadError&) {
-    if (stream.Position() != 0 || image.Width() != 2 || image.Height() != 3 || image.GetPixel(1, 2) != 0xFF010203)
+    if (stream.Position() != 0 || image.Width() != 2 || image.Height() != 3 ||
+        image.GetPixel(1, 2) != 0xFF010203)
       __builtin_trap();
   }
   stream.SetPosition(0);
