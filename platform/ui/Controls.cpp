@@ -59,6 +59,8 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return m.Result;
 }
 
+std::function<void(TControl*)> ControlMouseHook;
+
 TWinControl* FindControl(HWND hwnd) {
   auto it = HandleMap().find(hwnd);
   return it == HandleMap().end() ? nullptr : it->second;
@@ -314,6 +316,7 @@ void TControl::WndProc(TMessage& m) {
     case WM_MBUTTONDOWN: {
       const TMouseButton b = m.Msg == WM_LBUTTONDOWN ? mbLeft : m.Msg == WM_RBUTTONDOWN ? mbRight : mbMiddle;
       if (b == mbLeft) FClicking = true;
+      if (ControlMouseHook) ControlMouseHook(nullptr);
       MouseDown(b, MouseShiftState(m.WParam), GetXLParam(m.LParam), GetYLParam(m.LParam));
       return;
     }
@@ -333,6 +336,7 @@ void TControl::WndProc(TMessage& m) {
       if (OnDblClick) OnDblClick(this);
       return;
     case WM_MOUSEMOVE:
+      if (ControlMouseHook) ControlMouseHook(this);
       MouseMove(MouseShiftState(m.WParam), GetXLParam(m.LParam), GetYLParam(m.LParam));
       return;
     default:
@@ -464,6 +468,8 @@ const TClassInfo& TWinControl::StaticClass() {
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
+  // Marked first, so nothing that runs while the window goes (a focus change) makes a new one.
+  Destroying();
   // Leave the parent while this is still a windowed control to it.
   if (FParent) FParent->RemoveControl(this);
   // Children go with their parent, whoever owns them.
@@ -499,7 +505,7 @@ void TWinControl::CreateParams(TCreateParams& p) {
 }
 
 void TWinControl::CreateHandle() {
-  if (FHandle) return;
+  if (FHandle || ComponentState().Contains(csDestroying)) return;
   if (FParent) FParent->HandleNeeded();
   if (FHandle) return;  // the parent made the children's windows too
   TCreateParams p;
@@ -554,10 +560,15 @@ void TWinControl::InsertControl(TControl* c) {
   c->Invalidate();
 }
 
+namespace {
+TWinControl* TopParentOf(TWinControl* c);
+}
+
 void TWinControl::RemoveControl(TControl* c) {
   if (!c || c->FParent != this) return;
   c->Invalidate();
   if (FMouseControl == c) FMouseControl = nullptr;
+  TopParentOf(this)->ControlRemoving(c);
   if (auto* w = dynamic_cast<TWinControl*>(c)) {
     w->DestroyHandle();
     std::erase(FWinControls, w);

@@ -287,6 +287,8 @@ class TWinControl : public TControl {
   virtual bool DialogKey(uint16_t /*Key*/, TShiftState /*Shift*/) { return false; }
   virtual bool DialogChar(char32_t /*Accelerator*/) { return false; }
   virtual void FocusArrived(TWinControl* /*Control*/) {}
+  // A control (and what it holds) is leaving this top level control.
+  virtual void ControlRemoving(TControl* /*Control*/) {}
 
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
@@ -354,6 +356,8 @@ class TCustomControl : public TWinControl {
 
 // The control that owns a window, or nil.
 TWinControl* FindControl(HWND hwnd);
+// Told of the control under a moving mouse, nil on a button press: the application's hints.
+extern std::function<void(TControl* Control)> ControlMouseHook;
 // Removes the '&' marks of accelerators ("&&" stays one '&').
 std::string StripHotkey(const std::string& text);
 // The character after a single '&', upper-cased, or 0.

@@ -414,6 +414,11 @@ void TCustomForm::SetActiveControl(TWinControl* v) {
   if (v && FHandle && FVisible && v->CanFocus() && !ComponentState().Contains(csLoading)) v->SetFocus();
 }
 
+void TCustomForm::ControlRemoving(TControl* c) {
+  auto* w = dynamic_cast<TWinControl*>(c);
+  if (FActiveControl && w && w->ContainsControl(FActiveControl)) FActiveControl = nullptr;
+}
+
 void TCustomForm::FocusArrived(TWinControl* c) {
   if (c != this) FActiveControl = c;
 }
@@ -655,16 +660,75 @@ TWinControl* TScreen::ActiveControl() const {
   return FindControl(GetFocus());
 }
 
+// ---- THintWindow ----------------------------------------------------------------------------
+
+const TClassInfo& THintWindow::StaticClass() {
+  static const TClassInfo info = DefineClass<THintWindow, TCustomControl>("THintWindow");
+  return info;
+}
+
+THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
+  FVisible = false;
+  FColor = clInfoBk;
+  FFont->SetColor(clInfoText);
+  FParentFont = false;
+}
+
+void THintWindow::CreateParams(TCreateParams& p) {
+  TCustomControl::CreateParams(p);
+  p.Style = WS_POPUP | WS_BORDER;
+  p.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+}
+
+void THintWindow::ActivateHint(POINT at, const std::string& text) {
+  SetText(text);
+  HDC dc = CreateCompatibleDC(HDC());
+  const HFONT old = SelectObject(dc, FFont->Handle());
+  RECT r{0, 0, 300, 0};
+  DrawText(dc, text, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  // Kept on the screen: moved left or above the mouse when it would leave it.
+  const int32_t w = r.Right + 8, h = r.Bottom + 4;
+  const int32_t sw = Screen ? Screen->Width() : at.X + w, sh = Screen ? Screen->Height() : at.Y + h;
+  SetBounds(std::clamp(at.X, 0, std::max(0, sw - w)), at.Y + h > sh ? at.Y - h - 24 : at.Y, w, h);
+  Show();
+  if (FHandle) SetWindowPos(FHandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Invalidate();
+}
+
+void THintWindow::Paint() {
+  HDC dc = FCanvas->Handle();
+  RECT r = ClientRect();
+  FillRect(dc, &r, ColorBrush(FColor));
+  const HFONT old = SelectObject(dc, FFont->Handle());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRGB(FFont->Color()));
+  InflateRect(&r, -3, -1);
+  DrawText(dc, FText, &r, DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+}
+
 // ---- TApplication ---------------------------------------------------------------------------
+
+namespace {
+constexpr uintptr_t kHintShowTimer = 1, kHintHideTimer = 2;
+}
 
 const TClassInfo& TApplication::StaticClass() {
   static const TClassInfo info = DefineClass<TApplication, TComponent>("TApplication");
   return info;
 }
 
-TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+  ControlMouseHook = [this](TControl* c) { HintMouseMove(c); };
+}
 
 TApplication::~TApplication() {
+  ControlMouseHook = nullptr;
+  if (FHintControl) FHintControl->RemoveFreeNotification(this);
+  FHintControl = nullptr;
+  FHintWindow = nullptr;  // owned: freed with the other components
   DestroyComponents();
   if (FHandle && IsWindow(FHandle)) DestroyWindow(FHandle);
 }
@@ -686,12 +750,59 @@ HWND TApplication::Handle() {
         if (Application) Application->Terminate();
         return 0;
       }
+      if (msg == WM_TIMER && Application) {
+        Application->HintTimer(wp);
+        return 0;
+      }
       return DefWindowProc(h, msg, wp, lp);
     };
     RegisterClass(wc);
     FHandle = CreateWindowEx(0, "TApplication", FTitle, WS_POPUP, 0, 0, 0, 0, HWND());
   }
   return FHandle;
+}
+
+void TApplication::HintMouseMove(TControl* control) {
+  // The nearest control up the parents that has a hint to show.
+  TControl* target = control;
+  while (target && (!target->ShowHint() || target->Hint().empty())) target = target->Parent();
+  if (control && target == FHintControl) return;
+  CancelHint();
+  FHintControl = target;
+  if (!target) return;
+  target->FreeNotification(this);  // a control that goes away takes its pending hint along
+  if (FHintPause > 0) SetTimer(Handle(), kHintShowTimer, FHintPause);
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FHintControl) CancelHint();
+  if (AComponent == FHintWindow) FHintWindow = nullptr;
+}
+
+void TApplication::CancelHint() {
+  if (FHandle) {
+    KillTimer(FHandle, kHintShowTimer);
+    KillTimer(FHandle, kHintHideTimer);
+  }
+  if (FHintControl) FHintControl->RemoveFreeNotification(this);
+  FHintControl = nullptr;
+  if (FHintWindow && FHintWindow->Visible()) FHintWindow->Hide();
+}
+
+void TApplication::HintTimer(uintptr_t id) {
+  KillTimer(FHandle, id);
+  if (id == kHintHideTimer) {
+    if (FHintWindow) FHintWindow->Hide();
+    return;
+  }
+  if (id != kHintShowTimer || !FHintControl || !FHintControl->Showing()) return;
+  if (!FHintWindow) FHintWindow = new THintWindow(this);
+  POINT p{};
+  GetCursorPos(&p);
+  FHintWindow->ActivateHint({p.X, p.Y + 20}, FHintControl->Hint());
+  SetTimer(FHandle, kHintHideTimer, FHintHidePause);
 }
 
 void TApplication::SetTitle(const std::string& v) {

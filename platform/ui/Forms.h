@@ -142,6 +142,7 @@ class TCustomForm : public TScrollingWinControl {
   bool DialogKey(uint16_t Key, TShiftState Shift) override;
   bool DialogChar(char32_t Accelerator) override;
   void FocusArrived(TWinControl* Control) override;
+  void ControlRemoving(TControl* Control) override;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   bool IsCaptionStored() const override { return true; }
 
@@ -198,6 +199,19 @@ class TScreen : public TComponent {
   TCursor FCursor = crDefault;
 };
 
+// The small yellow window that shows a control's Hint near the mouse.
+class THintWindow : public TCustomControl {
+  NYX_CLASS(THintWindow, TCustomControl)
+ public:
+  explicit THintWindow(TComponent* AOwner);
+  // Sizes the window to the text and shows it at the screen point, without activation.
+  void ActivateHint(POINT at, const std::string& text);
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void Paint() override;
+};
+
 using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
 
 class TApplication : public TComponent {
@@ -230,9 +244,25 @@ class TApplication : public TComponent {
   void ShowException(const Exception& E);
   TExceptionEvent OnException;
 
+  // Hints: a control with ShowHint and a Hint shows it after HintPause ms of the mouse over
+  // it, for HintHidePause ms.
+  uint32_t HintPause() const { return FHintPause; }
+  void SetHintPause(uint32_t v) { FHintPause = v; }
+  uint32_t HintHidePause() const { return FHintHidePause; }
+  void SetHintHidePause(uint32_t v) { FHintHidePause = v; }
+  THintWindow* HintWindow() const { return FHintWindow; }
+  void CancelHint();
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
  private:
   bool ProcessMessage(MSG& msg);
+  void HintMouseMove(TControl* control);
+  void HintTimer(uintptr_t id);
   TCustomForm* FMainForm = nullptr;
+  TControl* FHintControl = nullptr;
+  THintWindow* FHintWindow = nullptr;
+  uint32_t FHintPause = 500;
+  uint32_t FHintHidePause = 2500;
   bool FTerminated = false;
   std::string FTitle;
   HWND FHandle;

@@ -179,6 +179,43 @@ TEST_F(FormsTest, ScrollBoxShowsBarsForContentBeyondItAndScrollsIt) {
   EXPECT_EQ(child->Left(), 2);
 }
 
+TEST_F(FormsTest, HintsShowAfterAPauseAndHideAgain) {
+  TForm form(nullptr);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->SetBounds(10, 10, 80, 25);
+  button->SetHint("Presses the button");
+  button->SetShowHint(true);
+  auto* plain = new TButton(&form);
+  plain->SetParent(&form);
+  plain->SetBounds(10, 50, 80, 25);
+  form.Show();
+  Application->ProcessMessages();
+  const POINT p = button->ClientToScreen({20, 10});
+  Display->MouseMove(p.X, p.Y);
+  // The first drain ends when only the timer is left; the next one lets the clock reach it.
+  for (int i = 0; i < 3 && !(Application->HintWindow() && Application->HintWindow()->Visible()); ++i)
+    Application->ProcessMessages();
+  THintWindow* hint = Application->HintWindow();
+  ASSERT_NE(hint, nullptr);
+  ASSERT_TRUE(hint->Visible());
+  EXPECT_EQ(hint->Caption(), "Presses the button");
+  EXPECT_TRUE(GetWindowLong(hint->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(GetActiveWindow(), form.Handle());
+  EXPECT_GT(hint->Top(), p.Y);
+  // Moving onto a control without a hint takes it away.
+  const POINT q = plain->ClientToScreen({20, 10});
+  Display->MouseMove(q.X, q.Y);
+  Application->ProcessMessages();
+  EXPECT_FALSE(hint->Visible());
+  // Back over the button, then the button goes away before the pause ends: nothing shows.
+  Display->MouseMove(p.X, p.Y);
+  Application->ProcessMessages();
+  delete button;
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  EXPECT_FALSE(hint->Visible());
+}
+
 TEST_F(FormsTest, ReleasedFormsAreFreedByTheLoop) {
   auto* form = new TForm(Application);
   form->SetName("frmGone");
