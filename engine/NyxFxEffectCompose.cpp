@@ -221,12 +221,15 @@ TTargetRow TargetRowOf(const TNyxFxFrameTarget* Target, int32_t y, int32_t Width
 
 // Columns [a, b) of one row through the lane routine, Alpha[0] belonging to column a (or null),
 // the part inside the target's range written there too.
-void EmitLanes(const TNyxFxColor* Old, TNyxFxColor* Dest, TNyxFxColor* Work, const TTargetRow& t, int32_t a,
-               int32_t b, const uint8_t* Alpha) noexcept {
+using TMapRowProc = void (*)(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha,
+                             TNyxFxColor* Work, TNyxFxColor* Target, int32_t Count) noexcept;
+
+void EmitLanes(TMapRowProc rowProc, const TNyxFxColor* Old, TNyxFxColor* Dest, TNyxFxColor* Work,
+               const TTargetRow& t, int32_t a, int32_t b, const uint8_t* Alpha) noexcept {
   auto run = [&](int32_t from, int32_t to, bool toTarget) {
     if (from >= to) return;
-    FxMapRowLanes(Old + from, Dest + from, Alpha != nullptr ? Alpha + (from - a) : nullptr, Work + from,
-                  toTarget ? t.Bits + (from - t.First) : nullptr, to - from);
+    rowProc(Old + from, Dest + from, Alpha != nullptr ? Alpha + (from - a) : nullptr, Work + from,
+            toTarget ? t.Bits + (from - t.First) : nullptr, to - from);
   };
   if (t.Bits == nullptr) return run(a, b, false);
   run(a, std::min(b, t.First), false);
@@ -237,9 +240,9 @@ void EmitLanes(const TNyxFxColor* Old, TNyxFxColor* Dest, TNyxFxColor* Work, con
 // One row of the fused pass at the lane level (images of one size, distinct memory): the tiled
 // map row, stepped in 16.16 from each tile's left edge as in the alpha row above, feeds the row
 // routine directly when a pixel is a cell, else through a small buffer of scaled values.
-void LaneMapRow(const TNyxFxColor* Old, TNyxFxColor* Dest, TNyxFxColor* Work, const TTargetRow& t,
-                int32_t Width, int32_t y, const uint8_t* Map, int32_t C, int32_t R, int32_t S,
-                int32_t T) noexcept {
+void LaneMapRow(TMapRowProc rowProc, const TNyxFxColor* Old, TNyxFxColor* Dest, TNyxFxColor* Work,
+                const TTargetRow& t, int32_t Width, int32_t y, const uint8_t* Map, int32_t C, int32_t R,
+                int32_t S, int32_t T) noexcept {
   const int32_t tileW = S * C, tileH = S * R;
   const int32_t ty = y / tileH;
   int32_t covered = 0;
@@ -253,21 +256,21 @@ void LaneMapRow(const TNyxFxColor* Old, TNyxFxColor* Dest, TNyxFxColor* Work, co
       const int32_t l = static_cast<int32_t>(left);
       const int32_t count = static_cast<int32_t>(std::min<int64_t>(left + tileW, Width) - left);
       if (dx == 65536) {
-        EmitLanes(Old, Dest, Work, t, l, l + count, mapRow);
+        EmitLanes(rowProc, Old, Dest, Work, t, l, l + count, mapRow);
       } else {
         constexpr int32_t kChunk = 1024;
         uint8_t values[kChunk];
         for (int32_t k0 = 0; k0 < count; k0 += kChunk) {
           const int32_t n = std::min(kChunk, count - k0);
           for (int32_t k = 0; k < n; ++k) values[k] = mapRow[(static_cast<int64_t>(k0 + k) * dx) >> 16];
-          EmitLanes(Old, Dest, Work, t, l + k0, l + k0 + n, values);
+          EmitLanes(rowProc, Old, Dest, Work, t, l + k0, l + k0 + n, values);
         }
       }
       covered = l + count;
     }
   }
   // Pixels no tile reaches keep their alpha, key pixels aside.
-  if (covered < Width) EmitLanes(Old, Dest, Work, t, covered, Width, nullptr);
+  if (covered < Width) EmitLanes(rowProc, Old, Dest, Work, t, covered, Width, nullptr);
 }
 
 }  // namespace
@@ -287,6 +290,8 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
                         Dest.Width() == Work.Width() && Source.Height() == Work.Height() &&
                         Dest.Height() == Work.Height();
   if (sameSize && Dest.Bits() != Work.Bits() && Dest.Bits() != Source.Bits() && LaneSpanInstalled()) {
+    // The AVX2 span is installed only after the processor reported AVX2.
+    const TMapRowProc rowProc = table.BlendSpan == FxBlendSpanAvx2 ? FxMapRowLanesAvx2 : FxMapRowLanes;
     const int32_t w = Work.Width();
     const int32_t rows = std::min(Work.Height(), EndRow);
     for (int32_t y = std::max(FirstRow, 0); y < rows; ++y) {
@@ -296,7 +301,7 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
         oldRow(old, work, w);
         old = work;
       }
-      LaneMapRow(old, Row(Dest, y), work, TargetRowOf(Target, y, w), w, y, Map, C, R, S, T);
+      LaneMapRow(rowProc, old, Row(Dest, y), work, TargetRowOf(Target, y, w), w, y, Map, C, R, S, T);
     }
     LeaveMMX();
     Dest.SetAlphaBlend(true);

@@ -59,6 +59,9 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
 // lane-formula span does it, and Target[i] the same when Target is not null. Old may be Work.
 void FxMapRowLanes(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
                    TNyxFxColor* Target, int32_t Count) noexcept;
+// The same eight pixels at a time; only for a processor with AVX2.
+void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
+                       TNyxFxColor* Target, int32_t Count) noexcept;
 
 // The slide-kind frame over Work (which already holds the old image): each cell shows the cell of
 // Dest its record names, turned by the rotation. Records with Alpha 0 leave Work and Dest alone.

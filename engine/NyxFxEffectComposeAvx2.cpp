@@ -1,0 +1,74 @@
+// The fused fade row of NyxFxEffectComposeSse2.cpp eight pixels at a time with AVX2, for
+// processors whose blend table holds the AVX2 span: the same lane formula, so the same integers.
+// Only these functions are compiled for AVX2; they run after the processor probe found it.
+#include <immintrin.h>
+
+#include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxEffectCompose.h"
+
+namespace nyx {
+
+namespace {
+
+// See BlendSplit of the SSE2 file: even and odd bytes as 16-bit lanes, weight 256 for alpha 255.
+__attribute__((target("avx2"))) inline __m256i BlendSplit8(__m256i t, __m256i b) noexcept {
+  const __m256i low = _mm256_set1_epi16(0x00FF), high = _mm256_set1_epi16(static_cast<short>(0xFF00));
+  const __m256i alphaHigh = _mm256_srli_epi32(t, 24);
+  __m256i w = _mm256_or_si256(alphaHigh, _mm256_slli_epi32(alphaHigh, 16));
+  w = _mm256_sub_epi16(w, _mm256_cmpeq_epi16(w, low));
+  const __m256i tEven = _mm256_and_si256(t, low), bEven = _mm256_and_si256(b, low);
+  const __m256i tOdd = _mm256_srli_epi16(t, 8), bOdd = _mm256_srli_epi16(b, 8);
+  const __m256i even =
+      _mm256_add_epi16(_mm256_slli_epi16(b, 8), _mm256_mullo_epi16(_mm256_sub_epi16(tEven, bEven), w));
+  const __m256i odd =
+      _mm256_add_epi16(_mm256_and_si256(b, high), _mm256_mullo_epi16(_mm256_sub_epi16(tOdd, bOdd), w));
+  return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_and_si256(odd, high));
+}
+
+template <bool WithMap, bool WithTarget>
+__attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxColor* Dest,
+                                                const uint8_t* Alpha, TNyxFxColor* Work, TNyxFxColor* Target,
+                                                int32_t Count) noexcept {
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i key = _mm256_set1_epi32(static_cast<int>(kFxKeyColor));
+  int32_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dest + i));
+    const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old + i));
+    __m256i a;
+    if constexpr (WithMap) {
+      a = _mm256_slli_epi32(
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Alpha + i))), 24);
+    } else {
+      a = _mm256_and_si256(d, alphaMask);
+    }
+    const __m256i c = _mm256_and_si256(d, colour);
+    const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(_mm256_cmpeq_epi32(c, key), a));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest + i), top);
+    const __m256i r = BlendSplit8(top, o);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work + i), r);
+    if constexpr (WithTarget) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target + i), r);
+  }
+  return i;
+}
+
+}  // namespace
+
+void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
+                       TNyxFxColor* Target, int32_t Count) noexcept {
+  if (Count <= 0) return;
+  int32_t done = 0;
+  if (Alpha != nullptr) {
+    done = Target != nullptr ? MapRow8<true, true>(Old, Dest, Alpha, Work, Target, Count)
+                             : MapRow8<true, false>(Old, Dest, Alpha, Work, Target, Count);
+  } else {
+    done = Target != nullptr ? MapRow8<false, true>(Old, Dest, Alpha, Work, Target, Count)
+                             : MapRow8<false, false>(Old, Dest, Alpha, Work, Target, Count);
+  }
+  // The last pixels through the SSE2 routine.
+  FxMapRowLanes(Old + done, Dest + done, Alpha != nullptr ? Alpha + done : nullptr, Work + done,
+                Target != nullptr ? Target + done : nullptr, Count - done);
+}
+
+}  // namespace nyx
