@@ -11,7 +11,6 @@ namespace {
 
 struct Span {
   int32_t L, R;
-  friend bool operator==(const Span&, const Span&) = default;
 };
 
 bool Keep(int mode, bool inA, bool inB) {
