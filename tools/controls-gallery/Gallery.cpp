@@ -55,6 +55,8 @@ constexpr const char* kGalleryForm = R"(object frmGallery: TfrmGallery
     Width = 75
     Height = 25
     Caption = 'Normal'
+    Hint = 'A push button with a hint'
+    ShowHint = True
     TabOrder = 2
     OnClick = ButtonClick
   end
