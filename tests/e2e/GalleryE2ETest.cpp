@@ -1,0 +1,75 @@
+// The controls gallery on a real X server, used the way a person uses it: xdotool moves the
+// pointer onto a button and clicks, then clicks into an edit and types, and the form's own
+// state shows that both arrived at the right control.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/backend/x11/X11Backend.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/wnd/Wnd.h"
+#include "tools/controls-gallery/Gallery.h"
+
+namespace nyx::test {
+namespace {
+
+// Runs the loop until `done` or the deadline (real time: a real server answers in its time).
+bool PumpUntil(const std::function<bool()>& done, int ms = 4000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  MSG msg;
+  while (std::chrono::steady_clock::now() < end) {
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    FlushWindows();
+    if (done()) return true;
+    WaitMessage(20);
+  }
+  return done();
+}
+
+// Clicks the middle of a control through the X server.
+void ClickOn(const TControl& control) {
+  const POINT p = control.ClientToScreen(POINT{control.Width() / 2, control.Height() / 2});
+  const std::string cmd = "xdotool mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y) + " click 1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "xdotool is needed for the e2e tests";
+}
+
+TEST(GalleryE2E, ClicksAndTypingReachTheirControls) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
+  WndSession session(CreateX11Backend());
+  FormsSession forms;
+  RegisterGallery();
+  Application->Initialize();
+  auto gallery = std::make_unique<TfrmGallery>(nullptr);
+  gallery->Show();
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(gallery->Handle()); }));
+  PumpUntil([] { return false; }, 300);  // let the server map and expose it
+
+  auto* normal = static_cast<TControl*>(gallery->FindComponent("btnNormal"));
+  auto* edit = static_cast<TCustomEdit*>(gallery->FindComponent("edtNormal"));
+  ASSERT_NE(normal, nullptr);
+  ASSERT_NE(edit, nullptr);
+
+  ClickOn(*normal);
+  EXPECT_TRUE(PumpUntil([&] { return gallery->Clicks == 1; })) << "the click did not reach the button";
+  auto* top = static_cast<TControl*>(gallery->FindComponent("pnlTop"));
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->Caption(), "btnNormal clicked 1 times");
+
+  ClickOn(*edit);
+  ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); })) << "the click did not focus the edit";
+  ASSERT_EQ(std::system("xdotool key --delay 20 End && xdotool type --delay 20 ' nyx'"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return edit->Text().ends_with(" nyx"); })) << "typed: '" << edit->Text() << "'";
+  EXPECT_EQ(gallery->Clicks, 1);  // typing clicked nothing
+}
+
+}  // namespace
+}  // namespace nyx::test
