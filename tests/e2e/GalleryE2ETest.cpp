@@ -3,9 +3,7 @@
 // state shows that both arrived at the right control.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,26 +11,11 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/e2e/E2ESupport.h"
 #include "tools/controls-gallery/Gallery.h"
 
 namespace nyx::test {
 namespace {
-
-// Runs the loop until `done` or the deadline (real time: a real server answers in its time).
-bool PumpUntil(const std::function<bool()>& done, int ms = 4000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  MSG msg;
-  while (std::chrono::steady_clock::now() < end) {
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    FlushWindows();
-    if (done()) return true;
-    WaitMessage(20);
-  }
-  return done();
-}
 
 // Clicks the middle of a control through the X server.
 void ClickOn(const TControl& control) {
@@ -50,7 +33,7 @@ TEST(GalleryE2E, ClicksAndTypingReachTheirControls) {
   Application->Initialize();
   auto gallery = std::make_unique<TfrmGallery>(nullptr);
   gallery->Show();
-  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(gallery->Handle()); }));
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(gallery->Handle()); }, 4000));
   PumpUntil([] { return false; }, 300);  // let the server map and expose it
 
   auto* normal = static_cast<TControl*>(gallery->FindComponent("btnNormal"));

@@ -19,6 +19,7 @@
 
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/e2e/E2ESupport.h"
 
 extern char** environ;
 
@@ -85,22 +86,6 @@ class X11E2E : public ::testing::Test {
                             r.Bottom - r.Top, nullptr);
     SetWindowLong(h, GWLP_USERDATA, static_cast<intptr_t>(colour));
     return h;
-  }
-
-  // Runs the loop until `done` or the deadline (real time: a real server answers in its time).
-  bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    MSG msg;
-    while (std::chrono::steady_clock::now() < end) {
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-      FlushWindows();
-      if (done()) return true;
-      WaitMessage(20);
-    }
-    return done();
   }
 
   void Settle() {
