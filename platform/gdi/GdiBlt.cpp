@@ -98,6 +98,25 @@ void Run(const Job& job) {
           std::min(area.Bottom, cb.Bottom)};
   if (area.Left >= area.Right || area.Top >= area.Bottom) return;
 
+  // A solid brush copied onto a 32-bit colour target is a plain row fill. It is the commonest
+  // call of all (backgrounds, faces, frames), so it skips the row buffers and combiners; like
+  // every operation that does not read the destination it writes alpha 0.
+  if (!useS && !job.Keyed && job.Code == 0xF0 && target.BitsPerPixel == 32 && !target.Mono &&
+      job.Brush->Style != BS_PATTERN) {
+    const uint32_t value = BgraOf(job.Brush->Color) & kWhite;
+    for (const RECT& c : dst.Clip->Rects()) {
+      const RECT r{std::max(c.Left, area.Left), std::max(c.Top, area.Top), std::min(c.Right, area.Right),
+                   std::min(c.Bottom, area.Bottom)};
+      if (r.Left >= r.Right || r.Top >= r.Bottom) continue;
+      for (int32_t y = r.Top; y < r.Bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(target.Row(y + off.Y)) + (r.Left + off.X);
+        std::fill_n(row, r.Right - r.Left, value);
+      }
+    }
+    NotifyDrawn(dst, area);
+    return;
+  }
+
   std::vector<int32_t> cols, rows;
   if (useS) {
     const GdiRaster& sr = job.Src->Raster;
