@@ -143,12 +143,15 @@ Region VisibleRegion(const Window& w, bool clipChildren) {
     cur = p;
   }
   if (clipChildren) {
+    // Children show only inside the client area, so they never take the frame or the scroll
+    // bars away from this window, however far they reach.
+    const RECT client = Moved(w.Client, o.X, o.Y);
     for (HWND child : w.Children) {
       const Window* c = FindWindow(child);
       if (!c || !c->IsVisibleFlag()) continue;
       Region cover = ShapeOrRect(*c);
       cover.Offset(o.X + w.Client.Left + c->Bounds.Left, o.Y + w.Client.Top + c->Bounds.Top);
-      r = Region::Combine(r, cover, RGN_DIFF);
+      r = Region::Combine(r, cover.Intersected(client), RGN_DIFF);
     }
   }
   r.Offset(-o.X, -o.Y);
