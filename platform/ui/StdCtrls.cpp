@@ -876,12 +876,7 @@ const TClassInfo& TCustomMemo::StaticClass() {
   static const TClassInfo info =
       DefineClass<TCustomMemo, TCustomEdit>("TCustomMemo", [](TClassBuilder<TCustomMemo>& b) {
         b.Strings(
-             "Lines",
-             [](const TCustomMemo& m) {
-               std::vector<std::string> v;
-               for (int32_t i = 0; i < m.Lines()->Count(); ++i) v.push_back(m.Lines()->Get(i));
-               return v;
-             },
+             "Lines", [](const TCustomMemo& m) { return m.Lines()->ToVector(); },
              [](TCustomMemo& m, const std::vector<std::string>& v) { m.Lines()->SetStrings(v); })
             .Boolean("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, true)
             .Boolean("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs, false);
@@ -1108,12 +1103,7 @@ const TClassInfo& TCustomListBox::StaticClass() {
   static const TClassInfo info =
       DefineClass<TCustomListBox, TWinControl>("TCustomListBox", [](TClassBuilder<TCustomListBox>& b) {
         b.Strings(
-             "Items",
-             [](const TCustomListBox& l) {
-               std::vector<std::string> v;
-               for (int32_t i = 0; i < l.Items()->Count(); ++i) v.push_back(l.Items()->Get(i));
-               return v;
-             },
+             "Items", [](const TCustomListBox& l) { return l.Items()->ToVector(); },
              [](TCustomListBox& l, const std::vector<std::string>& v) { l.Items()->SetStrings(v); })
             .Integer("ItemIndex", &TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex, -1)
             .Integer("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight, 13)

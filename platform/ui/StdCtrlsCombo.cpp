@@ -94,12 +94,7 @@ const TClassInfo& TCustomComboBox::StaticClass() {
       DefineClass<TCustomComboBox, TWinControl>("TCustomComboBox", [](TClassBuilder<TCustomComboBox>& b) {
         b.Enum("Style", kComboBoxStyleInfo, &TCustomComboBox::Style, &TCustomComboBox::SetStyle, csDropDown)
             .Strings(
-                "Items",
-                [](const TCustomComboBox& c) {
-                  std::vector<std::string> v;
-                  for (int32_t i = 0; i < c.Items()->Count(); ++i) v.push_back(c.Items()->Get(i));
-                  return v;
-                },
+                "Items", [](const TCustomComboBox& c) { return c.Items()->ToVector(); },
                 [](TCustomComboBox& c, const std::vector<std::string>& v) { c.Items()->SetStrings(v); })
             .Integer("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex, -1)
             .String(
