@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/gdi/GdiClassic.h"
+#include "platform/gdi/GdiFont.h"
 #include "platform/gdi/GdiText.h"
 #include "platform/gdi/GdiTheme.h"
 #include "platform/wnd/WndInternal.h"
@@ -107,7 +108,7 @@ void PaintThemedFrame(const Window& w, const FrameLayout& f, HDC dc, bool active
   if (font) SelectObject(dc, font);
   SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
   SetBkMode(dc, TRANSPARENT);
-  const std::u16string text = WndUtf8ToUtf16(w.Text);
+  const std::u16string text = Utf8ToUtf16(w.Text);
   if (!small) {
     bool icon = false;
     if (sysMenu) {

@@ -144,7 +144,6 @@ struct WndState {
 
 WndState& Wnd();
 void RegisterWndEntries();
-std::u16string WndUtf8ToUtf16(const std::string& utf8);
 bool WndStarted();
 Window* FindWindow(HWND hwnd);
 Window* FindWindowLive(HWND hwnd);  // also null while the window is being destroyed
