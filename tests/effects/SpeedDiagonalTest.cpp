@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "base/NyxArith.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectMask.h"
+#include "tests/effects/SpeedGrids.h"
 
 namespace nyx {
 namespace {
@@ -46,25 +46,11 @@ void ExpectSameAsLines(int32_t w, int32_t h) {
 }
 
 TEST(SpeedDiagonal, EverySmallGridMatchesTheLines) {
-  for (int32_t w = 1; w <= 40; ++w) {
-    for (int32_t h = 1; h <= 40; ++h) {
-      ExpectSameAsLines(w, h);
-      if (HasFatalFailure()) return;
-    }
-  }
+  SweepSmallGrids(40, ExpectSameAsLines);
 }
 
 TEST(SpeedDiagonal, RandomLargerGridsMatchTheLines) {
-  std::mt19937 rng(13);
-  for (int trial = 0; trial < 30; ++trial) {
-    const auto w = static_cast<int32_t>(1 + rng() % 300), h = static_cast<int32_t>(1 + rng() % 300);
-    ExpectSameAsLines(w, h);
-    if (HasFatalFailure()) return;
-  }
-  ExpectSameAsLines(1, 400);
-  ExpectSameAsLines(400, 1);
-  ExpectSameAsLines(641, 361);
-  ExpectSameAsLines(361, 641);
+  SweepRandomGrids(13, 30, {{1, 400}, {400, 1}, {641, 361}, {361, 641}}, ExpectSameAsLines);
 }
 
 }  // namespace

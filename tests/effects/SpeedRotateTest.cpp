@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "base/NyxArith.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectRound.h"
+#include "tests/effects/SpeedGrids.h"
 
 namespace nyx {
 namespace {
@@ -41,24 +41,11 @@ void ExpectSameAsLines(int32_t w, int32_t h) {
 }
 
 TEST(SpeedRotate, EverySmallGridMatchesTheLines) {
-  for (int32_t w = 1; w <= 24; ++w) {
-    for (int32_t h = 1; h <= 24; ++h) {
-      ExpectSameAsLines(w, h);
-      if (HasFatalFailure()) return;
-    }
-  }
+  SweepSmallGrids(24, ExpectSameAsLines);
 }
 
 TEST(SpeedRotate, RandomLargerGridsMatchTheLines) {
-  std::mt19937 rng(3);
-  for (int trial = 0; trial < 40; ++trial) {
-    const auto w = static_cast<int32_t>(1 + rng() % 300), h = static_cast<int32_t>(1 + rng() % 300);
-    ExpectSameAsLines(w, h);
-    if (HasFatalFailure()) return;
-  }
-  ExpectSameAsLines(1, 500);
-  ExpectSameAsLines(500, 1);
-  ExpectSameAsLines(641, 361);
+  SweepRandomGrids(3, 40, {{1, 500}, {500, 1}, {641, 361}}, ExpectSameAsLines);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// The grid sweeps of the fast-path tests: every small grid, then random larger ones and the
+// given tall, wide and frame-like extra grids, stopping at the first fatal failure.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <random>
+#include <utility>
+
+namespace nyx {
+
+using TGridCheck = std::function<void(int32_t w, int32_t h)>;
+
+inline void SweepSmallGrids(int32_t maxSide, const TGridCheck& check) {
+  for (int32_t w = 1; w <= maxSide; ++w) {
+    for (int32_t h = 1; h <= maxSide; ++h) {
+      check(w, h);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+inline void SweepRandomGrids(uint32_t seed, int trials,
+                             std::initializer_list<std::pair<int32_t, int32_t>> extras,
+                             const TGridCheck& check) {
+  std::mt19937 rng(seed);
+  for (int trial = 0; trial < trials; ++trial) {
+    const auto w = static_cast<int32_t>(1 + rng() % 300), h = static_cast<int32_t>(1 + rng() % 300);
+    check(w, h);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  for (const auto& [w, h] : extras) {
+    check(w, h);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+}  // namespace nyx
