@@ -150,6 +150,33 @@ TEST(FxBlend, SpanVariantsMatchFormulasOverWidthsAndOffsets) {
   }
 }
 
+// Every alpha with every pair of top and bottom channel values: the SIMD spans lean on modular
+// arithmetic that holds for all of them, so all of them are checked. Three colour channels carry
+// three pairs a pixel; the bottom's alpha runs over 0..255 too.
+TEST(FxBlend, SimdSpansMatchTheLanesFormulaOnEveryChannelPair) {
+  constexpr uint32_t kPairs = 256 * 256, kPixels = (kPairs + 2) / 3;
+  for (const SpanVariant& v : SpanVariants()) {
+    if (!v.available || !v.lanes) continue;
+    SCOPED_TRACE(v.name);
+    std::vector<TNyxFxColor> src(kPixels), dst(kPixels), want(kPixels);
+    for (uint32_t a = 0; a < 256; ++a) {
+      for (uint32_t i = 0; i < kPixels; ++i) {
+        TNyxFxColor top = a << 24, bottom = (i & 0xFF) << 24;
+        for (uint32_t c = 0; c < 3; ++c) {
+          const uint32_t pair = (3 * i + c) % kPairs;
+          top |= (pair >> 8) << (8 * c);
+          bottom |= (pair & 0xFF) << (8 * c);
+        }
+        src[i] = top;
+        dst[i] = bottom;
+        want[i] = SpanFormula(top, bottom, true);
+      }
+      v.span(src.data(), dst.data(), static_cast<int32_t>(kPixels));
+      ASSERT_EQ(dst, want) << "alpha " << a;
+    }
+  }
+}
+
 TEST(FxBlend, SpanInPlaceAndNegativeCount) {
   for (const SpanVariant& v : SpanVariants()) {
     if (!v.available) continue;
