@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/NyxUtils.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBitmapBlend.h"
@@ -70,22 +74,25 @@ void FxKeySpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept
 
 namespace {
 
-struct TCopyBlock {
-  TNyxFxColor Pixels[16];
-};
-
-// Copies non-overlapping runs loading each 64-byte block before storing the previous one.
-void CopyLoadingAhead(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept {
+// Copies runs that do not overlap, 64 bytes a step in 16-byte moves. The library's memmove
+// switches to a string move for runs of a few KiB, and that runs several times slower when the
+// target lies a few bytes past the source modulo 4 KiB, which is where two images of one size
+// allocated one after the other land.
+void CopyDisjoint(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept {
   int32_t i = 0;
-  TCopyBlock next;
-  std::memcpy(&next, Src, sizeof(next));
-  for (; i + 32 <= Count; i += 16) {
-    const TCopyBlock current = next;
-    std::memcpy(&next, Src + i + 16, sizeof(next));
-    std::memcpy(Dst + i, &current, sizeof(current));
+#if defined(__SSE2__)
+  for (; i + 16 <= Count; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i + 4));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i + 8));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i + 4), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i + 8), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i + 12), d);
   }
-  std::memcpy(Dst + i, &next, sizeof(next));
-  for (i += 16; i < Count; ++i) Dst[i] = Src[i];
+#endif
+  std::memcpy(Dst + i, Src + i, static_cast<size_t>(Count - i) * sizeof(TNyxFxColor));
 }
 
 }  // namespace
@@ -95,16 +102,11 @@ void FxCopySpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcep
   const auto s = reinterpret_cast<uintptr_t>(Src);
   const auto d = reinterpret_cast<uintptr_t>(Dst);
   const uintptr_t bytes = static_cast<uintptr_t>(Count) * sizeof(TNyxFxColor);
-  const bool overlap = d < s + bytes && s < d + bytes;
-  // Two images of one size allocated one after the other put the target a few bytes ahead of
-  // the source modulo 4 KiB; a plain forward copy then makes every load wait for the store to
-  // the same page offset (4K aliasing), five times slower. Loading one block ahead avoids it.
-  const uintptr_t pageOffset = (d - s) & 4095;
-  if (!overlap && Count >= 32 && pageOffset > 0 && pageOffset < 32) {
-    CopyLoadingAhead(Src, Dst, Count);
+  if (d < s + bytes && s < d + bytes) {  // a move within one run
+    std::memmove(Dst, Src, static_cast<size_t>(bytes));
     return;
   }
-  std::memmove(Dst, Src, static_cast<size_t>(bytes));
+  CopyDisjoint(Src, Dst, Count);
 }
 
 void FxFillSpan(TNyxFxColor* Dst, int32_t Count, TNyxFxColor Value) noexcept {
