@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectRound.h"
@@ -59,15 +60,109 @@ void RotateBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   }
 }
 
+// One line from the pivot to (A, H - 1 - B), read row by row without divisions: in row w it
+// holds the columns lo..hi of PivotLineRow. x-major: lo = floor(w*A / B) and
+// hi = floor((w + 1)*A / B) - 1, cut to A in the last row; y-major: the single cell
+// floor(((w + 1)*A - 1) / B). The running quotient q is the (w + 1) term, prev the w one.
+struct TPivotWalk {
+  int64_t q, r, dq, dr, den, prev, a;
+  bool xMajor;
+
+  TPivotWalk(int64_t A, int64_t B) noexcept : q(0), r(0), dq(0), dr(0), den(1), prev(0), a(A), xMajor(true) {
+    if (B == 0) {  // one row, 0..A
+      q = A + 1;
+    } else if (A == 0) {  // the pivot's column in every row
+      xMajor = false;
+    } else if (A >= B) {
+      q = A / B, r = A % B, dq = q, dr = r, den = B;
+    } else {
+      xMajor = false;
+      r = A - 1, dr = A, den = B;
+    }
+  }
+  int64_t Lo() const noexcept { return xMajor ? prev : q; }
+  int64_t Hi() const noexcept { return std::min(xMajor ? q - 1 : q, a); }
+  void Step() noexcept {
+    prev = q;
+    q += dq;
+    r += dr;
+    // Without a branch: the carry follows the slope, no pattern a predictor could learn.
+    const int64_t carry = r >= den;
+    q += carry;
+    r -= carry * den;
+  }
+};
+
+// Lines of equal value may be drawn in any order, so the map is, group by group in ramp order,
+// the union of each group's lines filled with its value. Each group is a piece of one of the
+// two fans of RotateBody (split where the ends turn from the right edge to the top edge), so
+// in every row it holds one unbroken range from its steepest line's first cell to its
+// shallowest line's last one; up the right edge a row the shallowest line no longer reaches is
+// ended at the edge by the line that ends in it. Rows go outermost so each stays in cache.
+//
+// Line 0 (to just below the last row) comes first on its own. The lines past the top-left
+// corner only reach cells of the left column from the pivot up: a line whose end is a columns
+// left of the grid holds the cells k rows above the pivot with (k + 1)*a <= H - 1, and the
+// pivot itself always. Being last, they leave each such cell the value of the last line that
+// holds it.
 void RotateSmoothBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const int32_t b = MulDiv(2 * (W + H), p, 100);
   const TNyxFxSmoothRamp ramp(b, p);
-  for (int32_t i = 0; i <= b; ++i) {
-    const uint8_t v = ramp.Element(i);
-    if (i < H)
-      DrawMapLine(Map, W, H, 0, H - 1, W - 1, H - i, v);
-    else
-      DrawMapLine(Map, W, H, 0, H - 1, W + H - i, 0, v);
+  DrawMapLine(Map, W, H, 0, H - 1, W - 1, H, ramp.Element(0));
+  const int32_t corner = W + H, last = std::min(b, corner);
+
+  struct TGroup {
+    int32_t first, last;  // lines
+    uint8_t v;
+    bool rightEdge;
+    TPivotWalk steep, shallow;
+  };
+  std::vector<TGroup> groups;
+  int32_t rightGroups = 0;
+  if (last >= 1) {
+    uint8_t v = ramp.Element(1);
+    for (int32_t i = 1; i <= last;) {
+      const bool rightEdge = i < H;
+      const int32_t end = rightEdge ? std::min(last, H - 1) : last;
+      int32_t j = i;
+      uint8_t next = v;
+      while (j < end && (next = ramp.Element(j + 1)) == v) ++j;
+      // Up the right edge line i ends at (W - 1, H - i), along the top edge at (W + H - i, 0).
+      auto lineTo = [&](int32_t k) {
+        return rightEdge ? TPivotWalk(W - 1, k - 1) : TPivotWalk(int64_t{W} + H - k, H - 1);
+      };
+      groups.push_back({i, j, v, rightEdge, lineTo(j), lineTo(i)});
+      if (rightEdge) ++rightGroups;
+      if (j == end && j < last) next = ramp.Element(j + 1);
+      v = next;
+      i = j + 1;
+    }
+  }
+
+  const int32_t count = static_cast<int32_t>(groups.size());
+  int32_t from = 0;
+  for (int32_t w = 0; w < H; ++w) {
+    uint8_t* row = Map + static_cast<int64_t>(H - 1 - w) * W;
+    while (from < rightGroups && groups[from].last <= w) ++from;  // line i reaches rows 0..i-1
+    for (int32_t g = from; g < count; ++g) {
+      TGroup& gr = groups[g];
+      const int64_t lo = gr.steep.Lo();
+      int64_t hi = W - 1;
+      if (!gr.rightEdge || w < gr.first) {
+        hi = std::min(hi, gr.shallow.Hi());
+        gr.shallow.Step();
+      }
+      gr.steep.Step();
+      if (lo <= hi) std::memset(row + lo, gr.v, static_cast<size_t>(hi - lo + 1));
+    }
+  }
+
+  if (b > corner) {
+    Map[static_cast<int64_t>(H - 1) * W] = ramp.Element(b);
+    for (int32_t k = 1; (k + 1) <= H - 1; ++k) {
+      const int32_t i = static_cast<int32_t>(std::min<int64_t>(b, int64_t{corner} + (H - 1) / (k + 1)));
+      Map[static_cast<int64_t>(H - 1 - k) * W] = ramp.Element(i);
+    }
   }
 }
 
