@@ -267,16 +267,6 @@ void CircleSmoothCornerBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexc
 
 // ---- Diamonds -------------------------------------------------------------------------------
 
-void DrawDiamond(uint8_t* Map, int32_t W, int32_t H, const TNyxFxQuantities& q, int32_t d,
-                 uint8_t v) noexcept {
-  const int32_t e = ScaledStep(d, q.ax);
-  const int32_t f = ScaledStep(d, q.ay);
-  DrawMapLine(Map, W, H, q.cx, q.cy + f, q.cx - e, q.cy, v);
-  DrawMapLine(Map, W, H, q.cx - e, q.cy, q.cx, q.cy - f, v);
-  DrawMapLine(Map, W, H, q.cx, q.cy - f, q.cx + e, q.cy, v);
-  DrawMapLine(Map, W, H, q.cx + e, q.cy, q.cx, q.cy + f, v);
-}
-
 // With one value for every outline, the map is their union. The outlines are nested, each one
 // about a cell beyond the last along both axes, so they leave no cell of a row unwritten
 // between the outermost one's ends in that row and none beyond them (held on every grid up to
@@ -306,11 +296,121 @@ void DiamondOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   }
 }
 
+// Cells of one outline in a row t >= 0 above the centre (0 <= t <= f), as column offsets from
+// cx, read off the closed form of the line walk. The upper-left side runs from (cx - e, cy) to
+// (cx, cy - f), the upper-right one from (cx, cy - f) to (cx + e, cy); a side with e >= f steps
+// along x. Inner is the end nearer the centre column, outer the one farther out.
+inline int64_t UpperLeftInner(int64_t e, int64_t f, int64_t t) noexcept {
+  if (e == 0 || t == f) return 0;
+  if (e >= f) return (t + 1) * e / f - 1 - e;
+  return ((t + 1) * e - 1) / f - e;
+}
+
+inline int64_t UpperLeftOuter(int64_t e, int64_t f, int64_t t) noexcept {
+  if (f == 0) return -e;
+  if (e == 0) return 0;
+  if (e >= f) return t * e / f - e;
+  return ((t + 1) * e - 1) / f - e;
+}
+
+inline int64_t UpperRightInner(int64_t e, int64_t f, int64_t t) noexcept {
+  const int64_t s = f - t;  // rows from the top point
+  if (e == 0 || s == 0) return 0;
+  if (e >= f) return s * e / f;
+  return ((s + 1) * e - 1) / f;
+}
+
+inline int64_t UpperRightOuter(int64_t e, int64_t f, int64_t t) noexcept {
+  const int64_t s = f - t;
+  if (f == 0) return e;
+  if (e == 0) return 0;
+  if (e >= f) return s == f ? e : (s + 1) * e / f - 1;
+  return ((s + 1) * e - 1) / f;
+}
+
+// A cell ends with the value of the last outline over it, and the ramp does not grow, so the map
+// is the union of the outlines of each run of equal values, filled run after run. Row by row:
+// the outlines are point-symmetric about the centre (the lower-left side is the upper-right one
+// turned half round, and so on), so each row below the centre is the row as far above it read
+// backwards, and the centre row is its own mirror. Above the centre the cells left of cx come
+// from the upper-left sides alone and those right of it from the upper-right ones; cx itself from
+// either. In row t the outlines reaching it are those with f >= t; f grows by at most one per
+// outline, so the innermost of them has its top point there and its cells reach cx. Along a row
+// the sides move outwards as d grows, each one meeting or overlapping the next one's cells (held
+// on every grid up to 40 x 40 and on larger ones, at every percent, against the outlines drawn
+// one by one). A cell left of cx thus carries the last outline whose inner end lies at or right
+// of it, and the runs of equal values are bounded by the inner ends of their first outlines: one
+// division per run and row, only for the runs that reach into the grid.
+struct TDiamondRun {
+  int32_t e0, f0;  // extents of the run's first outline
+  int32_t f1;      // vertical extent of its last one
+  uint8_t value;
+};
+
 void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(p, RoundExt(2.5L * q.M), 100) / 2;
   const TNyxFxSmoothRamp ramp(n, p);
-  for (int32_t d = 0; d <= n; ++d) DrawDiamond(Map, W, H, q, d, ramp.Element(d));
+  // At most 256 runs: the values are bytes and never grow again.
+  std::array<TDiamondRun, 256> runs;
+  int32_t count = 0;
+  for (int32_t d = 0; d <= n;) {
+    const uint8_t v = ramp.Element(d);
+    int32_t a = d, b = n;  // the last outline with value v
+    while (a < b) {
+      const int32_t mid = a + (b - a + 1) / 2;
+      if (ramp.Element(mid) == v)
+        a = mid;
+      else
+        b = mid - 1;
+    }
+    runs[count++] = {ScaledStep(d, q.ax), ScaledStep(d, q.ay), ScaledStep(a, q.ay), v};
+    d = a + 1;
+  }
+  const int64_t cx = q.cx, cy = q.cy;
+  const int64_t en = ScaledStep(n, q.ax), fn = ScaledStep(n, q.ay);
+  // Offsets the rows are worked out over: column 0 of a row above the centre, and the column
+  // 2cx - (W - 1) or W that the mirrored row below reads for its column W - 1 or 0.
+  const int64_t leftmost = -cx, rightmost = std::max<int64_t>(W - 1, 2 * cx) - cx;
+  int32_t first = 0;
+  for (int64_t t = 0; t <= std::min(cy, fn); ++t) {
+    while (runs[first].f1 < t) ++first;
+    uint8_t* upper = Map + (cy - t) * W;
+    uint8_t* lower = t == 0 ? upper : cy + t < H ? Map + (cy + t) * W : nullptr;
+    auto put = [&](int64_t a, int64_t b, uint8_t v) {  // offsets a..b of the upper row
+      const int64_t ua = std::max<int64_t>(cx + a, 0), ub = std::min<int64_t>(cx + b, W - 1);
+      if (ua <= ub) std::memset(upper + ua, v, static_cast<size_t>(ub - ua + 1));
+      if (lower == nullptr) return;
+      const int64_t la = std::max<int64_t>(cx - b, 0), lb = std::min<int64_t>(cx - a, W - 1);
+      if (la <= lb) std::memset(lower + la, v, static_cast<size_t>(lb - la + 1));
+    };
+    int32_t centre = first;  // the last run over column cx
+    const int64_t leftEnd = UpperLeftOuter(en, fn, t);
+    int64_t inner = 0;
+    for (int32_t g = first;; ++g) {
+      const bool last = g + 1 == count;
+      const int64_t next = last ? leftEnd - 1 : UpperLeftInner(runs[g + 1].e0, runs[g + 1].f0, t);
+      if (!last && next >= 0) centre = g + 1;
+      const int64_t a = std::max(next + 1, leftmost), b = std::min<int64_t>(inner, -1);
+      if (a <= b) put(a, b, runs[g].value);
+      if (last || next < leftmost) break;
+      inner = next;
+    }
+    if (t > 0) {  // the centre row's right half is its left half mirrored
+      const int64_t rightEnd = UpperRightOuter(en, fn, t);
+      inner = 0;
+      for (int32_t g = first;; ++g) {
+        const bool last = g + 1 == count;
+        const int64_t next = last ? rightEnd + 1 : UpperRightInner(runs[g + 1].e0, runs[g + 1].f0, t);
+        if (!last && next <= 0) centre = std::max(centre, g + 1);
+        const int64_t a = std::max<int64_t>(inner, 1), b = std::min(next - 1, rightmost);
+        if (a <= b) put(a, b, runs[g].value);
+        if (last || next > rightmost) break;
+        inner = next;
+      }
+    }
+    put(0, 0, runs[centre].value);
+  }
 }
 
 }  // namespace
