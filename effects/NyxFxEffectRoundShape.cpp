@@ -296,14 +296,34 @@ void DiamondOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   }
 }
 
-// Cells of one outline in a row t >= 0 above the centre (0 <= t <= f), as column offsets from
-// cx, read off the closed form of the line walk. The upper-left side runs from (cx - e, cy) to
-// (cx, cy - f), the upper-right one from (cx, cy - f) to (cx + e, cy); a side with e >= f steps
-// along x. Inner is the end nearer the centre column, outer the one farther out.
-inline int64_t UpperLeftInner(int64_t e, int64_t f, int64_t t) noexcept {
+// floor(num / den) for num >= 0, den >= 1. Below 2^50 the product with the double reciprocal is
+// off by less than one, so one step mends it; the rows ask for thousands of these per frame.
+struct TFloorDivisor {
+  int64_t den = 1;
+  double inv = 1.0;
+
+  explicit TFloorDivisor(int64_t d = 1) noexcept : den(d < 1 ? 1 : d), inv(1.0 / static_cast<double>(den)) {}
+  int64_t operator()(int64_t num) const noexcept {
+    if (num >= kExactQuotientLimit) return num / den;
+    int64_t quot = static_cast<int64_t>(static_cast<double>(num) * inv);
+    const int64_t rest = num - quot * den;
+    if (rest < 0)
+      --quot;
+    else if (rest >= den)
+      ++quot;
+    return quot;
+  }
+  static constexpr int64_t kExactQuotientLimit = int64_t{1} << 50;
+};
+
+// Cells of one outline in a row t above the centre (0 <= t <= f), as column offsets from cx,
+// read off the closed form of the line walk; div divides by f. The upper-left side runs from
+// (cx - e, cy) to (cx, cy - f), the upper-right one from (cx, cy - f) to (cx + e, cy); a side
+// with e >= f steps along x. Inner is the end nearer the centre column, outer the farther one.
+inline int64_t UpperLeftInner(int64_t e, int64_t f, int64_t t, const TFloorDivisor& div) noexcept {
   if (e == 0 || t == f) return 0;
-  if (e >= f) return (t + 1) * e / f - 1 - e;
-  return ((t + 1) * e - 1) / f - e;
+  if (e >= f) return div((t + 1) * e) - 1 - e;
+  return div((t + 1) * e - 1) - e;
 }
 
 inline int64_t UpperLeftOuter(int64_t e, int64_t f, int64_t t) noexcept {
@@ -313,11 +333,11 @@ inline int64_t UpperLeftOuter(int64_t e, int64_t f, int64_t t) noexcept {
   return ((t + 1) * e - 1) / f - e;
 }
 
-inline int64_t UpperRightInner(int64_t e, int64_t f, int64_t t) noexcept {
-  const int64_t s = f - t;  // rows from the top point
+inline int64_t UpperRightInner(int64_t e, int64_t f, int64_t t, const TFloorDivisor& div) noexcept {
+  const int64_t s = f - t;  // rows below the top point
   if (e == 0 || s == 0) return 0;
-  if (e >= f) return s * e / f;
-  return ((s + 1) * e - 1) / f;
+  if (e >= f) return div(s * e);
+  return div((s + 1) * e - 1);
 }
 
 inline int64_t UpperRightOuter(int64_t e, int64_t f, int64_t t) noexcept {
@@ -326,6 +346,46 @@ inline int64_t UpperRightOuter(int64_t e, int64_t f, int64_t t) noexcept {
   if (e == 0) return 0;
   if (e >= f) return s == f ? e : (s + 1) * e / f - 1;
   return ((s + 1) * e - 1) / f;
+}
+
+// Exactly len cells from p, through overlapping word stores: the runs of a row are mostly a few
+// dozen cells, where a library call costs more than the writes.
+inline void FillCells(uint8_t* p, int64_t len, uint8_t v) noexcept {
+  const uint64_t word = uint64_t{v} * 0x0101010101010101u;
+  if (len >= 16) {
+    if (len >= 128) {
+      std::memset(p, v, static_cast<size_t>(len));
+      return;
+    }
+    for (int64_t i = 0; i + 8 < len; i += 8) std::memcpy(p + i, &word, 8);
+    std::memcpy(p + len - 8, &word, 8);
+  } else if (len >= 8) {
+    std::memcpy(p, &word, 8);
+    std::memcpy(p + len - 8, &word, 8);
+  } else if (len >= 4) {
+    std::memcpy(p, &word, 4);
+    std::memcpy(p + len - 4, &word, 4);
+  } else if (len > 0) {
+    p[0] = v;
+    p[len / 2] = v;
+    p[len - 1] = v;
+  }
+}
+
+// dst[i] = srcLast[-i] for i = 0..len-1; the ranges do not overlap.
+inline void CopyReversed(uint8_t* dst, const uint8_t* srcLast, int64_t len) noexcept {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= len; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcLast - i - 15));
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+  }
+#endif
+  for (; i < len; ++i) dst[i] = srcLast[-i];
 }
 
 // A cell ends with the value of the last outline over it, and the ramp does not grow, so the map
@@ -340,11 +400,13 @@ inline int64_t UpperRightOuter(int64_t e, int64_t f, int64_t t) noexcept {
 // on every grid up to 40 x 40 and on larger ones, at every percent, against the outlines drawn
 // one by one). A cell left of cx thus carries the last outline whose inner end lies at or right
 // of it, and the runs of equal values are bounded by the inner ends of their first outlines: one
-// division per run and row, only for the runs that reach into the grid.
+// quotient per run and row, only for the runs that reach into the grid. Every row is one range
+// from the last outline's outer end on the left to the one on the right.
 struct TDiamondRun {
-  int32_t e0, f0;  // extents of the run's first outline
-  int32_t f1;      // vertical extent of its last one
-  uint8_t value;
+  int64_t e0 = 0, f0 = 0;  // extents of the run's first outline
+  TFloorDivisor byF0;
+  int64_t f1 = 0;  // vertical extent of its last one
+  uint8_t value = 0;
 };
 
 void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
@@ -364,52 +426,69 @@ void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcep
       else
         b = mid - 1;
     }
-    runs[count++] = {ScaledStep(d, q.ax), ScaledStep(d, q.ay), ScaledStep(a, q.ay), v};
+    TDiamondRun& run = runs[count++];
+    run.e0 = ScaledStep(d, q.ax);
+    run.f0 = ScaledStep(d, q.ay);
+    run.byF0 = TFloorDivisor(run.f0);
+    run.f1 = ScaledStep(a, q.ay);
+    run.value = v;
     d = a + 1;
   }
   const int64_t cx = q.cx, cy = q.cy;
   const int64_t en = ScaledStep(n, q.ax), fn = ScaledStep(n, q.ay);
-  // Offsets the rows are worked out over: column 0 of a row above the centre, and the column
-  // 2cx - (W - 1) or W that the mirrored row below reads for its column W - 1 or 0.
-  const int64_t leftmost = -cx, rightmost = std::max<int64_t>(W - 1, 2 * cx) - cx;
+  // Offsets the rows are worked out over: column 0 of a row above the centre on the left; on the
+  // right column W - 1, or column W, which the mirrored row below reads for its column 0.
+  const int64_t leftmost = -cx, rightmost = std::max<int64_t>(W - 1, 2 * cx) - cx, lastInRow = W - 1 - cx;
   int32_t first = 0;
   for (int64_t t = 0; t <= std::min(cy, fn); ++t) {
     while (runs[first].f1 < t) ++first;
-    uint8_t* upper = Map + (cy - t) * W;
-    uint8_t* lower = t == 0 ? upper : cy + t < H ? Map + (cy + t) * W : nullptr;
-    auto put = [&](int64_t a, int64_t b, uint8_t v) {  // offsets a..b of the upper row
-      const int64_t ua = std::max<int64_t>(cx + a, 0), ub = std::min<int64_t>(cx + b, W - 1);
-      if (ua <= ub) std::memset(upper + ua, v, static_cast<size_t>(ub - ua + 1));
-      if (lower == nullptr) return;
-      const int64_t la = std::max<int64_t>(cx - b, 0), lb = std::min<int64_t>(cx - a, W - 1);
-      if (la <= lb) std::memset(lower + la, v, static_cast<size_t>(lb - la + 1));
-    };
-    int32_t centre = first;  // the last run over column cx
+    uint8_t* upper = Map + (cy - t) * W + cx;  // at the centre column
+    int32_t centre = first;                    // the last run over column cx
     const int64_t leftEnd = UpperLeftOuter(en, fn, t);
     int64_t inner = 0;
     for (int32_t g = first;; ++g) {
       const bool last = g + 1 == count;
-      const int64_t next = last ? leftEnd - 1 : UpperLeftInner(runs[g + 1].e0, runs[g + 1].f0, t);
+      const int64_t next =
+          last ? leftEnd - 1 : UpperLeftInner(runs[g + 1].e0, runs[g + 1].f0, t, runs[g + 1].byF0);
       if (!last && next >= 0) centre = g + 1;
       const int64_t a = std::max(next + 1, leftmost), b = std::min<int64_t>(inner, -1);
-      if (a <= b) put(a, b, runs[g].value);
+      if (a <= b) FillCells(upper + a, b - a + 1, runs[g].value);
       if (last || next < leftmost) break;
       inner = next;
     }
-    if (t > 0) {  // the centre row's right half is its left half mirrored
-      const int64_t rightEnd = UpperRightOuter(en, fn, t);
-      inner = 0;
-      for (int32_t g = first;; ++g) {
-        const bool last = g + 1 == count;
-        const int64_t next = last ? rightEnd + 1 : UpperRightInner(runs[g + 1].e0, runs[g + 1].f0, t);
-        if (!last && next <= 0) centre = std::max(centre, g + 1);
-        const int64_t a = std::max<int64_t>(inner, 1), b = std::min(next - 1, rightmost);
-        if (a <= b) put(a, b, runs[g].value);
-        if (last || next > rightmost) break;
-        inner = next;
-      }
+    const int64_t from = std::max(leftEnd, leftmost);  // the row's range above the centre
+    if (t == 0) {  // the centre row's right half is its left half mirrored
+      upper[0] = runs[centre].value;
+      CopyReversed(upper + 1, upper - 1, std::min(-leftEnd, lastInRow));
+      continue;
     }
-    put(0, 0, runs[centre].value);
+    const int64_t rightEnd = UpperRightOuter(en, fn, t);
+    uint8_t beyond = 0;  // column W, for the mirrored row's column 0
+    inner = 0;
+    for (int32_t g = first;; ++g) {
+      const bool last = g + 1 == count;
+      const int64_t next =
+          last ? rightEnd + 1 : UpperRightInner(runs[g + 1].e0, runs[g + 1].f0, t, runs[g + 1].byF0);
+      if (!last && next <= 0) centre = std::max(centre, g + 1);
+      const int64_t a = std::max<int64_t>(inner, 1), b = std::min(next - 1, rightmost);
+      if (a <= b) {
+        FillCells(upper + a, std::min(b, lastInRow) - a + 1, runs[g].value);
+        if (b > lastInRow) beyond = runs[g].value;
+      }
+      if (last || next > rightmost) break;
+      inner = next;
+    }
+    upper[0] = runs[centre].value;
+    if (cy + t >= H) continue;
+    // Row cy + t, column x, is row cy - t, column 2cx - x, over the same range turned round.
+    uint8_t* lower = Map + (cy + t) * W + cx;
+    int64_t lo = -std::min(rightEnd, rightmost);
+    const int64_t hi = std::min(-from, lastInRow);
+    if (lo == -cx && lastInRow < cx) {  // column W above, past the row's end
+      lower[lo] = beyond;
+      ++lo;
+    }
+    if (lo <= hi) CopyReversed(lower + lo, upper - lo, hi - lo + 1);
   }
 }
 
