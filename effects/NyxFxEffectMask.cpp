@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "effects/NyxFxEffectKit.h"
 
@@ -125,16 +127,6 @@ void DiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   } else {
     FillCornerTriangle(map, w, h, TCorner::TopLeft, a, v);
     for (int32_t k = a + 1; k <= b; ++k) lines.Add(0, k, a, 0, v);
-  }
-}
-
-void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
-  TNyxFxLines lines{map, w, h};
-  const TNyxFxQuantities q = FxQuantities(w, h, p);
-  const int32_t n = MulDiv(p, RoundScaled(2.5L, q.R), 100);
-  const TNyxFxSmoothRamp ramp(n, p);
-  for (int32_t k = 0; k <= n; ++k) {
-    lines.Add(0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
   }
 }
 
@@ -278,8 +270,236 @@ void DiagonalOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   }
 }
 
+// ---- Smooth diagonals -----------------------------------------------------------------------
+//
+// Each family of lines of the smooth diagonals becomes, in a frame mirrored so that its corner
+// is the top-left one, a sequence of lines joining (0, y) on the left edge to (x, 0) on the top
+// edge, walked from the left edge or from the top edge, whose x and y grow by 0 or 1 from one
+// line to the next (outward). For two such neighbours, in every row both reach, the outer
+// line's cells start and end no further left than the inner one's and start at most one cell
+// right of where the inner one's end (checked exhaustively for both walks, all three steps and
+// ends up to 700, and at random up to 6000); a line's end on the left edge is the first cell of
+// its last row. So the lines reaching a row, the outer ones from the first whose y is at least
+// the row's, cover one run of it, and the cell a later write wins follows from run ends alone:
+// with later lines outward it belongs to the outermost line starting at or before it, with later
+// lines inward to the innermost one ending at or after it.
+//
+// The values never grow from one element to the next, so the elements of one value form runs
+// ("groups"); within a group the order of writes does not matter. In each row a group then owns
+// the cells from its innermost reaching line's start to the next group's (later lines outward),
+// or after the previous group's outermost line's end up to its own (later lines inward). Those
+// starts and ends are floor-linear in the row, so they are stepped row by row without division.
+
+enum class TCornerWalk : uint8_t { FromLeft, FromTop };
+
+inline int64_t FloorDiv(int64_t a, int64_t b) noexcept {  // b > 0
+  const int64_t q = a / b;
+  return q - ((a % b) < 0 ? 1 : 0);
+}
+
+// floor((alpha * y + beta) / gamma) for the rows y = 0, 1, 2, ...
+struct TFloorStep {
+  int64_t q = 0, r = 0, dq = 0, dr = 0, g = 1;
+  void Init(int64_t alpha, int64_t beta, int64_t gamma) noexcept {
+    g = gamma;
+    q = FloorDiv(beta, gamma);
+    r = beta - q * gamma;
+    dq = FloorDiv(alpha, gamma);
+    dr = alpha - dq * gamma;
+  }
+  void Step() noexcept {
+    q += dq;
+    r += dr;
+    const bool carry = r >= g;
+    r -= carry ? g : 0;
+    q += carry ? 1 : 0;
+  }
+};
+
+// One end of a line's cells in the rows of the corner frame: base + sign * floor(...), held
+// within lo..hi where the row of a line's end is not on the floor-linear pattern.
+struct TSpanEnd {
+  TFloorStep f;
+  int64_t base = 0, sign = 0, lo = INT64_MIN, hi = INT64_MAX;
+  int64_t Value() const noexcept { return std::clamp(base + sign * f.q, lo, hi); }
+  void Step() noexcept { f.Step(); }
+};
+
+// The first (high = false) or last column of the line's cells in each row it reaches. In row r
+// the walk from the left edge has taken t = y - r minor steps, the walk from the top edge r.
+TSpanEnd CornerLineEnd(TCornerWalk walk, int64_t x, int64_t y, bool high) noexcept {
+  TSpanEnd e;
+  if (x == 0 || y == 0) {  // column 0 or the cells 0..x of row 0
+    e.base = high ? x : 0;
+    e.f.Init(0, 0, 1);
+    return e;
+  }
+  if (walk == TCornerWalk::FromLeft) {  // (0, y)-(x, 0)
+    e.sign = 1;
+    if (x < y) {
+      e.f.Init(-x, (y + 1) * x - 1, y);  // one cell per row
+    } else if (!high) {
+      e.f.Init(-x, x * y, y);
+    } else {
+      e.f.Init(-x, (y + 1) * x, y);
+      e.base = -1;
+      e.hi = x;  // row 0 ends at the line's end
+    }
+  } else {  // (x, 0)-(0, y)
+    e.sign = -1;
+    e.base = x;
+    if (x < y) {
+      e.f.Init(x, x - 1, y);
+    } else if (high) {
+      e.f.Init(x, 0, y);
+    } else {
+      e.f.Init(x, x, y);
+      e.base = x + 1;
+      e.lo = 0;  // row y starts at the line's end
+    }
+  }
+  return e;
+}
+
+struct TCornerGroup {
+  int64_t firstX, firstY, lastX, lastY;  // the innermost and the outermost line
+  uint8_t v;
+  TSpanEnd edge;
+};
+
+struct TRowCover {  // the columns a family covers in a row; empty while lo > hi
+  int32_t lo = 1, hi = 0;
+};
+
+struct TCornerFamily {
+  TCornerWalk walk;
+  bool inward;            // later elements lie toward the corner
+  bool mirrorX, mirrorY;  // from the corner frame to the map
+  std::vector<TCornerGroup> groups;
+
+  // Lines in the order of the elements.
+  void Add(int64_t x, int64_t y, uint8_t v) {
+    if (groups.empty() || groups.back().v != v) {
+      groups.push_back({x, y, x, y, v, {}});
+    } else {
+      groups.back().lastX = x;
+      groups.back().lastY = y;
+    }
+  }
+};
+
+// Writes v into the cells a..b of the frame row, or, where the other family of the element
+// covers them (under), the smaller of v and theirs: of two writes the later element's wins, and
+// its value is never larger.
+inline void PutFrameRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* under, int64_t a, int64_t b,
+                        uint8_t v) noexcept {
+  a = std::max<int64_t>(a, 0);
+  b = std::min<int64_t>(b, w - 1);
+  if (a > b) return;
+  if (mirrorX) {
+    const int64_t t = w - 1 - b;
+    b = w - 1 - a;
+    a = t;
+  }
+  if (under != nullptr && under->lo <= b && under->hi >= a) {
+    const int64_t lo = std::max<int64_t>(a, under->lo), hi = std::min<int64_t>(b, under->hi);
+    for (int64_t x = lo; x <= hi; ++x) row[x] = std::min(row[x], v);
+    if (a < lo) std::memset(row + a, v, static_cast<size_t>(lo - a));
+    if (hi < b) std::memset(row + hi + 1, v, static_cast<size_t>(b - hi));
+    return;
+  }
+  std::memset(row + a, v, static_cast<size_t>(b - a + 1));
+}
+
+void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, const TRowCover* under,
+                      TRowCover* cover) noexcept {
+  std::vector<TCornerGroup>& g = f.groups;
+  if (g.empty()) return;
+  if (f.inward) {  // into the outward order
+    std::reverse(g.begin(), g.end());
+    for (TCornerGroup& grp : g) {
+      std::swap(grp.firstX, grp.lastX);
+      std::swap(grp.firstY, grp.lastY);
+    }
+  }
+  const size_t ng = g.size();
+  for (TCornerGroup& grp : g) {
+    grp.edge = f.inward ? CornerLineEnd(f.walk, grp.lastX, grp.lastY, true)
+                        : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false);
+  }
+  TSpanEnd left = CornerLineEnd(f.walk, g[0].firstX, g[0].firstY, false);
+  TSpanEnd right = CornerLineEnd(f.walk, g[ng - 1].lastX, g[ng - 1].lastY, true);
+  const int64_t innerY = g[0].firstY;
+  const int64_t rows = std::min<int64_t>(h - 1, g[ng - 1].lastY);
+  size_t gc = 0;  // the group of the innermost line reaching the row
+  for (int64_t y = 0; y <= rows; ++y) {
+    while (g[gc].lastY < y) ++gc;
+    const int64_t r = f.mirrorY ? h - 1 - y : y;
+    uint8_t* row = map + r * w;
+    const TRowCover* u = under != nullptr ? under + r : nullptr;
+    int64_t start = y <= innerY ? left.Value() : 0;  // else a line of the row's own y starts at 0
+    const int64_t end = right.Value();
+    if (cover != nullptr) {
+      int64_t lo = std::max<int64_t>(start, 0), hi = std::min<int64_t>(end, w - 1);
+      if (f.mirrorX) {
+        const int64_t t = w - 1 - hi;
+        hi = w - 1 - lo;
+        lo = t;
+      }
+      if (lo <= hi) cover[r] = {static_cast<int32_t>(lo), static_cast<int32_t>(hi)};
+    }
+    for (size_t k = gc; k < ng; ++k) {
+      int64_t stop;
+      if (k + 1 == ng)
+        stop = end;
+      else if (f.inward)
+        stop = g[k].edge.Value();
+      else
+        stop = g[k + 1].edge.Value() - 1;
+      PutFrameRun(row, w, f.mirrorX, u, start, stop, g[k].v);
+      start = stop + 1;
+    }
+    left.Step();
+    right.Step();
+    for (size_t k = gc; k < ng; ++k) g[k].edge.Step();
+  }
+}
+
+// A step from one line of a family to the next that keeps the corner frame's pattern: both ends
+// move by 0 or 1, outward or inward as the family's elements go.
+inline bool CornerStep(int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool inward) noexcept {
+  const int64_t dx = inward ? x0 - x1 : x1 - x0, dy = inward ? y0 - y1 : y1 - y0;
+  return dx >= 0 && dx <= 1 && dy >= 0 && dy <= 1;
+}
+
+struct TDiagonalElement {
+  int32_t x, y;
+  uint8_t v;
+};
+
+// Lines from the left edge to the top edge, k = 0..n, with the ramp's values.
+void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  TNyxFxLines lines{map, w, h};
+  const TNyxFxQuantities q = FxQuantities(w, h, p);
+  const int32_t n = MulDiv(p, RoundScaled(2.5L, q.R), 100);
+  const TNyxFxSmoothRamp ramp(n, p);
+  TCornerFamily family{TCornerWalk::FromLeft, false, false, false, {}};
+  int32_t k = 0, lastX = 0, lastY = 0;
+  for (; k <= n; ++k) {
+    const int32_t x = RoundTimes(k, q.ax), y = RoundTimes(k, q.ay);
+    if (k > 0 && !CornerStep(lastX, lastY, x, y, false)) break;
+    family.Add(x, y, ramp.Element(k));
+    lastX = x;
+    lastY = y;
+  }
+  FillCornerFamily(map, w, h, family, nullptr, nullptr);
+  for (; k <= n; ++k) lines.Add(0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
+}
+
 // SmoothDiagonalIn and SmoothDiagonalOut share the loop; the accumulators grow by repeated
-// additions of the aspect steps, each sum stored as a double, not by products.
+// additions of the aspect steps, each sum stored as a double, not by products. The elements
+// whose lines fit the corner frames (In: the second family's lines need X >= 1; Out: X and Y
+// inside the grid) are filled row by row, the others, at the start or the end, drawn as lines.
 template <bool In>
 void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   TNyxFxLines lines{map, w, h};
@@ -287,25 +507,73 @@ void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noex
   const int32_t q = MulDiv(qs.D, p, 100);
   const int32_t n = 2 * q;
   const double s = q > 0 ? static_cast<double>(static_cast<Ext>(2 * p) / q) : 2.0 * p;
-  const int32_t larger = std::max(w, h);
+  // Nothing is drawn once i reaches the larger side.
+  const int32_t count = std::min(n, std::max(w, h) - 1) + 1;
+  std::vector<TDiagonalElement> el(static_cast<size_t>(count));
   double gx = 0, gy = 0;
-  // Nothing is drawn once i reaches the larger side, so the loop stops there.
-  for (int32_t i = 0; i <= n && i < larger; ++i) {
+  for (int32_t i = 0; i < count; ++i) {
     const Ext x = static_cast<Ext>(2 * p) - static_cast<Ext>(i) * static_cast<Ext>(s) / 2;
-    const uint8_t v = FxRampValue(RoundHalfEven(x), p);
-    const int32_t X = static_cast<int32_t>(RoundHalfEven(gx));
-    const int32_t Y = static_cast<int32_t>(RoundHalfEven(gy));
-    if constexpr (In) {
-      lines.Add(0, h - 1 - Y, X, h - 1, v);
-      lines.Add(w - X, 0, w - 1, Y, v);
-    } else {
-      lines.Add(0, h - 1 - Y, w - X, 0, v);
-      lines.Add(X, h - 1, w - 1, Y, v);
-    }
+    el[i] = {static_cast<int32_t>(RoundHalfEven(gx)), static_cast<int32_t>(RoundHalfEven(gy)),
+             FxRampValue(RoundHalfEven(x), p)};
     // The sum is formed in extended and stored back as a double.
     gx = static_cast<double>(static_cast<Ext>(gx) + static_cast<Ext>(qs.ax));
     gy = static_cast<double>(static_cast<Ext>(gy) + static_cast<Ext>(qs.ay));
   }
+  auto draw = [&](const TDiagonalElement& e) {
+    if constexpr (In) {
+      lines.Add(0, h - 1 - e.y, e.x, h - 1, e.v);
+      lines.Add(w - e.x, 0, w - 1, e.y, e.v);
+    } else {
+      lines.Add(0, h - 1 - e.y, w - e.x, 0, e.v);
+      lines.Add(e.x, h - 1, w - 1, e.y, e.v);
+    }
+  };
+  // The two families' lines in their corner frames: In from the bottom-left corner (mirrored
+  // vertically) and from the top-right one (mirrored horizontally, (X - 1, 0)-(0, Y)); Out from
+  // the diagonal toward the top-left corner and toward the bottom-right one (turned half round).
+  auto frameA = [&](const TDiagonalElement& e, int64_t& x, int64_t& y) {
+    x = In ? e.x : w - e.x;
+    y = In ? e.y : h - 1 - e.y;
+  };
+  auto frameB = [&](const TDiagonalElement& e, int64_t& x, int64_t& y) {
+    x = In ? e.x - 1 : w - 1 - e.x;
+    y = In ? e.y : h - 1 - e.y;
+  };
+  auto fits = [&](const TDiagonalElement& e) {
+    int64_t ax, ay, bx, by;
+    frameA(e, ax, ay);
+    frameB(e, bx, by);
+    return ax >= 0 && ay >= 0 && bx >= 0 && by >= 0;
+  };
+  int32_t first = 0;
+  while (first < count && !fits(el[first])) ++first;
+  int32_t last = first;  // one past the last element filled row by row
+  if (first < count) {
+    for (last = first + 1; last < count && fits(el[last]); ++last) {
+      int64_t a0x, a0y, a1x, a1y, b0x, b0y, b1x, b1y;
+      frameA(el[last - 1], a0x, a0y);
+      frameA(el[last], a1x, a1y);
+      frameB(el[last - 1], b0x, b0y);
+      frameB(el[last], b1x, b1y);
+      if (!CornerStep(a0x, a0y, a1x, a1y, !In) || !CornerStep(b0x, b0y, b1x, b1y, !In)) break;
+    }
+  }
+  for (int32_t i = 0; i < first; ++i) draw(el[i]);
+  if (first < last) {
+    TCornerFamily a{TCornerWalk::FromLeft, !In, false, In, {}};
+    TCornerFamily b{TCornerWalk::FromTop, !In, true, !In, {}};
+    for (int32_t i = first; i < last; ++i) {
+      int64_t x, y;
+      frameA(el[i], x, y);
+      a.Add(x, y, el[i].v);
+      frameB(el[i], x, y);
+      b.Add(x, y, el[i].v);
+    }
+    std::vector<TRowCover> cover(static_cast<size_t>(h));
+    FillCornerFamily(map, w, h, a, nullptr, cover.data());
+    FillCornerFamily(map, w, h, b, cover.data(), nullptr);
+  }
+  for (int32_t i = last; i < count; ++i) draw(el[i]);
 }
 
 // ---- Cross ----------------------------------------------------------------------------------
