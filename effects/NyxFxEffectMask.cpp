@@ -297,13 +297,14 @@ inline int64_t FloorDiv(int64_t a, int64_t b) noexcept {  // b > 0
   return q - ((a % b) < 0 ? 1 : 0);
 }
 
-// floor((alpha * y + beta) / gamma) for the rows y = 0, 1, 2, ...
+// floor((alpha * y + beta) / gamma) for the rows y = y0, y0 + 1, ...
 struct TFloorStep {
   int64_t q = 0, r = 0, dq = 0, dr = 0, g = 1;
-  void Init(int64_t alpha, int64_t beta, int64_t gamma) noexcept {
+  void Init(int64_t alpha, int64_t beta, int64_t gamma, int64_t y0) noexcept {
     g = gamma;
-    q = FloorDiv(beta, gamma);
-    r = beta - q * gamma;
+    const int64_t num = alpha * y0 + beta;
+    q = FloorDiv(num, gamma);
+    r = num - q * gamma;
     dq = FloorDiv(alpha, gamma);
     dr = alpha - dq * gamma;
   }
@@ -325,23 +326,24 @@ struct TSpanEnd {
   void Step() noexcept { f.Step(); }
 };
 
-// The first (high = false) or last column of the line's cells in each row it reaches. In row r
-// the walk from the left edge has taken t = y - r minor steps, the walk from the top edge r.
-TSpanEnd CornerLineEnd(TCornerWalk walk, int64_t x, int64_t y, bool high) noexcept {
+// The first (high = false) or last column of the line's cells in each row it reaches, from row
+// y0 on. In row r the walk from the left edge has taken t = y - r minor steps, the walk from the
+// top edge r.
+TSpanEnd CornerLineEnd(TCornerWalk walk, int64_t x, int64_t y, bool high, int64_t y0) noexcept {
   TSpanEnd e;
   if (x == 0 || y == 0) {  // column 0 or the cells 0..x of row 0
     e.base = high ? x : 0;
-    e.f.Init(0, 0, 1);
+    e.f.Init(0, 0, 1, y0);
     return e;
   }
   if (walk == TCornerWalk::FromLeft) {  // (0, y)-(x, 0)
     e.sign = 1;
     if (x < y) {
-      e.f.Init(-x, (y + 1) * x - 1, y);  // one cell per row
+      e.f.Init(-x, (y + 1) * x - 1, y, y0);  // one cell per row
     } else if (!high) {
-      e.f.Init(-x, x * y, y);
+      e.f.Init(-x, x * y, y, y0);
     } else {
-      e.f.Init(-x, (y + 1) * x, y);
+      e.f.Init(-x, (y + 1) * x, y, y0);
       e.base = -1;
       e.hi = x;  // row 0 ends at the line's end
     }
@@ -349,11 +351,11 @@ TSpanEnd CornerLineEnd(TCornerWalk walk, int64_t x, int64_t y, bool high) noexce
     e.sign = -1;
     e.base = x;
     if (x < y) {
-      e.f.Init(x, x - 1, y);
+      e.f.Init(x, x - 1, y, y0);
     } else if (high) {
-      e.f.Init(x, 0, y);
+      e.f.Init(x, 0, y, y0);
     } else {
-      e.f.Init(x, x, y);
+      e.f.Init(x, x, y, y0);
       e.base = x + 1;
       e.lo = 0;  // row y starts at the line's end
     }
@@ -388,6 +390,32 @@ struct TCornerFamily {
   }
 };
 
+// Fills the n >= 1 cells from p. The runs of a row are short, mostly under 32 cells, so they are
+// written with stores that may overlap inside the run rather than through a call.
+inline void FillRun(uint8_t* p, int64_t n, uint8_t v) noexcept {
+  const uint64_t v8 = uint64_t{v} * 0x0101010101010101u;
+  if (n >= 16) {
+    if (n > 256) {
+      std::memset(p, v, static_cast<size_t>(n));
+      return;
+    }
+    const uint64_t v16[2] = {v8, v8};
+    for (int64_t k = 0; k < n - 16; k += 16) std::memcpy(p + k, v16, 16);
+    std::memcpy(p + n - 16, v16, 16);
+  } else if (n >= 8) {
+    std::memcpy(p, &v8, 8);
+    std::memcpy(p + n - 8, &v8, 8);
+  } else if (n >= 4) {
+    const auto v4 = static_cast<uint32_t>(v8);
+    std::memcpy(p, &v4, 4);
+    std::memcpy(p + n - 4, &v4, 4);
+  } else {
+    p[0] = v;
+    p[n - 1] = v;
+    p[n / 2] = v;
+  }
+}
+
 // Writes v into the cells a..b of the frame row, or, where the other family of the element
 // covers them (under), the smaller of v and theirs: of two writes the later element's wins, and
 // its value is never larger.
@@ -404,11 +432,11 @@ inline void PutFrameRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* 
   if (under != nullptr && under->lo <= b && under->hi >= a) {
     const int64_t lo = std::max<int64_t>(a, under->lo), hi = std::min<int64_t>(b, under->hi);
     for (int64_t x = lo; x <= hi; ++x) row[x] = std::min(row[x], v);
-    if (a < lo) std::memset(row + a, v, static_cast<size_t>(lo - a));
-    if (hi < b) std::memset(row + hi + 1, v, static_cast<size_t>(b - hi));
+    if (a < lo) FillRun(row + a, lo - a, v);
+    if (hi < b) FillRun(row + hi + 1, b - hi, v);
     return;
   }
-  std::memset(row + a, v, static_cast<size_t>(b - a + 1));
+  FillRun(row + a, b - a + 1, v);
 }
 
 void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, const TRowCover* under,
@@ -423,17 +451,26 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
     }
   }
   const size_t ng = g.size();
-  for (TCornerGroup& grp : g) {
-    grp.edge = f.inward ? CornerLineEnd(f.walk, grp.lastX, grp.lastY, true)
-                        : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false);
-  }
-  TSpanEnd left = CornerLineEnd(f.walk, g[0].firstX, g[0].firstY, false);
-  TSpanEnd right = CornerLineEnd(f.walk, g[ng - 1].lastX, g[ng - 1].lastY, true);
+  // The edge of group k bounds it on the right: the next group's start with later lines
+  // outward, its own outermost line's end with later lines inward.
+  const size_t edgeShift = f.inward ? 0 : 1;
+  auto seek = [&](size_t k, int64_t y) {
+    const TCornerGroup& grp = g[k];
+    g[k].edge = f.inward ? CornerLineEnd(f.walk, grp.lastX, grp.lastY, true, y)
+                         : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false, y);
+  };
+  TSpanEnd left = CornerLineEnd(f.walk, g[0].firstX, g[0].firstY, false, 0);
+  TSpanEnd right = CornerLineEnd(f.walk, g[ng - 1].lastX, g[ng - 1].lastY, true, 0);
   const int64_t innerY = g[0].firstY;
   const int64_t rows = std::min<int64_t>(h - 1, g[ng - 1].lastY);
-  size_t gc = 0;  // the group of the innermost line reaching the row
+  // Every line's cells move left from row to row, so the groups of a row that start inside
+  // the grid stay inside until their lines end: their edges are stepped, those of groups not
+  // yet reached are first placed when a row needs them.
+  size_t gc = 0;    // the group of the innermost line reaching the row
+  size_t live = 0;  // edges gc..live-1 are placed at the row
   for (int64_t y = 0; y <= rows; ++y) {
     while (g[gc].lastY < y) ++gc;
+    live = std::max(live, gc);
     const int64_t r = f.mirrorY ? h - 1 - y : y;
     uint8_t* row = map + r * w;
     const TRowCover* u = under != nullptr ? under + r : nullptr;
@@ -448,20 +485,21 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
       }
       if (lo <= hi) cover[r] = {static_cast<int32_t>(lo), static_cast<int32_t>(hi)};
     }
-    for (size_t k = gc; k < ng; ++k) {
-      int64_t stop;
-      if (k + 1 == ng)
-        stop = end;
-      else if (f.inward)
-        stop = g[k].edge.Value();
-      else
-        stop = g[k + 1].edge.Value() - 1;
+    for (size_t k = gc; k < ng && start < w; ++k) {
+      int64_t stop = end;
+      if (k + 1 < ng) {
+        const size_t e = k + edgeShift;
+        if (e >= live) {
+          for (; live <= e; ++live) seek(live, y);
+        }
+        stop = g[e].edge.Value() - static_cast<int64_t>(edgeShift);
+      }
       PutFrameRun(row, w, f.mirrorX, u, start, stop, g[k].v);
       start = stop + 1;
     }
     left.Step();
     right.Step();
-    for (size_t k = gc; k < ng; ++k) g[k].edge.Step();
+    for (size_t k = gc; k < live; ++k) g[k].edge.Step();
   }
 }
 
@@ -477,6 +515,44 @@ struct TDiagonalElement {
   uint8_t v;
 };
 
+// RoundHalfEven of an extended value read from its bits: the same nearest integer, halves to
+// the even neighbour, without the control-word switches of floor and of the conversion, which
+// cost more than all else in the element loops. |x| < 2^62.
+inline int64_t RoundExtHalfEven(Ext x) noexcept {
+  if constexpr (!kExtendedHas64BitMantissa || sizeof(Ext) < 10) {
+    return RoundHalfEven(x);
+  } else {
+    uint64_t mant = 0;
+    uint16_t signExp = 0;
+    std::memcpy(&mant, &x, 8);
+    std::memcpy(&signExp, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
+    const int32_t shift = 16383 + 63 - (signExp & 0x7FFF);  // fraction bits of the mantissa
+    uint64_t n;
+    if (mant == 0 || shift > 64) {
+      n = 0;  // below one half
+    } else if (shift <= 0) {
+      n = mant << -shift;
+    } else {
+      const uint64_t whole = shift == 64 ? 0 : mant >> shift;
+      const uint64_t frac = shift == 64 ? mant : mant & ((uint64_t{1} << shift) - 1);
+      const uint64_t half = uint64_t{1} << (shift - 1);
+      n = whole + ((frac > half || (frac == half && (whole & 1) != 0)) ? 1 : 0);
+    }
+    const auto v = static_cast<int64_t>(n);
+    return (signExp & 0x8000) != 0 ? -v : v;
+  }
+}
+
+inline int32_t RoundTimesFast(int32_t k, double step) noexcept {
+  return static_cast<int32_t>(RoundExtHalfEven(static_cast<Ext>(k) * static_cast<Ext>(step)));
+}
+
+// The ramp's element i, formed as TNyxFxSmoothRamp::Element does.
+inline uint8_t RampElement(double step, uint8_t p, int32_t i) noexcept {
+  const Ext x = static_cast<Ext>(2 * p) - static_cast<Ext>(i) * static_cast<Ext>(step);
+  return FxRampValue(RoundExtHalfEven(x), p);
+}
+
 // Lines from the left edge to the top edge, k = 0..n, with the ramp's values.
 void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   TNyxFxLines lines{map, w, h};
@@ -486,9 +562,9 @@ void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept 
   TCornerFamily family{TCornerWalk::FromLeft, false, false, false, {}};
   int32_t k = 0, lastX = 0, lastY = 0;
   for (; k <= n; ++k) {
-    const int32_t x = RoundTimes(k, q.ax), y = RoundTimes(k, q.ay);
+    const int32_t x = RoundTimesFast(k, q.ax), y = RoundTimesFast(k, q.ay);
     if (k > 0 && !CornerStep(lastX, lastY, x, y, false)) break;
-    family.Add(x, y, ramp.Element(k));
+    family.Add(x, y, RampElement(ramp.Step(), p, k));
     lastX = x;
     lastY = y;
   }
@@ -514,7 +590,7 @@ void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noex
   for (int32_t i = 0; i < count; ++i) {
     const Ext x = static_cast<Ext>(2 * p) - static_cast<Ext>(i) * static_cast<Ext>(s) / 2;
     el[i] = {static_cast<int32_t>(RoundHalfEven(gx)), static_cast<int32_t>(RoundHalfEven(gy)),
-             FxRampValue(RoundHalfEven(x), p)};
+             FxRampValue(RoundExtHalfEven(x), p)};
     // The sum is formed in extended and stored back as a double.
     gx = static_cast<double>(static_cast<Ext>(gx) + static_cast<Ext>(qs.ax));
     gy = static_cast<double>(static_cast<Ext>(gy) + static_cast<Ext>(qs.ay));
