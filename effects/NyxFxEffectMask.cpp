@@ -297,33 +297,28 @@ inline int64_t FloorDiv(int64_t a, int64_t b) noexcept {  // b > 0
   return q - ((a % b) < 0 ? 1 : 0);
 }
 
-// floor((alpha * y + beta) / gamma) for the rows y = y0, y0 + 1, ...
-struct TFloorStep {
-  int64_t q = 0, r = 0, dq = 0, dr = 0, g = 1;
-  void Init(int64_t alpha, int64_t beta, int64_t gamma, int64_t y0) noexcept {
-    g = gamma;
+// One end of a line's cells in the rows y = y0, y0 + 1, ... of the corner frame:
+// base + sign * floor((alpha * y + beta) / gamma), kept as the value and the remainder, and held
+// within lo..hi where the row of a line's end is off that pattern.
+struct TSpanEnd {
+  int64_t v = 0, r = 0, dv = 0, dr = 0, g = 1, dc = 0, lo = INT64_MIN, hi = INT64_MAX;
+  void Init(int64_t alpha, int64_t beta, int64_t gamma, int64_t y0, int64_t base, int64_t sign) noexcept {
     const int64_t num = alpha * y0 + beta;
-    q = FloorDiv(num, gamma);
+    const int64_t q = FloorDiv(num, gamma), dq = FloorDiv(alpha, gamma);
+    g = gamma;
     r = num - q * gamma;
-    dq = FloorDiv(alpha, gamma);
     dr = alpha - dq * gamma;
+    v = base + sign * q;
+    dv = sign * dq;
+    dc = sign;
   }
+  int64_t Value() const noexcept { return std::clamp(v, lo, hi); }
   void Step() noexcept {
-    q += dq;
     r += dr;
     const bool carry = r >= g;
     r -= carry ? g : 0;
-    q += carry ? 1 : 0;
+    v += dv + (carry ? dc : 0);
   }
-};
-
-// One end of a line's cells in the rows of the corner frame: base + sign * floor(...), held
-// within lo..hi where the row of a line's end is not on the floor-linear pattern.
-struct TSpanEnd {
-  TFloorStep f;
-  int64_t base = 0, sign = 0, lo = INT64_MIN, hi = INT64_MAX;
-  int64_t Value() const noexcept { return std::clamp(base + sign * f.q, lo, hi); }
-  void Step() noexcept { f.Step(); }
 };
 
 // The first (high = false) or last column of the line's cells in each row it reaches, from row
@@ -332,33 +327,23 @@ struct TSpanEnd {
 TSpanEnd CornerLineEnd(TCornerWalk walk, int64_t x, int64_t y, bool high, int64_t y0) noexcept {
   TSpanEnd e;
   if (x == 0 || y == 0) {  // column 0 or the cells 0..x of row 0
-    e.base = high ? x : 0;
-    e.f.Init(0, 0, 1, y0);
-    return e;
-  }
-  if (walk == TCornerWalk::FromLeft) {  // (0, y)-(x, 0)
-    e.sign = 1;
+    e.Init(0, 0, 1, y0, high ? x : 0, 0);
+  } else if (walk == TCornerWalk::FromLeft) {  // (0, y)-(x, 0)
     if (x < y) {
-      e.f.Init(-x, (y + 1) * x - 1, y, y0);  // one cell per row
+      e.Init(-x, (y + 1) * x - 1, y, y0, 0, 1);  // one cell per row
     } else if (!high) {
-      e.f.Init(-x, x * y, y, y0);
+      e.Init(-x, x * y, y, y0, 0, 1);
     } else {
-      e.f.Init(-x, (y + 1) * x, y, y0);
-      e.base = -1;
+      e.Init(-x, (y + 1) * x, y, y0, -1, 1);
       e.hi = x;  // row 0 ends at the line's end
     }
-  } else {  // (x, 0)-(0, y)
-    e.sign = -1;
-    e.base = x;
-    if (x < y) {
-      e.f.Init(x, x - 1, y, y0);
-    } else if (high) {
-      e.f.Init(x, 0, y, y0);
-    } else {
-      e.f.Init(x, x, y, y0);
-      e.base = x + 1;
-      e.lo = 0;  // row y starts at the line's end
-    }
+  } else if (x < y) {  // (x, 0)-(0, y)
+    e.Init(x, x - 1, y, y0, x, -1);
+  } else if (high) {
+    e.Init(x, 0, y, y0, x, -1);
+  } else {
+    e.Init(x, x, y, y0, x + 1, -1);
+    e.lo = 0;  // row y starts at the line's end
   }
   return e;
 }
@@ -366,7 +351,6 @@ TSpanEnd CornerLineEnd(TCornerWalk walk, int64_t x, int64_t y, bool high, int64_
 struct TCornerGroup {
   int64_t firstX, firstY, lastX, lastY;  // the innermost and the outermost line
   uint8_t v;
-  TSpanEnd edge;
 };
 
 struct TRowCover {  // the columns a family covers in a row; empty while lo > hi
@@ -382,7 +366,7 @@ struct TCornerFamily {
   // Lines in the order of the elements.
   void Add(int64_t x, int64_t y, uint8_t v) {
     if (groups.empty() || groups.back().v != v) {
-      groups.push_back({x, y, x, y, v, {}});
+      groups.push_back({x, y, x, y, v});
     } else {
       groups.back().lastX = x;
       groups.back().lastY = y;
@@ -439,6 +423,34 @@ inline void PutFrameRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* 
   FillRun(row + a, b - a + 1, v);
 }
 
+// The runs of one row from the group start..., in the order of the groups (left to right in the
+// corner frame). Returns one past the last edge read, so that the caller steps the others.
+template <bool MirrorX, bool Merge>
+size_t FillFrameRow(uint8_t* row, int32_t w, const TRowCover* under, std::vector<TSpanEnd>& edges,
+                    const std::vector<uint8_t>& values, size_t gc, size_t shift, int64_t start, int64_t end,
+                    const auto& place) noexcept {
+  const size_t ng = values.size();
+  size_t k = gc;
+  for (; k + 1 < ng && start < w; ++k) {
+    TSpanEnd& e = edges[k + shift];
+    place(k + shift);
+    const int64_t stop = e.Value() - static_cast<int64_t>(shift);
+    e.Step();
+    if constexpr (Merge)
+      PutFrameRun(row, w, MirrorX, under, start, stop, values[k]);
+    else
+      PutFrameRun(row, w, MirrorX, nullptr, start, stop, values[k]);
+    start = stop + 1;
+  }
+  if (k + 1 == ng && start < w) {
+    if constexpr (Merge)
+      PutFrameRun(row, w, MirrorX, under, start, end, values[k]);
+    else
+      PutFrameRun(row, w, MirrorX, nullptr, start, end, values[k]);
+  }
+  return k + shift;
+}
+
 void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, const TRowCover* under,
                       TRowCover* cover) noexcept {
   std::vector<TCornerGroup>& g = f.groups;
@@ -451,55 +463,54 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
     }
   }
   const size_t ng = g.size();
-  // The edge of group k bounds it on the right: the next group's start with later lines
-  // outward, its own outermost line's end with later lines inward.
-  const size_t edgeShift = f.inward ? 0 : 1;
-  auto seek = [&](size_t k, int64_t y) {
-    const TCornerGroup& grp = g[k];
-    g[k].edge = f.inward ? CornerLineEnd(f.walk, grp.lastX, grp.lastY, true, y)
-                         : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false, y);
-  };
+  std::vector<uint8_t> values(ng);
+  for (size_t k = 0; k < ng; ++k) values[k] = g[k].v;
+  // Group k ends where edge k + shift says: the next group's start with later lines outward,
+  // its own outermost line's end with later lines inward.
+  const size_t shift = f.inward ? 0 : 1;
+  std::vector<TSpanEnd> edges(ng + 1);
   TSpanEnd left = CornerLineEnd(f.walk, g[0].firstX, g[0].firstY, false, 0);
   TSpanEnd right = CornerLineEnd(f.walk, g[ng - 1].lastX, g[ng - 1].lastY, true, 0);
   const int64_t innerY = g[0].firstY;
   const int64_t rows = std::min<int64_t>(h - 1, g[ng - 1].lastY);
-  // Every line's cells move left from row to row, so the groups of a row that start inside
-  // the grid stay inside until their lines end: their edges are stepped, those of groups not
-  // yet reached are first placed when a row needs them.
+  // Every line's cells move left from row to row, so the groups of a row that start inside the
+  // grid stay inside until their lines end: their edges are stepped, those of groups not yet
+  // reached are first placed when a row needs them.
   size_t gc = 0;    // the group of the innermost line reaching the row
-  size_t live = 0;  // edges gc..live-1 are placed at the row
-  for (int64_t y = 0; y <= rows; ++y) {
+  size_t live = 0;  // edges up to live - 1 are placed at the row (those below gc + shift unused)
+  int64_t y = 0;
+  auto place = [&](size_t e) {
+    for (; live <= e; ++live) {
+      const TCornerGroup& grp = g[live];
+      edges[live] = f.inward ? CornerLineEnd(f.walk, grp.lastX, grp.lastY, true, y)
+                             : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false, y);
+    }
+  };
+  for (; y <= rows; ++y) {
     while (g[gc].lastY < y) ++gc;
-    live = std::max(live, gc);
+    live = std::max(live, gc + shift);
     const int64_t r = f.mirrorY ? h - 1 - y : y;
     uint8_t* row = map + r * w;
-    const TRowCover* u = under != nullptr ? under + r : nullptr;
-    int64_t start = y <= innerY ? left.Value() : 0;  // else a line of the row's own y starts at 0
+    const int64_t start = y <= innerY ? left.Value() : 0;  // else a line of the row's own y starts at 0
     const int64_t end = right.Value();
-    if (cover != nullptr) {
-      int64_t lo = std::max<int64_t>(start, 0), hi = std::min<int64_t>(end, w - 1);
-      if (f.mirrorX) {
-        const int64_t t = w - 1 - hi;
-        hi = w - 1 - lo;
-        lo = t;
-      }
-      if (lo <= hi) cover[r] = {static_cast<int32_t>(lo), static_cast<int32_t>(hi)};
+    int64_t lo = std::max<int64_t>(start, 0), hi = std::min<int64_t>(end, w - 1);
+    if (f.mirrorX) {
+      const int64_t t = w - 1 - hi;
+      hi = w - 1 - lo;
+      lo = t;
     }
-    for (size_t k = gc; k < ng && start < w; ++k) {
-      int64_t stop = end;
-      if (k + 1 < ng) {
-        const size_t e = k + edgeShift;
-        if (e >= live) {
-          for (; live <= e; ++live) seek(live, y);
-        }
-        stop = g[e].edge.Value() - static_cast<int64_t>(edgeShift);
-      }
-      PutFrameRun(row, w, f.mirrorX, u, start, stop, g[k].v);
-      start = stop + 1;
-    }
+    if (cover != nullptr && lo <= hi) cover[r] = {static_cast<int32_t>(lo), static_cast<int32_t>(hi)};
+    const TRowCover* u = under != nullptr && under[r].lo <= hi && under[r].hi >= lo ? under + r : nullptr;
+    size_t read;
+    if (f.mirrorX)
+      read = u != nullptr ? FillFrameRow<true, true>(row, w, u, edges, values, gc, shift, start, end, place)
+                          : FillFrameRow<true, false>(row, w, u, edges, values, gc, shift, start, end, place);
+    else
+      read = u != nullptr ? FillFrameRow<false, true>(row, w, u, edges, values, gc, shift, start, end, place)
+                          : FillFrameRow<false, false>(row, w, u, edges, values, gc, shift, start, end, place);
     left.Step();
     right.Step();
-    for (size_t k = gc; k < live; ++k) g[k].edge.Step();
+    for (size_t k = std::max(read, gc + shift); k < live; ++k) edges[k].Step();
   }
 }
 
