@@ -103,20 +103,98 @@ void RingRoots(int64_t first, int32_t len, int64_t v, int32_t* root) noexcept {
 #endif
 }
 
+// floor(sqrt(x)) for 0 <= x < 2^50, where the correctly rounded double root never crosses an
+// integer.
+inline int64_t ExactFloorRoot(int64_t x) noexcept {
+#if defined(__SSE2__)
+  return static_cast<int64_t>(
+      _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(static_cast<double>(x)))));
+#else
+  return static_cast<int64_t>(std::sqrt(static_cast<double>(x)));
+#endif
+}
+
+// Exactly len cells from p, through overlapping word stores: the runs of a row are mostly a few
+// dozen cells, where a library call costs more than the writes.
+inline void FillCells(uint8_t* p, int64_t len, uint8_t v) noexcept {
+  const uint64_t word = uint64_t{v} * 0x0101010101010101u;
+  if (len >= 16) {
+    if (len >= 128) {
+      std::memset(p, v, static_cast<size_t>(len));
+      return;
+    }
+    for (int64_t i = 0; i + 8 < len; i += 8) std::memcpy(p + i, &word, 8);
+    std::memcpy(p + len - 8, &word, 8);
+  } else if (len >= 8) {
+    std::memcpy(p, &word, 8);
+    std::memcpy(p + len - 8, &word, 8);
+  } else if (len >= 4) {
+    std::memcpy(p, &word, 4);
+    std::memcpy(p + len - 4, &word, 4);
+  } else if (len > 0) {
+    p[0] = v;
+    p[len / 2] = v;
+    p[len - 1] = v;
+  }
+}
+
 // Writes value into cells u = from..to-1 of both halves of a row (x = CX + u and x = CX - u).
 inline void FillRowRun(uint8_t* row, int32_t W, int64_t CX, int64_t from, int64_t to,
                        uint8_t value) noexcept {
   const int64_t rightFrom = CX + from, rightTo = std::min<int64_t>(CX + to, W);
-  if (rightFrom < rightTo) std::memset(row + rightFrom, value, static_cast<size_t>(rightTo - rightFrom));
+  if (rightFrom < rightTo) FillCells(row + rightFrom, rightTo - rightFrom, value);
   const int64_t leftFrom = std::max<int64_t>(CX - to + 1, 0), leftTo = CX - from + 1;
-  if (leftFrom < leftTo) std::memset(row + leftFrom, value, static_cast<size_t>(leftTo - leftFrom));
+  if (leftFrom < leftTo) FillCells(row + leftFrom, leftTo - leftFrom, value);
 }
+
+// Radii 0..n split where the ramp's value changes. The values never grow again, so a run of
+// equal values is found by bisection and there are at most 256 of them.
+class TRadiusRuns {
+ public:
+  TRadiusRuns(int32_t n, uint8_t p) noexcept {
+    const TNyxFxSmoothRamp ramp(n, p);
+    for (int32_t r = 0; r <= n;) {
+      const uint8_t v = ramp.Element(r);
+      int32_t a = r, b = n;  // the last radius with value v
+      while (a < b) {
+        const int32_t mid = a + (b - a + 1) / 2;
+        if (ramp.Element(mid) == v)
+          a = mid;
+        else
+          b = mid - 1;
+      }
+      FStart[FCount] = r;
+      FStartSq[FCount] = int64_t{r} * r;
+      FValue[FCount] = v;
+      ++FCount;
+      r = a + 1;
+    }
+  }
+  int32_t Count() const noexcept { return FCount; }
+  // The run holding radius r >= 0.
+  int32_t RunOf(int64_t r) const noexcept {
+    return static_cast<int32_t>(std::upper_bound(FStart.begin(), FStart.begin() + FCount, r) -
+                                FStart.begin()) -
+           1;
+  }
+  int64_t StartSq(int32_t g) const noexcept { return FStartSq[g]; }
+  uint8_t Value(int32_t g) const noexcept { return FValue[g]; }
+  uint8_t operator()(int32_t r) const noexcept { return FValue[RunOf(r)]; }
+
+ private:
+  int32_t FCount = 0;
+  std::array<int64_t, 256> FStart{}, FStartSq{};
+  std::array<uint8_t, 256> FValue{};
+};
 
 // Draws the rings first..last (growing) with valueOf(r); kConstant says every ring has the
 // value of the first one.
+// With runs (valueOf reading them, rings from 0), the cells of equal value along a row are filled
+// at once: the root grows along the row, so a run of radii starting at r covers the cells from
+// the first u with Up(u) >= r^2 on.
 template <bool kConstant, typename ValueOf>
 void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t first, int32_t last,
-                 ValueOf valueOf) noexcept {
+                 ValueOf valueOf, const TRadiusRuns* runs = nullptr) noexcept {
   if (first < 0) first = 0;
   if (last < first) return;
   const int64_t uMax = std::max(CX, W - 1 - CX);
@@ -131,6 +209,7 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
   const int64_t beyondSq = (int64_t{last} + 1) * (int64_t{last} + 1);
   alignas(16) std::array<int32_t, kRingChunk + 4> root;
   std::array<uint8_t, kRingChunk> value;
+  std::array<int64_t, 256> bound;
   for (int64_t v = 0; v <= vMax; ++v) {
     uint8_t* rowUp = CY - v >= 0 ? Map + (CY - v) * W : nullptr;
     uint8_t* rowDown = v > 0 && CY + v < H ? Map + (CY + v) * W : nullptr;
@@ -161,6 +240,36 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
       }
     }
     if (kConstant) continue;
+    if (runs != nullptr) {
+      // First u with Up(u) >= k for the runs' first radii k = r^2, all below 2^50 (the roots are
+      // exact there). Up(v) = 2v^2 + v splits them: up to it the cell lies before the diagonal,
+      // where Up(u) = u^2 + v^2 + v, beyond it after, where Up(u) = u^2 + u + v^2; either way one
+      // integer root.
+      const int32_t g0 = runs->RunOf(ExactFloorRoot(up(reached)));
+      const int64_t diagonal = 2 * v * v + v;
+      int32_t ends = 0;
+      for (int32_t g = g0 + 1; g < runs->Count(); ++g) {
+        const int64_t k = runs->StartSq(g);
+        int64_t end;
+        if (k <= diagonal) {
+          const int64_t rest = std::max<int64_t>(k - v * v - v, 0), c = ExactFloorRoot(rest);
+          end = c + (c * c < rest ? 1 : 0);
+        } else {
+          const int64_t rest = k - v * v, c = ExactFloorRoot(rest);
+          end = c + (c * c + c < rest ? 1 : 0);
+        }
+        bound[ends++] = end;
+        if (end >= rootTo) break;
+      }
+      int64_t u = reached;
+      for (int32_t i = 0; i <= ends && u < rootTo; ++i) {
+        const int64_t next = i < ends ? std::min(bound[i], rootTo) : rootTo;
+        for (uint8_t* row : {rowUp, rowDown})
+          if (row != nullptr) FillRowRun(row, W, CX, u, next, runs->Value(g0 + i));
+        u = next;
+      }
+      continue;
+    }
     for (int64_t chunk = reached; chunk < rootTo; chunk += kRingChunk) {
       const int32_t len = static_cast<int32_t>(std::min<int64_t>(kRingChunk, rootTo - chunk));
       RingRoots(chunk, len, v, root.data());
@@ -177,32 +286,13 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
   }
 }
 
-// The ramp's values by radius, computed once per call rather than once per cell.
-class TRingRamp {
- public:
-  TRingRamp(int32_t n, uint8_t p) noexcept : FRamp(n, p) {
-    const int32_t kept = std::min<int32_t>(n + 1, kTable);
-    for (int32_t r = 0; r < kept; ++r) FTable[r] = FRamp.Element(r);
-  }
-  uint8_t operator()(int32_t r) const noexcept { return r < kTable ? FTable[r] : FRamp.Element(r); }
-  // The table alone serves every radius 0..n: the row pass then reads it without a test.
-  bool Covers(int32_t n) const noexcept { return n < kTable; }
-  const uint8_t* Table() const noexcept { return FTable.data(); }
-
- private:
-  static constexpr int32_t kTable = 8192;
-  TNyxFxSmoothRamp FRamp;
-  std::array<uint8_t, kTable> FTable;
-};
-
 // Rings 0..n around (CX, CY) with the Smooth ramp over the radii.
 void DrawRampRings(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t n,
                    uint8_t p) noexcept {
-  const TRingRamp ramp(n, p);
-  if (ramp.Covers(n))
-    RingsByRows<false>(Map, W, H, CX, CY, 0, n, [table = ramp.Table()](int32_t r) { return table[r]; });
-  else
-    RingsByRows<false>(Map, W, H, CX, CY, 0, n, [&ramp](int32_t r) { return ramp(r); });
+  const TRadiusRuns runs(n, p);
+  const bool exact = static_cast<double>(n) * static_cast<double>(n) < kExactRootLimit;
+  RingsByRows<false>(
+      Map, W, H, CX, CY, 0, n, [&runs](int32_t r) { return runs(r); }, exact ? &runs : nullptr);
 }
 
 int32_t RoundExt(Extended x) noexcept {
@@ -346,30 +436,6 @@ inline int64_t UpperRightOuter(int64_t e, int64_t f, int64_t t) noexcept {
   if (e == 0) return 0;
   if (e >= f) return s == f ? e : (s + 1) * e / f - 1;
   return ((s + 1) * e - 1) / f;
-}
-
-// Exactly len cells from p, through overlapping word stores: the runs of a row are mostly a few
-// dozen cells, where a library call costs more than the writes.
-inline void FillCells(uint8_t* p, int64_t len, uint8_t v) noexcept {
-  const uint64_t word = uint64_t{v} * 0x0101010101010101u;
-  if (len >= 16) {
-    if (len >= 128) {
-      std::memset(p, v, static_cast<size_t>(len));
-      return;
-    }
-    for (int64_t i = 0; i + 8 < len; i += 8) std::memcpy(p + i, &word, 8);
-    std::memcpy(p + len - 8, &word, 8);
-  } else if (len >= 8) {
-    std::memcpy(p, &word, 8);
-    std::memcpy(p + len - 8, &word, 8);
-  } else if (len >= 4) {
-    std::memcpy(p, &word, 4);
-    std::memcpy(p + len - 4, &word, 4);
-  } else if (len > 0) {
-    p[0] = v;
-    p[len / 2] = v;
-    p[len - 1] = v;
-  }
 }
 
 // dst[i] = srcLast[-i] for i = 0..len-1; the ranges do not overlap.
