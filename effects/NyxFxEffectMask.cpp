@@ -277,12 +277,12 @@ void DiagonalOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
 // edge, walked from the left edge or from the top edge, whose x and y grow by 0 or 1 from one
 // line to the next (outward). For two such neighbours, in every row both reach, the outer
 // line's cells start and end no further left than the inner one's and start at most one cell
-// right of where the inner one's end (checked exhaustively for both walks, all three steps and
-// ends up to 700, and at random up to 6000); a line's end on the left edge is the first cell of
-// its last row. So the lines reaching a row, the outer ones from the first whose y is at least
-// the row's, cover one run of it, and the cell a later write wins follows from run ends alone:
-// with later lines outward it belongs to the outermost line starting at or before it, with later
-// lines inward to the innermost one ending at or after it.
+// right of the inner one's end (checked for both walks, all three steps and ends up to 700, at
+// random up to 6000, and by the tests for smaller ends); a line's end on the left edge is the
+// first cell of its last row. So the lines reaching a row, the outer ones from the first whose
+// y is at least the row's, cover one run of it, and which line wrote a cell last follows from
+// the run ends alone: with later lines outward it is the outermost line starting at or before
+// the cell, with later lines inward the innermost one ending at or after it.
 //
 // The values never grow from one element to the next, so the elements of one value form runs
 // ("groups"); within a group the order of writes does not matter. In each row a group then owns
@@ -423,8 +423,8 @@ inline void PutFrameRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* 
   FillRun(row + a, b - a + 1, v);
 }
 
-// The runs of one row from the group start..., in the order of the groups (left to right in the
-// corner frame). Returns one past the last edge read, so that the caller steps the others.
+// The runs of one row, group by group from gc on, left to right in the corner frame, up to the
+// grid's right edge. Returns one past the last edge read and stepped; the caller steps the rest.
 template <bool MirrorX, bool Merge>
 size_t FillFrameRow(uint8_t* row, int32_t w, const TRowCover* under, std::vector<TSpanEnd>& edges,
                     const std::vector<uint8_t>& values, size_t gc, size_t shift, int64_t start, int64_t end,

@@ -1,6 +1,7 @@
 // SmoothDiagonal, SmoothDiagonalIn and SmoothDiagonalOut filled row by row against their lines
 // drawn one by one, as designed, on every grid up to 40 x 40 and on random larger ones, tall,
-// wide and frame-like, at every percent.
+// wide and frame-like, at every percent; and the property of neighbouring corner lines the row
+// fill rests on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +83,35 @@ void ExpectSameAsLines(int32_t w, int32_t h) {
   for (int p = 0; p <= 100; ++p) {
     ExpectSameAtPercent(w, h, p);
     if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Lines from (0, y) to (x, 0), walked from either end, and their outward neighbours with x, y or
+// both one larger: in each row both reach, the outer line starts and ends no further left and
+// starts at most one cell right of the inner one's end; a line's last row starts at column 0.
+TEST(SpeedSmoothDiagonal, NeighbouringCornerLinesOverlapRowByRow) {
+  constexpr int32_t kMax = 160;
+  for (const bool fromLeft : {true, false}) {
+    auto span = [fromLeft](int32_t x, int32_t y, int32_t row, int64_t& lo, int64_t& hi) {
+      return fromLeft ? MapLineRowSpan(0, y, x, 0, row, lo, hi) : MapLineRowSpan(x, 0, 0, y, row, lo, hi);
+    };
+    for (int32_t x = 0; x <= kMax; ++x) {
+      for (int32_t y = 0; y <= kMax; ++y) {
+        for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+          for (int32_t row = 0; row <= y; ++row) {
+            int64_t lo = 0, hi = 0, outerLo = 0, outerHi = 0;
+            ASSERT_TRUE(span(x, y, row, lo, hi));
+            ASSERT_TRUE(span(x + dx, y + dy, row, outerLo, outerHi));
+            ASSERT_TRUE(lo <= outerLo && hi <= outerHi && outerLo <= hi + 1)
+                << (fromLeft ? "from the left " : "from the top ") << x << "," << y << " +" << dx << "," << dy
+                << " row " << row;
+          }
+          int64_t lo = 0, hi = 0;
+          ASSERT_TRUE(span(x, y, y, lo, hi));
+          ASSERT_EQ(lo, 0);
+        }
+      }
+    }
   }
 }
 
