@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -147,6 +148,22 @@ inline void FillRowRun(uint8_t* row, int32_t W, int64_t CX, int64_t from, int64_
   if (leftFrom < leftTo) FillCells(row + leftFrom, leftTo - leftFrom, value);
 }
 
+// dst[i] = srcLast[-i] for i = 0..len-1; the ranges do not overlap.
+inline void CopyReversed(uint8_t* dst, const uint8_t* srcLast, int64_t len) noexcept {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= len; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcLast - i - 15));
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+  }
+#endif
+  for (; i < len; ++i) dst[i] = srcLast[-i];
+}
+
 // Radii 0..n split where the ramp's value changes. The values never grow again, so a run of
 // equal values is found by bisection and there are at most 256 of them.
 class TRadiusRuns {
@@ -165,10 +182,14 @@ class TRadiusRuns {
       }
       FStart[FCount] = r;
       FStartSq[FCount] = int64_t{r} * r;
+      FStartSqF[FCount] = static_cast<float>(FStartSq[FCount]);
       FValue[FCount] = v;
       ++FCount;
       r = a + 1;
     }
+    for (int32_t g = FCount; g < kMost + 4; ++g)
+      FStartSqF[g] = static_cast<float>(kFloatLimit);  // beyond every row
+    FFloatEnds = (int64_t{n} + 1) * (int64_t{n} + 1) < kFloatLimit;
   }
   int32_t Count() const noexcept { return FCount; }
   // The run holding radius r >= 0.
@@ -177,21 +198,88 @@ class TRadiusRuns {
                                 FStart.begin()) -
            1;
   }
-  int64_t StartSq(int32_t g) const noexcept { return FStartSq[g]; }
   uint8_t Value(int32_t g) const noexcept { return FValue[g]; }
   uint8_t operator()(int32_t r) const noexcept { return FValue[RunOf(r)]; }
 
+  // Ends in row v of the runs after g: end[i] is the first u with Up(u) >= r^2 for the first
+  // radius r of run g + 1 + i, given up to the first one at or past `to` (at most three more
+  // are written). Answers how many ends are given. Up is the larger of u^2 + u + v^2 and
+  // u^2 + v + v^2, each growing with u; Up(v) = 2v^2 + v tells which one decides: up to it the
+  // cell lies before the diagonal, where Up(u) = u^2 + v^2 + v, beyond it after, where
+  // Up(u) = u^2 + u + v^2. Either way one integer root, exact in doubles below 2^50, where the
+  // caller keeps every r^2. While every quantity stays an integer below 2^24 - 2^13 the work is
+  // exact in floats too, four at a time: the single-precision root of every integer there
+  // truncates to its integer root (checked for each one).
+  int32_t Ends(int32_t g, int64_t v, int64_t to, int32_t* end) const noexcept {
+    const int64_t diagonal = 2 * v * v + v;
+    int32_t count = 0;
+#if defined(__SSE2__)
+    if (FFloatEnds) {
+      const __m128 vv = _mm_set1_ps(static_cast<float>(v * v)), vs = _mm_set1_ps(static_cast<float>(v));
+      const __m128 diag = _mm_set1_ps(static_cast<float>(std::min<int64_t>(diagonal, kFloatLimit)));
+      const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+      for (int32_t h = g + 1; h < FCount; h += 4) {
+        const __m128 k = _mm_loadu_ps(FStartSqF.data() + h);
+        const __m128 before = _mm_cmple_ps(k, diag);
+        const __m128 restBefore = _mm_max_ps(_mm_sub_ps(_mm_sub_ps(k, vv), vs), zero);
+        const __m128 restAfter = _mm_max_ps(_mm_sub_ps(k, vv), zero);
+        const __m128 rest = _mm_or_ps(_mm_and_ps(before, restBefore), _mm_andnot_ps(before, restAfter));
+        const __m128 c = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_sqrt_ps(rest)));
+        const __m128 reach = _mm_add_ps(_mm_mul_ps(c, c), _mm_andnot_ps(before, c));
+        const __m128 e = _mm_add_ps(c, _mm_and_ps(_mm_cmplt_ps(reach, rest), one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(end + count), _mm_cvttps_epi32(e));
+        const int32_t given = std::min(4, FCount - h);
+        count += given;
+        if (end[count - 1] >= to) break;
+      }
+      return count;
+    }
+#endif
+    for (int32_t h = g + 1; h < FCount; ++h) {
+      const int64_t k = FStartSq[h];
+      int64_t e;
+      if (k <= diagonal) {
+        const int64_t rest = std::max<int64_t>(k - v * v - v, 0), c = ExactFloorRoot(rest);
+        e = c + (c * c < rest ? 1 : 0);
+      } else {
+        const int64_t rest = k - v * v, c = ExactFloorRoot(rest);
+        e = c + (c * c + c < rest ? 1 : 0);
+      }
+      end[count++] = static_cast<int32_t>(std::min<int64_t>(e, to));
+      if (e >= to) break;
+    }
+    return count;
+  }
+
  private:
+  static constexpr int32_t kMost = 256;
+  static constexpr int64_t kFloatLimit = (int64_t{1} << 24) - (int64_t{1} << 13);  // c^2 + c exact too
   int32_t FCount = 0;
-  std::array<int64_t, 256> FStart{}, FStartSq{};
-  std::array<uint8_t, 256> FValue{};
+  bool FFloatEnds = false;
+  std::array<int64_t, kMost> FStart{}, FStartSq{};
+  std::array<float, kMost + 4> FStartSqF{};
+  std::array<uint8_t, kMost> FValue{};
 };
 
+// Cells from..to-1 of a scratch row with room past its end: whole 16-byte words, the spill to
+// be overwritten by the next run.
+inline void SpillRun(uint8_t* scratch, int64_t from, int64_t to, uint8_t value) noexcept {
+#if defined(__SSE2__)
+  if (to - from > 96) {
+    std::memset(scratch + from, value, static_cast<size_t>(to - from));
+    return;
+  }
+  const __m128i word = _mm_set1_epi8(static_cast<char>(value));
+  for (int64_t i = from; i < to; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + i), word);
+#else
+  std::memset(scratch + from, value, static_cast<size_t>(to - from));
+#endif
+}
+
 // Draws the rings first..last (growing) with valueOf(r); kConstant says every ring has the
-// value of the first one.
-// With runs (valueOf reading them, rings from 0), the cells of equal value along a row are filled
-// at once: the root grows along the row, so a run of radii starting at r covers the cells from
-// the first u with Up(u) >= r^2 on.
+// value of the first one. Given runs (rings from 0, valueOf reading them), a row's cells of one
+// value are written at once: the root grows along the row, so the cells of the run of radii
+// from r on start at the first u with Up(u) >= r^2.
 template <bool kConstant, typename ValueOf>
 void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t first, int32_t last,
                  ValueOf valueOf, const TRadiusRuns* runs = nullptr) noexcept {
@@ -209,7 +297,8 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
   const int64_t beyondSq = (int64_t{last} + 1) * (int64_t{last} + 1);
   alignas(16) std::array<int32_t, kRingChunk + 4> root;
   std::array<uint8_t, kRingChunk> value;
-  std::array<int64_t, 256> bound;
+  std::array<int32_t, 256 + 4> bound;
+  std::vector<uint8_t> scratch(runs != nullptr ? static_cast<size_t>(uMax) + 2 + 16 : 0);
   for (int64_t v = 0; v <= vMax; ++v) {
     uint8_t* rowUp = CY - v >= 0 ? Map + (CY - v) * W : nullptr;
     uint8_t* rowDown = v > 0 && CY + v < H ? Map + (CY + v) * W : nullptr;
@@ -231,42 +320,36 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
     const int64_t bare = std::max(pastLast, firstWhere([&](int64_t u) { return lo(u) >= lastSq; }));
     if (reached >= bare) continue;
     const int64_t rootTo = std::max(reached, std::min(pastLast, bare));  // [reached, rootTo): root
-    for (uint8_t* row : {rowUp, rowDown}) {
-      if (row == nullptr) continue;
-      if (kConstant) {
-        FillRowRun(row, W, CX, reached, bare, valueOf(first));
-      } else {
-        FillRowRun(row, W, CX, rootTo, bare, valueOf(last));
+    if (kConstant || runs == nullptr) {
+      for (uint8_t* row : {rowUp, rowDown}) {
+        if (row == nullptr) continue;
+        if (kConstant) {
+          FillRowRun(row, W, CX, reached, bare, valueOf(first));
+        } else {
+          FillRowRun(row, W, CX, rootTo, bare, valueOf(last));
+        }
       }
     }
     if (kConstant) continue;
     if (runs != nullptr) {
-      // First u with Up(u) >= k for the runs' first radii k = r^2, all below 2^50 (the roots are
-      // exact there). Up(v) = 2v^2 + v splits them: up to it the cell lies before the diagonal,
-      // where Up(u) = u^2 + v^2 + v, beyond it after, where Up(u) = u^2 + u + v^2; either way one
-      // integer root.
+      // The half row u = reached..bare-1 once in scratch, then copied to each half of each row.
       const int32_t g0 = runs->RunOf(ExactFloorRoot(up(reached)));
-      const int64_t diagonal = 2 * v * v + v;
-      int32_t ends = 0;
-      for (int32_t g = g0 + 1; g < runs->Count(); ++g) {
-        const int64_t k = runs->StartSq(g);
-        int64_t end;
-        if (k <= diagonal) {
-          const int64_t rest = std::max<int64_t>(k - v * v - v, 0), c = ExactFloorRoot(rest);
-          end = c + (c * c < rest ? 1 : 0);
-        } else {
-          const int64_t rest = k - v * v, c = ExactFloorRoot(rest);
-          end = c + (c * c + c < rest ? 1 : 0);
-        }
-        bound[ends++] = end;
-        if (end >= rootTo) break;
-      }
+      const int32_t ends = runs->Ends(g0, v, rootTo, bound.data());
       int64_t u = reached;
       for (int32_t i = 0; i <= ends && u < rootTo; ++i) {
-        const int64_t next = i < ends ? std::min(bound[i], rootTo) : rootTo;
-        for (uint8_t* row : {rowUp, rowDown})
-          if (row != nullptr) FillRowRun(row, W, CX, u, next, runs->Value(g0 + i));
+        const int64_t next = i < ends ? std::min<int64_t>(bound[i], rootTo) : rootTo;
+        if (u < next) SpillRun(scratch.data(), u, next, runs->Value(g0 + i));
         u = next;
+      }
+      if (rootTo < bare) SpillRun(scratch.data(), rootTo, bare, valueOf(last));
+      const int64_t rightTo = std::min<int64_t>(bare, W - CX),
+                    leftTo = std::min<int64_t>(bare, int64_t{CX} + 1);
+      for (uint8_t* row : {rowUp, rowDown}) {
+        if (row == nullptr) continue;
+        if (reached < rightTo)
+          std::memcpy(row + CX + reached, scratch.data() + reached, static_cast<size_t>(rightTo - reached));
+        if (reached < leftTo)
+          CopyReversed(row + CX - (leftTo - 1), scratch.data() + leftTo - 1, leftTo - reached);
       }
       continue;
     }
@@ -436,22 +519,6 @@ inline int64_t UpperRightOuter(int64_t e, int64_t f, int64_t t) noexcept {
   if (e == 0) return 0;
   if (e >= f) return s == f ? e : (s + 1) * e / f - 1;
   return ((s + 1) * e - 1) / f;
-}
-
-// dst[i] = srcLast[-i] for i = 0..len-1; the ranges do not overlap.
-inline void CopyReversed(uint8_t* dst, const uint8_t* srcLast, int64_t len) noexcept {
-  int64_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= len; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcLast - i - 15));
-    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
-    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
-    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
-    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
-  }
-#endif
-  for (; i < len; ++i) dst[i] = srcLast[-i];
 }
 
 // A cell ends with the value of the last outline over it, and the ramp does not grow, so the map

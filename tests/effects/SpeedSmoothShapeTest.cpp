@@ -119,6 +119,15 @@ TEST(SpeedSmoothShape, FullHdGridMatchesTheOutlines) {
   }
 }
 
+// Corner rings of radii up to 4075 (p = 96) and 4117 (p = 97) on a 2400 x 1500 grid: the row
+// pass's run ends either side of where single precision stops being exact.
+TEST(SpeedSmoothShape, LargeCornerRingsMatchTheRings) {
+  for (const int p : {96, 97}) {
+    const auto percent = static_cast<uint8_t>(p);
+    ASSERT_EQ(MapOf(FxCircleSmooth, 2400, 1500, percent), CornerRings(2400, 1500, percent)) << "at " << p;
+  }
+}
+
 // The In twins run the Out effect at 100 - p and mirror every value.
 TEST(SpeedSmoothShape, InTwinsMirrorTheOutlines) {
   for (const auto& [w, h] : {std::pair{37, 23}, std::pair{24, 40}, std::pair{160, 90}}) {
