@@ -277,9 +277,10 @@ void DiagonalOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
 // edge, walked from the left edge or from the top edge, whose x and y grow by 0 or 1 from one
 // line to the next (outward). For two such neighbours, in every row both reach, the outer
 // line's cells start and end no further left than the inner one's and start at most one cell
-// right of the inner one's end (checked for both walks, all three steps and ends up to 700, at
-// random up to 6000, and by the tests for smaller ends); a line's end on the left edge is the
-// first cell of its last row. So the lines reaching a row, the outer ones from the first whose
+// right of the inner one's end; a line's end on the left edge is the first cell of its last
+// row. (From the left edge with x >= y, row r > 0 holds the cells floor(x - r*x/y) up to
+// floor(x - (r-1)*x/y) - 1, which shows it for those lines; all cases were checked for ends up
+// to 700 and at random up to 6000, and the tests check them for smaller ends.) So the lines reaching a row, the outer ones from the first whose
 // y is at least the row's, cover one run of it, and which line wrote a cell last follows from
 // the run ends alone: with later lines outward it is the outermost line starting at or before
 // the cell, with later lines inward the innermost one ending at or after it.
@@ -580,6 +581,7 @@ void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept 
     lastY = y;
   }
   FillCornerFamily(map, w, h, family, nullptr, nullptr);
+  // Should the products ever step by more than a cell, the lines from there on are drawn.
   for (; k <= n; ++k) lines.Add(0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
 }
 
@@ -656,6 +658,8 @@ void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noex
       frameB(el[i], x, y);
       b.Add(x, y, el[i].v);
     }
+    // The first family's run of each row is kept, so that the second one, where it meets
+    // that run, keeps the later element's value there: the smaller one.
     std::vector<TRowCover> cover(static_cast<size_t>(h));
     FillCornerFamily(map, w, h, a, nullptr, cover.data());
     FillCornerFamily(map, w, h, b, cover.data(), nullptr);
