@@ -565,24 +565,43 @@ inline uint8_t RampElement(double step, uint8_t p, int32_t i) noexcept {
   return FxRampValue(RoundExtHalfEven(x), p);
 }
 
-// Lines from the left edge to the top edge, k = 0..n, with the ramp's values.
+// A step of the form Round(k * a) that moves by 0 or 1 from k to k + 1: a = 1 (exact products),
+// or a < 1 - 2^-30 with k below 2^20, where the extended products err by less than 2^-43 each,
+// so that neighbouring products differ by less than 1 and their rounded values by at most 1.
+inline bool UnitStep(double a, int32_t n) noexcept {
+  return n < (1 << 20) && (a == 1.0 || (a > 0 && a < 1.0 - 0x1p-30));
+}
+
+// Lines from the left edge to the top edge, k = 0..n, with the ramp's values. Both ends move by
+// 0 or 1 per line and the values never grow, so only the lines where the value changes are
+// formed: the last line of each value is found by bisection.
 void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
-  TNyxFxLines lines{map, w, h};
   const TNyxFxQuantities q = FxQuantities(w, h, p);
   const int32_t n = MulDiv(p, RoundScaled(2.5L, q.R), 100);
   const TNyxFxSmoothRamp ramp(n, p);
+  if (!UnitStep(q.ax, n) || !UnitStep(q.ay, n)) {
+    TNyxFxLines lines{map, w, h};
+    for (int32_t k = 0; k <= n; ++k) lines.Add(0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
+    return;
+  }
+  auto value = [&](int32_t k) { return RampElement(ramp.Step(), p, k); };
+  auto at = [](int32_t k, double a) { return a == 1.0 ? k : RoundTimesFast(k, a); };
   TCornerFamily family{TCornerWalk::FromLeft, false, false, false, {}};
-  int32_t k = 0, lastX = 0, lastY = 0;
-  for (; k <= n; ++k) {
-    const int32_t x = RoundTimesFast(k, q.ax), y = RoundTimesFast(k, q.ay);
-    if (k > 0 && !CornerStep(lastX, lastY, x, y, false)) break;
-    family.Add(x, y, RampElement(ramp.Step(), p, k));
-    lastX = x;
-    lastY = y;
+  for (int32_t k0 = 0; k0 <= n;) {
+    const uint8_t v = value(k0);
+    int32_t lo = k0, hi = k0 + 1;  // value(lo) == v; value(hi) < v or hi > n
+    for (int32_t span = 1; hi <= n && value(hi) == v; span *= 2) {
+      lo = hi;
+      hi = std::min(n + 1, hi + span);
+    }
+    while (hi - lo > 1) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      (mid <= n && value(mid) == v ? lo : hi) = mid;
+    }
+    family.groups.push_back({at(k0, q.ax), at(k0, q.ay), at(lo, q.ax), at(lo, q.ay), v});
+    k0 = lo + 1;
   }
   FillCornerFamily(map, w, h, family, nullptr, nullptr);
-  // Should the products ever step by more than a cell, the lines from there on are drawn.
-  for (; k <= n; ++k) lines.Add(0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
 }
 
 // SmoothDiagonalIn and SmoothDiagonalOut share the loop; the accumulators grow by repeated
