@@ -78,12 +78,13 @@ struct TCase {
   const char* name;
   TNyxFxFadeProc proc;
   TMap (*reference)(int32_t, int32_t, uint8_t);
+  int randomGrids;  // the diamonds' references are cheap enough for more
 };
 
 const TCase kCases[] = {
-    {"DiamondSmoothOut", FxDiamondSmoothOut, DiamondsByLines},
-    {"CircleSmooth", FxCircleSmooth, CornerRings},
-    {"CircleSmoothOut", FxCircleSmoothOut, CentreRings},
+    {"DiamondSmoothOut", FxDiamondSmoothOut, DiamondsByLines, 30},
+    {"CircleSmooth", FxCircleSmooth, CornerRings, 12},
+    {"CircleSmoothOut", FxCircleSmoothOut, CentreRings, 12},
 };
 
 void ExpectSameAsOutlines(const TCase& c, int32_t w, int32_t h) {
@@ -103,7 +104,7 @@ TEST(SpeedSmoothShape, EverySmallGridMatchesTheOutlines) {
 
 TEST(SpeedSmoothShape, RandomLargerGridsMatchTheOutlines) {
   for (const TCase& c : kCases) {
-    SweepRandomGrids(23, 12, {{1, 400}, {400, 1}, {641, 361}, {361, 641}, {2, 333}, {333, 2}},
+    SweepRandomGrids(23, c.randomGrids, {{1, 400}, {400, 1}, {641, 361}, {361, 641}, {2, 333}, {333, 2}},
                      [&c](int32_t w, int32_t h) { ExpectSameAsOutlines(c, w, h); });
     if (HasFatalFailure()) return;
   }
