@@ -280,10 +280,11 @@ void DiagonalOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
 // right of the inner one's end; a line's end on the left edge is the first cell of its last
 // row. (From the left edge with x >= y, row r > 0 holds the cells floor(x - r*x/y) up to
 // floor(x - (r-1)*x/y) - 1, which shows it for those lines; all cases were checked for ends up
-// to 700 and at random up to 6000, and the tests check them for smaller ends.) So the lines reaching a row, the outer ones from the first whose
-// y is at least the row's, cover one run of it, and which line wrote a cell last follows from
-// the run ends alone: with later lines outward it is the outermost line starting at or before
-// the cell, with later lines inward the innermost one ending at or after it.
+// to 700 and at random up to 6000, and the tests check them for smaller ends.) So the lines
+// reaching a row, the outer ones from the first whose y is at least the row's, cover one run of
+// it, and which line wrote a cell last follows from the run ends alone: with later lines
+// outward it is the outermost line starting at or before the cell, with later lines inward the
+// innermost one ending at or after it.
 //
 // The values never grow from one element to the next, so the elements of one value form runs
 // ("groups"); within a group the order of writes does not matter. In each row a group then owns
@@ -507,8 +508,9 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
       read = u != nullptr ? FillFrameRow<true, true>(row, w, u, edges, values, gc, shift, start, end, place)
                           : FillFrameRow<true, false>(row, w, u, edges, values, gc, shift, start, end, place);
     else
-      read = u != nullptr ? FillFrameRow<false, true>(row, w, u, edges, values, gc, shift, start, end, place)
-                          : FillFrameRow<false, false>(row, w, u, edges, values, gc, shift, start, end, place);
+      read = u != nullptr
+                 ? FillFrameRow<false, true>(row, w, u, edges, values, gc, shift, start, end, place)
+                 : FillFrameRow<false, false>(row, w, u, edges, values, gc, shift, start, end, place);
     left.Step();
     right.Step();
     for (size_t k = std::max(read, gc + shift); k < live; ++k) edges[k].Step();
@@ -581,7 +583,8 @@ void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept 
   const TNyxFxSmoothRamp ramp(n, p);
   if (!UnitStep(q.ax, n) || !UnitStep(q.ay, n)) {
     TNyxFxLines lines{map, w, h};
-    for (int32_t k = 0; k <= n; ++k) lines.Add(0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
+    for (int32_t k = 0; k <= n; ++k)
+      lines.Add(0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
     return;
   }
   auto value = [&](int32_t k) { return RampElement(ramp.Step(), p, k); };
