@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -25,11 +26,43 @@ constexpr int32_t MulDiv(int32_t a, int32_t b, int32_t c) noexcept {
   return static_cast<int32_t>(quotient);
 }
 
+// The extended type of the formulas: x87 80-bit with a 64-bit mantissa on x86-64.
+using Extended = long double;
+inline constexpr bool kExtendedHas64BitMantissa = std::numeric_limits<Extended>::digits == 64;
+
+// RoundHalfEven of an x87 extended value read from its bits (64-bit mantissa with its integer
+// bit, 15-bit biased exponent, sign), for |x| < 2^62; false for larger, infinite or NaN values.
+// floor and the conversion of an extended value each switch the x87 control word, which costs
+// more than the effects' whole element loops.
+inline bool RoundExtendedBits(Extended x, int64_t& result) noexcept {
+  uint64_t mantissa = 0;
+  uint16_t signExponent = 0;
+  std::memcpy(&mantissa, &x, sizeof(mantissa));
+  std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&x) + sizeof(mantissa),
+              sizeof(signExponent));
+  const int32_t fractionBits = 16383 + 63 - (signExponent & 0x7FFF);
+  if (fractionBits < 2) return false;
+  uint64_t n = 0;
+  if (mantissa != 0 && fractionBits <= 64) {  // more fraction bits: |x| < 1/2
+    const uint64_t whole = fractionBits == 64 ? 0 : mantissa >> fractionBits;
+    const uint64_t fraction = fractionBits == 64 ? mantissa : mantissa & ((uint64_t{1} << fractionBits) - 1);
+    const uint64_t half = uint64_t{1} << (fractionBits - 1);
+    n = whole + ((fraction > half || (fraction == half && (whole & 1) != 0)) ? 1 : 0);
+  }
+  const auto v = static_cast<int64_t>(n);
+  result = (signExponent & 0x8000) != 0 ? -v : v;
+  return true;
+}
+
 // Nearest integer, halves to the even neighbour, independent of the FPU rounding mode.
 // x - floor(x) is exact in binary floating point, so the tie test is exact too.
 template <typename F>
   requires std::is_floating_point_v<F>
 inline int64_t RoundHalfEven(F x) noexcept {
+  if constexpr (std::is_same_v<F, Extended> && kExtendedHas64BitMantissa && sizeof(Extended) >= 10) {
+    int64_t bits = 0;
+    if (RoundExtendedBits(x, bits)) return bits;
+  }
   const F lower = std::floor(x);
   const F fraction = x - lower;
   int64_t result = static_cast<int64_t>(lower);
@@ -55,9 +88,5 @@ template <typename I>
 constexpr I Div(I a, I b) noexcept {
   return a / b;
 }
-
-// The extended type of the formulas: x87 80-bit with a 64-bit mantissa on x86-64.
-using Extended = long double;
-inline constexpr bool kExtendedHas64BitMantissa = std::numeric_limits<Extended>::digits == 64;
 
 }  // namespace nyx

@@ -529,44 +529,6 @@ struct TDiagonalElement {
   uint8_t v;
 };
 
-// RoundHalfEven of an extended value read from its bits: the same nearest integer, halves to
-// the even neighbour, without the control-word switches of floor and of the conversion, which
-// cost more than all else in the element loops. |x| < 2^62.
-inline int64_t RoundExtHalfEven(Ext x) noexcept {
-  if constexpr (!kExtendedHas64BitMantissa || sizeof(Ext) < 10) {
-    return RoundHalfEven(x);
-  } else {
-    uint64_t mant = 0;
-    uint16_t signExp = 0;
-    std::memcpy(&mant, &x, 8);
-    std::memcpy(&signExp, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
-    const int32_t shift = 16383 + 63 - (signExp & 0x7FFF);  // fraction bits of the mantissa
-    uint64_t n;
-    if (mant == 0 || shift > 64) {
-      n = 0;  // below one half
-    } else if (shift <= 0) {
-      n = mant << -shift;
-    } else {
-      const uint64_t whole = shift == 64 ? 0 : mant >> shift;
-      const uint64_t frac = shift == 64 ? mant : mant & ((uint64_t{1} << shift) - 1);
-      const uint64_t half = uint64_t{1} << (shift - 1);
-      n = whole + ((frac > half || (frac == half && (whole & 1) != 0)) ? 1 : 0);
-    }
-    const auto v = static_cast<int64_t>(n);
-    return (signExp & 0x8000) != 0 ? -v : v;
-  }
-}
-
-inline int32_t RoundTimesFast(int32_t k, double step) noexcept {
-  return static_cast<int32_t>(RoundExtHalfEven(static_cast<Ext>(k) * static_cast<Ext>(step)));
-}
-
-// The ramp's element i, formed as TNyxFxSmoothRamp::Element does.
-inline uint8_t RampElement(double step, uint8_t p, int32_t i) noexcept {
-  const Ext x = static_cast<Ext>(2 * p) - static_cast<Ext>(i) * static_cast<Ext>(step);
-  return FxRampValue(RoundExtHalfEven(x), p);
-}
-
 // A step of the form Round(k * a) that moves by 0 or 1 from k to k + 1: a = 1 (exact products),
 // or a < 1 - 2^-30 with k below 2^20, where the extended products err by less than 2^-43 each,
 // so that neighbouring products differ by less than 1 and their rounded values by at most 1.
@@ -587,8 +549,8 @@ void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept 
       lines.Add(0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
     return;
   }
-  auto value = [&](int32_t k) { return RampElement(ramp.Step(), p, k); };
-  auto at = [](int32_t k, double a) { return a == 1.0 ? k : RoundTimesFast(k, a); };
+  auto value = [&](int32_t k) { return ramp.Element(k); };
+  auto at = [](int32_t k, double a) { return a == 1.0 ? k : RoundTimes(k, a); };
   TCornerFamily family{TCornerWalk::FromLeft, false, false, false, {}};
   for (int32_t k0 = 0; k0 <= n;) {
     const uint8_t v = value(k0);
@@ -625,7 +587,7 @@ void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noex
   for (int32_t i = 0; i < count; ++i) {
     const Ext x = static_cast<Ext>(2 * p) - static_cast<Ext>(i) * static_cast<Ext>(s) / 2;
     el[i] = {static_cast<int32_t>(RoundHalfEven(gx)), static_cast<int32_t>(RoundHalfEven(gy)),
-             FxRampValue(RoundExtHalfEven(x), p)};
+             FxRampValue(RoundHalfEven(x), p)};
     // The sum is formed in extended and stored back as a double.
     gx = static_cast<double>(static_cast<Ext>(gx) + static_cast<Ext>(qs.ax));
     gy = static_cast<double>(static_cast<Ext>(gy) + static_cast<Ext>(qs.ay));

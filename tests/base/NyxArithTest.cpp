@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace nyx {
 namespace {
@@ -55,6 +58,46 @@ TEST(Arith, RoundHalvesToEvenInEveryPrecision) {
   EXPECT_EQ(RoundHalfEven(std::nextafter(2.5, 0.0)), 2);
   EXPECT_EQ(RoundHalfEven(std::nextafter(3.5, 0.0)), 3);
   EXPECT_EQ(RoundHalfEven(std::nextafter(3.5L, 0.0L)), 3);
+}
+
+// The extended rounding reads the value's bits; it must agree with the floor-based rule on
+// ties, their neighbours, both signs, tiny values and the largest values it accepts, and leave
+// the rest (2^62 and beyond, infinities, NaN) to that rule.
+TEST(Arith, ExtendedRoundingFromTheBitsAgreesWithFloor) {
+  auto byFloor = [](long double x) {
+    const long double lower = std::floor(x);
+    const long double fraction = x - lower;
+    auto r = static_cast<int64_t>(lower);
+    if (fraction > 0.5L || (fraction == 0.5L && r % 2 != 0)) ++r;
+    return r;
+  };
+  std::vector<long double> values = {0.0L, -0.0L, 0.5L, 0.25L, 0.75L, 1.0L, 1.5L, 2.5L,
+                                     std::ldexp(1.0L, -70), std::numeric_limits<long double>::denorm_min(),
+                                     std::ldexp(1.0L, 62) - 0.5L, std::ldexp(1.0L, 61) + 0.5L};
+  std::mt19937_64 rng(62);
+  for (int k = 0; k < 20000; ++k) {
+    const int64_t whole = static_cast<int64_t>(rng() >> (2 + rng() % 62));
+    values.push_back(static_cast<long double>(whole) + 0.5L);
+    values.push_back(std::ldexp(static_cast<long double>(rng()), -static_cast<int>(rng() % 80)));
+  }
+  for (const long double base : std::vector<long double>(values)) {
+    values.push_back(std::nextafter(base, 0.0L));
+    values.push_back(std::nextafter(base, 1e30L));
+  }
+  for (const long double v : values) {
+    for (const long double x : {v, -v}) {
+      if (std::fabs(x) >= std::ldexp(1.0L, 62)) continue;
+      int64_t bits = 0;
+      ASSERT_TRUE(RoundExtendedBits(x, bits)) << static_cast<double>(x);
+      ASSERT_EQ(bits, byFloor(x)) << std::hexfloat << x;
+      ASSERT_EQ(RoundHalfEven(x), byFloor(x)) << std::hexfloat << x;
+    }
+  }
+  int64_t unused = 0;
+  EXPECT_FALSE(RoundExtendedBits(std::ldexp(1.0L, 62), unused));
+  EXPECT_FALSE(RoundExtendedBits(std::numeric_limits<long double>::infinity(), unused));
+  EXPECT_FALSE(RoundExtendedBits(std::numeric_limits<long double>::quiet_NaN(), unused));
+  EXPECT_EQ(RoundHalfEven(std::ldexp(1.0L, 62) + 1), (int64_t{1} << 62) + 1);
 }
 
 TEST(Arith, TruncAndDivGoTowardZero) {
