@@ -329,6 +329,20 @@ uint8_t TNyxFxSmoothRamp::Element(int32_t i) const noexcept {
   return FxRampValue(RoundHalfEven(x), static_cast<uint8_t>(FPercent));
 }
 
+int32_t TNyxFxSmoothRamp::LastOfValue(int32_t i, int32_t Last) const noexcept {
+  const uint8_t v = Element(i);
+  int32_t lo = i, hi = i + 1;  // Element(lo) == v; hi is past Last or of another value
+  for (int32_t span = 1; hi <= Last && Element(hi) == v; span *= 2) {
+    lo = hi;
+    hi = hi + span > Last ? Last + 1 : hi + span;
+  }
+  while (hi - lo > 1) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    (Element(mid) == v ? lo : hi) = mid;
+  }
+  return lo;
+}
+
 // ---- Derived In effects ---------------------------------------------------------------------
 
 void FxDeriveIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent, TNyxFxProfile Profile,

@@ -63,6 +63,9 @@ class TNyxFxSmoothRamp {
   TNyxFxSmoothRamp(int32_t n, uint8_t Percent) noexcept;
   uint8_t Element(int32_t i) const noexcept;
   double Step() const noexcept { return FStep; }
+  // The last element of i..Last with the value of element i. The values never grow along the
+  // ramp, so elements of one value are consecutive: found by doubling steps, then bisection.
+  int32_t LastOfValue(int32_t i, int32_t Last) const noexcept;
 
  private:
   double FStep;

@@ -172,14 +172,7 @@ class TRadiusRuns {
     const TNyxFxSmoothRamp ramp(n, p);
     for (int32_t r = 0; r <= n;) {
       const uint8_t v = ramp.Element(r);
-      int32_t a = r, b = n;  // the last radius with value v
-      while (a < b) {
-        const int32_t mid = a + (b - a + 1) / 2;
-        if (ramp.Element(mid) == v)
-          a = mid;
-        else
-          b = mid - 1;
-      }
+      const int32_t a = ramp.LastOfValue(r, n);
       FStart[FCount] = r;
       FStartSq[FCount] = int64_t{r} * r;
       FStartSqF[FCount] = static_cast<float>(FStartSq[FCount]);
@@ -551,14 +544,7 @@ void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcep
   int32_t count = 0;
   for (int32_t d = 0; d <= n;) {
     const uint8_t v = ramp.Element(d);
-    int32_t a = d, b = n;  // the last outline with value v
-    while (a < b) {
-      const int32_t mid = a + (b - a + 1) / 2;
-      if (ramp.Element(mid) == v)
-        a = mid;
-      else
-        b = mid - 1;
-    }
+    const int32_t a = ramp.LastOfValue(d, n);
     TDiamondRun& run = runs[count++];
     run.e0 = ScaledStep(d, q.ax);
     run.f0 = ScaledStep(d, q.ay);

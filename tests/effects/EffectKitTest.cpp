@@ -150,6 +150,23 @@ TEST(EffectKit, SmoothRampElements) {
   }
 }
 
+// The runs of equal values the smooth effects draw at once: each ends where a plain walk along
+// the ramp sees the value change, also when the last element asked for cuts a run short.
+TEST(EffectKit, SmoothRampRunsOfEqualValues) {
+  for (const int32_t n : {0, 1, 2, 7, 12, 99, 1000, 5455}) {
+    for (int p = 1; p <= 100; ++p) {
+      const TNyxFxSmoothRamp ramp(n, static_cast<uint8_t>(p));
+      for (int32_t i = 0; i <= n; i = ramp.LastOfValue(i, n) + 1) {
+        int32_t walked = i;
+        while (walked < n && ramp.Element(walked + 1) == ramp.Element(i)) ++walked;
+        ASSERT_EQ(ramp.LastOfValue(i, n), walked) << n << " " << p << " " << i;
+        const int32_t cut = (i + walked) / 2;
+        ASSERT_EQ(ramp.LastOfValue(i, cut), cut) << n << " " << p << " " << i;
+      }
+    }
+  }
+}
+
 // A small Out effect that reaches exactly the first p cells of row 0 with 255, and 60 elsewhere
 // when asked for the Smooth profile; enough to see each rewriting rule.
 void TestOut(uint8_t* map, int32_t w, int32_t h, uint8_t p) {
