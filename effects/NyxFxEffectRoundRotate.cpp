@@ -120,21 +120,17 @@ void RotateSmoothBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   std::vector<TGroup> groups;
   int32_t rightGroups = 0;
   if (last >= 1) {
-    uint8_t v = ramp.Element(1);
     for (int32_t i = 1; i <= last;) {
       const bool rightEdge = i < H;
       const int32_t end = rightEdge ? std::min(last, H - 1) : last;
-      // One ramp element per line: the one that ends a group is the next group's value.
-      int32_t j = i;
-      uint8_t next = 0;
-      while (j < last && (next = ramp.Element(j + 1)) == v && j < end) ++j;
+      const uint8_t v = ramp.Element(i);
+      const int32_t j = ramp.LastOfValue(i, end);
       // Up the right edge line i ends at (W - 1, H - i), along the top edge at (W + H - i, 0).
       auto lineTo = [&](int32_t k) {
         return rightEdge ? TPivotWalk(W - 1, k - 1) : TPivotWalk(int64_t{W} + H - k, H - 1);
       };
       groups.push_back({i, j, v, rightEdge, lineTo(j), lineTo(i)});
       if (rightEdge) ++rightGroups;
-      v = next;
       i = j + 1;
     }
   }
