@@ -664,22 +664,92 @@ void CrossOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   for (int32_t e = (-d) / 4; e <= d / 4; ++e) lines.Add(cx - c, cy + e, cx + c, cy + e, v);
 }
 
-// Closed outlines of a plus sign, twelve segments each.
-void SmoothCrossOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+// Closed outlines of a plus sign, twelve segments each, k = 0..n with the ramp's values.
+void SmoothCrossLines(uint8_t* map, int32_t w, int32_t h, const TNyxFxQuantities& q, int32_t n,
+                      const TNyxFxSmoothRamp& ramp) noexcept {
   TNyxFxLines lines{map, w, h};
-  const TNyxFxQuantities q = FxQuantities(w, h, p);
-  const int32_t n = MulDiv(p, RoundScaled(2.5L, q.M), 100) / 2;
-  const TNyxFxSmoothRamp ramp(n, p);
+  const int32_t cx = q.cx, cy = q.cy;
   for (int32_t k = 0; k <= n; ++k) {
     const uint8_t v = ramp.Element(k);
     const int32_t X = RoundTimes(k, q.ax), Y = RoundTimes(k, q.ay);
-    const int32_t x1 = q.cx - X / 2, x2 = q.cx + X / 2;
-    const int32_t y1 = q.cy - Y / 2, y2 = q.cy + Y / 2;
-    const int32_t pts[13][2] = {{x1, q.cy + Y}, {x1, y2},       {q.cx - X, y2}, {q.cx - X, y1},
-                                {x1, y1},       {x1, q.cy - Y}, {x2, q.cy - Y}, {x2, y1},
-                                {q.cx + X, y1}, {q.cx + X, y2}, {x2, y2},       {x2, q.cy + Y},
-                                {x1, q.cy + Y}};
+    const int32_t x1 = cx - X / 2, x2 = cx + X / 2;
+    const int32_t y1 = cy - Y / 2, y2 = cy + Y / 2;
+    const int32_t pts[13][2] = {{x1, cy + Y}, {x1, y2},     {cx - X, y2}, {cx - X, y1}, {x1, y1},
+                                {x1, cy - Y}, {x2, cy - Y}, {x2, y1},     {cx + X, y1}, {cx + X, y2},
+                                {x2, y2},     {x2, cy + Y}, {x1, cy + Y}};
     for (int s = 0; s < 12; ++s) lines.Add(pts[s][0], pts[s][1], pts[s + 1][0], pts[s + 1][1], v);
+  }
+}
+
+// The outlines filled row by row. With u = |x - cx| and t = |y - cy|, outline k holds (u, t) when
+//   (a) u = X div 2 and Y div 2 <= t <= Y   (the long sides of the upright arms),
+//   (b) u = X and t <= Y div 2              (the ends of the side arms),
+//   (c) t = Y div 2 and X div 2 <= u <= X   (the long sides of the side arms),
+//   (d) t = Y and u <= X div 2              (the ends of the upright arms),
+// alike in all four quadrants. An outline writes one value and later ones overwrite it, so a
+// cell ends with the value of the last outline holding it. When X and Y move by 0 or 1 from one
+// outline to the next, the outlines holding row t form runs of k read from the first and last k
+// of each Y, and the last of them holding u from the last k of each X:
+//   (d) the run of Y = t, its last k for u <= X div 2;
+//   (a), (c) the run of t <= Y <= 2t + 1, for u from X div 2 of its first k to X div 2 of its last
+//       (or X of its last where some Y div 2 = t), each u taking the last k with X <= 2u + 1;
+//   (b) every k with Y >= 2t, for u from its first X on, each u taking the last k with X = u;
+// together one run of u from the centre. The values never grow with k, so the value of the
+// largest of these k is the smallest of their values: the row is formed by byte minima over
+// per-column tables, then copied into rows cy - t and cy + t.
+void SmoothCrossOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
+  const TNyxFxQuantities q = FxQuantities(w, h, p);
+  const int32_t n = MulDiv(p, RoundScaled(2.5L, q.M), 100) / 2;
+  const TNyxFxSmoothRamp ramp(n, p);
+  if (!UnitStep(q.ax, n) || !UnitStep(q.ay, n)) return SmoothCrossLines(map, w, h, q, n, ramp);
+  std::vector<uint8_t> value(static_cast<size_t>(n) + 1);
+  std::vector<int32_t> xs(static_cast<size_t>(n) + 1), ys(static_cast<size_t>(n) + 1);
+  for (int32_t k = 0; k <= n; ++k) {
+    value[k] = ramp.Element(k);
+    if (k > 0 && value[k] > value[k - 1]) return SmoothCrossLines(map, w, h, q, n, ramp);
+    xs[k] = RoundTimes(k, q.ax);
+    ys[k] = RoundTimes(k, q.ay);
+  }
+  const int32_t cx = q.cx, cy = q.cy, xn = xs[n], yn = ys[n];
+  // From 0 by steps of 0 or 1 every X in 0..xn and Y in 0..yn is taken by a run of k.
+  std::vector<int32_t> lastX(static_cast<size_t>(xn) + 1), lastY(static_cast<size_t>(yn) + 1);
+  for (int32_t k = 0; k <= n; ++k) {
+    lastX[xs[k]] = k;
+    lastY[ys[k]] = k;
+  }
+  auto firstY = [&](int32_t y) { return y == 0 ? 0 : lastY[y - 1] + 1; };
+  // Per column, at u = |x - cx|: the values of the last k with X <= 2u + 1 and with X = u
+  // (past xn the last outline).
+  std::vector<uint8_t> half(static_cast<size_t>(w)), at(static_cast<size_t>(w));
+  for (int32_t x = 0; x < w; ++x) {
+    const int32_t u = x < cx ? cx - x : x - cx;
+    half[x] = value[2 * u + 1 <= xn ? lastX[2 * u + 1] : n];
+    at[x] = value[u <= xn ? lastX[u] : n];
+  }
+  // The left side reaches u = cx; on even widths the right one a column less.
+  const int32_t uRight = w - 1 - cx;
+  std::vector<uint8_t> row(static_cast<size_t>(w));
+  uint8_t* const r = row.data();
+  // Columns cx - uHi..cx - uLo and cx + uLo..cx + uHi, clipped to the grid.
+  auto sides = [&](int32_t uLo, int32_t uHi, auto&& f) {
+    for (int32_t x = cx - uHi; x <= cx - uLo; ++x) f(x);
+    for (int32_t x = cx + uLo, e = cx + std::min(uHi, uRight); x <= e; ++x) f(x);
+  };
+  const int32_t tEnd = std::min(cy, yn);
+  for (int32_t t = 0; t <= tEnd; ++t) {
+    const int32_t kEnd = lastY[t], kLo = firstY(t), kSide = lastY[std::min(2 * t + 1, yn)];
+    const bool sideArms = 2 * t <= yn;
+    const int32_t uEnd = std::min(sideArms ? xn : xs[kSide] / 2, cx);
+    const int32_t lo = cx - uEnd, hi = cx + std::min(uEnd, uRight);
+    std::memset(r + lo, 255, static_cast<size_t>(hi - lo + 1));
+    const uint8_t vEnd = value[kEnd], vSide = value[kSide];
+    sides(0, std::min(xs[kEnd] / 2, uEnd), [&](int32_t x) { r[x] = std::min(r[x], vEnd); });
+    sides(xs[kLo] / 2, std::min(sideArms ? xs[kSide] : xs[kSide] / 2, uEnd),
+          [&](int32_t x) { r[x] = std::min(r[x], std::max(half[x], vSide)); });
+    if (sideArms) sides(xs[firstY(2 * t)], uEnd, [&](int32_t x) { r[x] = std::min(r[x], at[x]); });
+    const size_t len = static_cast<size_t>(hi - lo + 1);
+    std::memcpy(map + static_cast<size_t>(cy - t) * w + lo, r + lo, len);
+    if (t > 0 && cy + t < h) std::memcpy(map + static_cast<size_t>(cy + t) * w + lo, r + lo, len);
   }
 }
 
