@@ -653,15 +653,22 @@ void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noex
 
 // ---- Cross ----------------------------------------------------------------------------------
 
+// Columns cx - c div 4..cx + c div 4 over rows cy - d..cy + d, and rows cy - d div 4..cy + d div 4
+// over columns cx - c..cx + c, all of one value: row by row the union is a single run, the wide
+// one inside the side arms (whose rows lie within the upright arm's).
 template <TNyxFxProfile P>
 void CrossOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
-  TNyxFxLines lines{map, w, h};
   const uint8_t v = FxFlatValue(P, p);
   const int32_t cx = w / 2, cy = h / 2;
   const int32_t c = MulDiv(p, 2 * w, 100);
   const int32_t d = MulDiv(p, 2 * h, 100);
-  for (int32_t e = (-c) / 4; e <= c / 4; ++e) lines.Add(cx + e, cy - d, cx + e, cy + d, v);
-  for (int32_t e = (-d) / 4; e <= d / 4; ++e) lines.Add(cx - c, cy + e, cx + c, cy + e, v);
+  for (int32_t y = std::max(0, cy - d), e = std::min(h - 1, cy + d); y <= e; ++y) {
+    const int32_t reach = y >= cy - d / 4 && y <= cy + d / 4 ? c : c / 4;
+    const int32_t lo = std::max(0, cx - reach), hi = std::min(w - 1, cx + reach);
+    if (lo <= hi)
+      std::memset(map + static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(lo), v,
+                  static_cast<size_t>(hi - lo + 1));
+  }
 }
 
 // Closed outlines of a plus sign, twelve segments each, k = 0..n with the ramp's values.

@@ -1,6 +1,7 @@
 // SmoothCrossOut filled row by row against its plus-sign outlines drawn one by one, twelve lines
 // each, as designed, on every grid up to 40 x 40 and on random larger ones, tall, wide and
-// frame-like, at every percent; SmoothCrossIn follows through its derivation.
+// frame-like, at every percent; SmoothCrossIn follows through its derivation. SlideCrossOut and
+// FadeCrossOut, filled by rows, against their upright and side arms drawn line by line.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,6 +50,17 @@ TMap CrossOutlinesByLines(int32_t w, int32_t h, uint8_t p, TMap map) {
 
 TMap CrossOutlinesByLines(int32_t w, int32_t h, uint8_t p) {
   return CrossOutlinesByLines(w, h, p, TMap(static_cast<size_t>(w) * static_cast<size_t>(h), 0));
+}
+
+// Upright lines across the upright arm, then level lines across the side arms, all of one value.
+TMap CrossArmsByLines(int32_t w, int32_t h, uint8_t p, uint8_t v, TMap map) {
+  if (p == 0) return map;
+  const int32_t cx = w / 2, cy = h / 2;
+  const int32_t c = MulDiv(p, 2 * w, 100);
+  const int32_t d = MulDiv(p, 2 * h, 100);
+  for (int32_t e = (-c) / 4; e <= c / 4; ++e) DrawMapLine(map.data(), w, h, cx + e, cy - d, cx + e, cy + d, v);
+  for (int32_t e = (-d) / 4; e <= d / 4; ++e) DrawMapLine(map.data(), w, h, cx - c, cy + e, cx + c, cy + e, v);
+  return map;
 }
 
 TMap MapOf(TNyxFxFadeProc proc, int32_t w, int32_t h, uint8_t p, TMap map) {
@@ -123,6 +135,32 @@ TEST(SpeedSmoothCross, InMirrorsTheOutlines) {
           << "SmoothCrossIn " << w << "x" << h << " at " << p;
     }
   }
+}
+
+void ExpectFlatCrossesAsArms(int32_t w, int32_t h) {
+  const TMap zero(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  TMap start(zero.size());
+  for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint8_t>(i * 5 + 1);
+  for (int p = 0; p <= 100; ++p) {
+    const auto percent = static_cast<uint8_t>(p);
+    for (const TMap& from : {zero, start}) {
+      ASSERT_EQ(MapOf(FxSlideCrossOut, w, h, percent, from),
+                CrossArmsByLines(w, h, percent, FxFlatValue(fpSlide, percent), from))
+          << "SlideCrossOut " << w << "x" << h << " at " << p;
+      ASSERT_EQ(MapOf(FxFadeCrossOut, w, h, percent, from),
+                CrossArmsByLines(w, h, percent, FxFlatValue(fpFade, percent), from))
+          << "FadeCrossOut " << w << "x" << h << " at " << p;
+    }
+  }
+}
+
+TEST(SpeedFlatCross, EverySmallGridMatchesTheArms) {
+  SweepSmallGrids(24, ExpectFlatCrossesAsArms);
+}
+
+TEST(SpeedFlatCross, RandomLargerGridsMatchTheArms) {
+  SweepRandomGrids(37, 8, {{1, 400}, {400, 1}, {2, 300}, {300, 2}, {641, 361}, {361, 641}},
+                   ExpectFlatCrossesAsArms);
 }
 
 }  // namespace
