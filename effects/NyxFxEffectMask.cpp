@@ -549,20 +549,11 @@ void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept 
       lines.Add(0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
     return;
   }
-  auto value = [&](int32_t k) { return ramp.Element(k); };
   auto at = [](int32_t k, double a) { return a == 1.0 ? k : RoundTimes(k, a); };
   TCornerFamily family{TCornerWalk::FromLeft, false, false, false, {}};
   for (int32_t k0 = 0; k0 <= n;) {
-    const uint8_t v = value(k0);
-    int32_t lo = k0, hi = k0 + 1;  // value(lo) == v; value(hi) < v or hi > n
-    for (int32_t span = 1; hi <= n && value(hi) == v; span *= 2) {
-      lo = hi;
-      hi = std::min(n + 1, hi + span);
-    }
-    while (hi - lo > 1) {
-      const int32_t mid = lo + (hi - lo) / 2;
-      (mid <= n && value(mid) == v ? lo : hi) = mid;
-    }
+    const uint8_t v = ramp.Element(k0);
+    const int32_t lo = ramp.LastOfValue(k0, n);
     family.groups.push_back({at(k0, q.ax), at(k0, q.ay), at(lo, q.ax), at(lo, q.ay), v});
     k0 = lo + 1;
   }
