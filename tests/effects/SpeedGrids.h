@@ -1,5 +1,6 @@
 // The grid sweeps of the fast-path tests: every small grid, then random larger ones and the
-// given tall, wide and frame-like extra grids, stopping at the first fatal failure.
+// given tall, wide and frame-like extra grids, stopping at the first fatal failure; and the
+// maps they compare.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +10,29 @@
 #include <initializer_list>
 #include <random>
 #include <utility>
+#include <vector>
+
+#include "engine/NyxFxEffectProc.h"
 
 namespace nyx {
 
 using TGridCheck = std::function<void(int32_t w, int32_t h)>;
+using TMap = std::vector<uint8_t>;
+
+// The map an effect draws on the given start map (all zero unless given).
+inline TMap MapOf(TNyxFxFadeProc proc, int32_t w, int32_t h, uint8_t p, TMap map) {
+  proc(map.data(), w, h, p);
+  return map;
+}
+inline TMap MapOf(TNyxFxFadeProc proc, int32_t w, int32_t h, uint8_t p) {
+  return MapOf(proc, w, h, p, TMap(static_cast<size_t>(w) * static_cast<size_t>(h), 0));
+}
+
+// Every cell c turned into 255 - c, as the derived In effects do.
+inline TMap Mirrored(TMap map) {
+  for (uint8_t& c : map) c = static_cast<uint8_t>(255 - c);
+  return map;
+}
 
 inline void SweepSmallGrids(int32_t maxSide, const TGridCheck& check) {
   for (int32_t w = 1; w <= maxSide; ++w) {

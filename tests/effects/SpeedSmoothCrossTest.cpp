@@ -16,7 +16,6 @@
 namespace nyx {
 namespace {
 
-using TMap = std::vector<uint8_t>;
 
 int32_t RoundExt(Extended x) {
   return static_cast<int32_t>(RoundHalfEven(x));
@@ -60,22 +59,6 @@ TMap CrossArmsByLines(int32_t w, int32_t h, uint8_t p, uint8_t v, TMap map) {
   const int32_t d = MulDiv(p, 2 * h, 100);
   for (int32_t e = (-c) / 4; e <= c / 4; ++e) DrawMapLine(map.data(), w, h, cx + e, cy - d, cx + e, cy + d, v);
   for (int32_t e = (-d) / 4; e <= d / 4; ++e) DrawMapLine(map.data(), w, h, cx - c, cy + e, cx + c, cy + e, v);
-  return map;
-}
-
-TMap MapOf(TNyxFxFadeProc proc, int32_t w, int32_t h, uint8_t p, TMap map) {
-  proc(map.data(), w, h, p);
-  return map;
-}
-
-TMap MapOf(TNyxFxFadeProc proc, int32_t w, int32_t h, uint8_t p) {
-  TMap map(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  proc(map.data(), w, h, p);
-  return map;
-}
-
-TMap Mirrored(TMap map) {
-  for (uint8_t& c : map) c = static_cast<uint8_t>(255 - c);
   return map;
 }
 

@@ -15,7 +15,6 @@
 namespace nyx {
 namespace {
 
-using TMap = std::vector<uint8_t>;
 
 int32_t Scaled(int32_t d, double step) {
   return static_cast<int32_t>(RoundHalfEven(static_cast<Extended>(d) * static_cast<Extended>(step)));
@@ -61,17 +60,6 @@ TMap CornerRings(int32_t w, int32_t h, uint8_t p) {
 TMap CentreRings(int32_t w, int32_t h, uint8_t p) {
   const TNyxFxQuantities q = FxQuantities(w, h, p);
   return RingsOneByOne(w, h, p, q.cx, q.cy, MulDiv(RoundExtended(0.9L * q.R), p, 100));
-}
-
-TMap MapOf(TNyxFxFadeProc proc, int32_t w, int32_t h, uint8_t p) {
-  TMap map(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  proc(map.data(), w, h, p);
-  return map;
-}
-
-TMap Mirrored(TMap map) {
-  for (uint8_t& c : map) c = static_cast<uint8_t>(255 - c);
-  return map;
 }
 
 struct TCase {
