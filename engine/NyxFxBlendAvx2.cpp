@@ -29,9 +29,10 @@ inline __m256i BlendEight(__m256i s, __m256i d, __m256i opaque) noexcept {
   return _mm256_add_epi8(d, _mm256_or_si256(evenDelta, oddDelta));
 }
 
-// How far ahead of the pixels being blended both rows are fetched: a read-modify-write of the
-// target leaves the hardware's stream detection behind by a little, and a frame is blended one
-// row after another, so looking into the next row helps too. Prefetches never fault.
+// How far ahead of the pixels being blended both rows are fetched (one cache line of each per
+// step): a read-modify-write of the target leaves the hardware's stream detection behind by a
+// little, and a frame is blended one row after another, so looking into the next row helps
+// too. Prefetches never fault.
 constexpr int32_t kPrefetchAhead = 1024;
 
 }  // namespace
@@ -40,21 +41,34 @@ void FxBlendSpanAvx2(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) no
   if (Count <= 0) return;
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   int32_t i = 0;
-  for (; i + 8 <= Count; i += 8) {
-    if ((i & 15) == 0) {  // one cache line of each row every two groups
-      _mm_prefetch(reinterpret_cast<const char*>(Src + i + kPrefetchAhead), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(Dst + i + kPrefetchAhead), _MM_HINT_T0);
-    }
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + i));
-    const __m256i alpha = _mm256_and_si256(s, alphaMask);
-    const __m256i opaque = _mm256_cmpeq_epi32(alpha, alphaMask);
-    if (_mm256_movemask_epi8(opaque) == -1) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), s);
+  // Sixteen pixels a step: two independent groups keep the multipliers busy, and one test of
+  // each kind serves both (the formula itself gives alpha 0 and 255 exactly).
+  for (; i + 16 <= Count; i += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(Src + i + kPrefetchAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(Dst + i + kPrefetchAhead), _MM_HINT_T0);
+    const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + i));
+    const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + i + 8));
+    const __m256i alpha0 = _mm256_and_si256(s0, alphaMask), alpha1 = _mm256_and_si256(s1, alphaMask);
+    const __m256i opaque0 = _mm256_cmpeq_epi32(alpha0, alphaMask);
+    const __m256i opaque1 = _mm256_cmpeq_epi32(alpha1, alphaMask);
+    if (_mm256_movemask_epi8(_mm256_and_si256(opaque0, opaque1)) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), s0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i + 8), s1);
       continue;
     }
-    if (_mm256_testz_si256(alpha, alpha)) continue;  // alpha 0 leaves Dst as it is
+    const __m256i anyAlpha = _mm256_or_si256(alpha0, alpha1);
+    if (_mm256_testz_si256(anyAlpha, anyAlpha)) continue;  // alpha 0 leaves Dst as it is
+    const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dst + i));
+    const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dst + i + 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), BlendEight(s0, d0, opaque0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i + 8), BlendEight(s1, d1, opaque1));
+  }
+  if (i + 8 <= Count) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + i));
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dst + i));
+    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), BlendEight(s, d, opaque));
+    i += 8;
   }
   FxBlendSpanSse2(Src + i, Dst + i, Count - i);
 }
