@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/NyxArith.h"
 #include "engine/NyxFxEffectProc.h"
@@ -43,6 +44,31 @@ void DrawMapLine(uint8_t* Map, int32_t W, int32_t H, int32_t X1, int32_t Y1, int
 // false when the line has no cell in that row. Extents of the line below 2^31.
 bool MapLineRowSpan(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t Y, int64_t& Lo,
                     int64_t& Hi) noexcept;
+// Writes Value into the n cells from p (nothing when n <= 0). Map runs are mostly short, so
+// they are written with word stores that may overlap inside the run but never leave it, rather
+// than through a call; long ones go to memset.
+inline void FxFillCells(uint8_t* p, int64_t n, uint8_t Value) noexcept {
+  const uint64_t word = uint64_t{Value} * 0x0101010101010101u;
+  if (n >= 16) {
+    if (n >= 128) {
+      std::memset(p, Value, static_cast<size_t>(n));
+      return;
+    }
+    for (int64_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &word, 8);
+    std::memcpy(p + n - 8, &word, 8);
+  } else if (n >= 8) {
+    std::memcpy(p, &word, 8);
+    std::memcpy(p + n - 8, &word, 8);
+  } else if (n >= 4) {
+    std::memcpy(p, &word, 4);
+    std::memcpy(p + n - 4, &word, 4);
+  } else if (n > 0) {
+    p[0] = Value;
+    p[n / 2] = Value;
+    p[n - 1] = Value;
+  }
+}
+
 // One full row: DrawMapLine(0, y, W - 1, y, v).
 void DrawMapRow(uint8_t* Map, int32_t W, int32_t H, int32_t y, uint8_t Value) noexcept;
 

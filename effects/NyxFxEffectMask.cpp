@@ -376,32 +376,6 @@ struct TCornerFamily {
   }
 };
 
-// Fills the n >= 1 cells from p. The runs of a row are short, mostly under 32 cells, so they are
-// written with stores that may overlap inside the run rather than through a call.
-inline void FillRun(uint8_t* p, int64_t n, uint8_t v) noexcept {
-  const uint64_t v8 = uint64_t{v} * 0x0101010101010101u;
-  if (n >= 16) {
-    if (n > 256) {
-      std::memset(p, v, static_cast<size_t>(n));
-      return;
-    }
-    const uint64_t v16[2] = {v8, v8};
-    for (int64_t k = 0; k < n - 16; k += 16) std::memcpy(p + k, v16, 16);
-    std::memcpy(p + n - 16, v16, 16);
-  } else if (n >= 8) {
-    std::memcpy(p, &v8, 8);
-    std::memcpy(p + n - 8, &v8, 8);
-  } else if (n >= 4) {
-    const auto v4 = static_cast<uint32_t>(v8);
-    std::memcpy(p, &v4, 4);
-    std::memcpy(p + n - 4, &v4, 4);
-  } else {
-    p[0] = v;
-    p[n - 1] = v;
-    p[n / 2] = v;
-  }
-}
-
 // Writes v into the cells a..b of the frame row, or, where the other family of the element
 // covers them (under), the smaller of v and theirs: of two writes the later element's wins, and
 // its value is never larger.
@@ -418,11 +392,11 @@ inline void PutFrameRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* 
   if (under != nullptr && under->lo <= b && under->hi >= a) {
     const int64_t lo = std::max<int64_t>(a, under->lo), hi = std::min<int64_t>(b, under->hi);
     for (int64_t x = lo; x <= hi; ++x) row[x] = std::min(row[x], v);
-    if (a < lo) FillRun(row + a, lo - a, v);
-    if (hi < b) FillRun(row + hi + 1, b - hi, v);
+    if (a < lo) FxFillCells(row + a, lo - a, v);
+    if (hi < b) FxFillCells(row + hi + 1, b - hi, v);
     return;
   }
-  FillRun(row + a, b - a + 1, v);
+  FxFillCells(row + a, b - a + 1, v);
 }
 
 // The runs of one row, group by group from gc on, left to right in the corner frame, up to the

@@ -115,37 +115,13 @@ inline int64_t ExactFloorRoot(int64_t x) noexcept {
 #endif
 }
 
-// Exactly len cells from p, through overlapping word stores: the runs of a row are mostly a few
-// dozen cells, where a library call costs more than the writes.
-inline void FillCells(uint8_t* p, int64_t len, uint8_t v) noexcept {
-  const uint64_t word = uint64_t{v} * 0x0101010101010101u;
-  if (len >= 16) {
-    if (len >= 128) {
-      std::memset(p, v, static_cast<size_t>(len));
-      return;
-    }
-    for (int64_t i = 0; i + 8 < len; i += 8) std::memcpy(p + i, &word, 8);
-    std::memcpy(p + len - 8, &word, 8);
-  } else if (len >= 8) {
-    std::memcpy(p, &word, 8);
-    std::memcpy(p + len - 8, &word, 8);
-  } else if (len >= 4) {
-    std::memcpy(p, &word, 4);
-    std::memcpy(p + len - 4, &word, 4);
-  } else if (len > 0) {
-    p[0] = v;
-    p[len / 2] = v;
-    p[len - 1] = v;
-  }
-}
-
 // Writes value into cells u = from..to-1 of both halves of a row (x = CX + u and x = CX - u).
 inline void FillRowRun(uint8_t* row, int32_t W, int64_t CX, int64_t from, int64_t to,
                        uint8_t value) noexcept {
   const int64_t rightFrom = CX + from, rightTo = std::min<int64_t>(CX + to, W);
-  if (rightFrom < rightTo) FillCells(row + rightFrom, rightTo - rightFrom, value);
+  if (rightFrom < rightTo) FxFillCells(row + rightFrom, rightTo - rightFrom, value);
   const int64_t leftFrom = std::max<int64_t>(CX - to + 1, 0), leftTo = CX - from + 1;
-  if (leftFrom < leftTo) FillCells(row + leftFrom, leftTo - leftFrom, value);
+  if (leftFrom < leftTo) FxFillCells(row + leftFrom, leftTo - leftFrom, value);
 }
 
 // dst[i] = srcLast[-i] for i = 0..len-1; the ranges do not overlap.
@@ -571,7 +547,7 @@ void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcep
           last ? leftEnd - 1 : UpperLeftInner(runs[g + 1].e0, runs[g + 1].f0, t, runs[g + 1].byF0);
       if (!last && next >= 0) centre = g + 1;
       const int64_t a = std::max(next + 1, leftmost), b = std::min<int64_t>(inner, -1);
-      if (a <= b) FillCells(upper + a, b - a + 1, runs[g].value);
+      if (a <= b) FxFillCells(upper + a, b - a + 1, runs[g].value);
       if (last || next < leftmost) break;
       inner = next;
     }
@@ -591,7 +567,7 @@ void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcep
       if (!last && next <= 0) centre = std::max(centre, g + 1);
       const int64_t a = std::max<int64_t>(inner, 1), b = std::min(next - 1, rightmost);
       if (a <= b) {
-        FillCells(upper + a, std::min(b, lastInRow) - a + 1, runs[g].value);
+        FxFillCells(upper + a, std::min(b, lastInRow) - a + 1, runs[g].value);
         if (b > lastInRow) beyond = runs[g].value;
       }
       if (last || next > rightmost) break;
