@@ -50,7 +50,8 @@ TEST(SpeedRotateSmooth, EverySmallGridMatchesTheLines) {
 }
 
 TEST(SpeedRotateSmooth, RandomLargerGridsMatchTheLines) {
-  SweepRandomGrids(7, 40, {{1, 400}, {400, 1}, {641, 361}, {2, 300}, {300, 2}, {361, 641}}, ExpectSameAsLines);
+  SweepRandomGrids(7, 40, {{1, 400}, {400, 1}, {641, 361}, {2, 300}, {300, 2}, {361, 641}},
+                   ExpectSameAsLines);
 }
 
 TEST(SpeedRotateSmooth, BenchmarkGridMatchesTheLines) {

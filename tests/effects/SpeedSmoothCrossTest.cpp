@@ -16,7 +16,6 @@
 namespace nyx {
 namespace {
 
-
 int32_t RoundExt(Extended x) {
   return static_cast<int32_t>(RoundHalfEven(x));
 }
@@ -57,8 +56,10 @@ TMap CrossArmsByLines(int32_t w, int32_t h, uint8_t p, uint8_t v, TMap map) {
   const int32_t cx = w / 2, cy = h / 2;
   const int32_t c = MulDiv(p, 2 * w, 100);
   const int32_t d = MulDiv(p, 2 * h, 100);
-  for (int32_t e = (-c) / 4; e <= c / 4; ++e) DrawMapLine(map.data(), w, h, cx + e, cy - d, cx + e, cy + d, v);
-  for (int32_t e = (-d) / 4; e <= d / 4; ++e) DrawMapLine(map.data(), w, h, cx - c, cy + e, cx + c, cy + e, v);
+  for (int32_t e = (-c) / 4; e <= c / 4; ++e)
+    DrawMapLine(map.data(), w, h, cx + e, cy - d, cx + e, cy + d, v);
+  for (int32_t e = (-d) / 4; e <= d / 4; ++e)
+    DrawMapLine(map.data(), w, h, cx - c, cy + e, cx + c, cy + e, v);
   return map;
 }
 

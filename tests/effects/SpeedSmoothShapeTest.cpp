@@ -15,7 +15,6 @@
 namespace nyx {
 namespace {
 
-
 int32_t Scaled(int32_t d, double step) {
   return static_cast<int32_t>(RoundHalfEven(static_cast<Extended>(d) * static_cast<Extended>(step)));
 }
