@@ -4,12 +4,14 @@
 #include <emmintrin.h>
 
 #include "engine/NyxFxBitmapBlend.h"
+#include "engine/NyxFxBlendSplit.h"
 
 namespace nyx {
 
 namespace {
 
-// Blends the pixels of one 128-bit group by their own alphas, without the 0/255 special cases.
+// Blends the pixels of one 128-bit group by their own alphas, without the 0/255 special cases:
+// the pixel entry's formula, where alpha 255 does not give Top.
 inline __m128i BlendLanes(__m128i s, __m128i d) noexcept {
   const __m128i zero = _mm_setzero_si128();
   const __m128i sLo = _mm_unpacklo_epi8(s, zero);
@@ -50,10 +52,8 @@ void FxBlendSpanSse2(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) no
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dst + i));
-    // Alpha 0 already gives Dst exactly (Dst * 256 >> 8); alpha 255 must give Src exactly.
-    const __m128i blended = BlendLanes(s, d);
-    const __m128i r = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, blended));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), r);
+    // Alpha 0 gives Dst exactly (Dst * 256 >> 8), alpha 255 Src (weight 256).
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), FxBlendSplitSse2(s, d));
   }
   FxBlendSpanLanes(Src + i, Dst + i, Count - i);
 }

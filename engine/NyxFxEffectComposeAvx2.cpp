@@ -10,7 +10,7 @@ namespace nyx {
 
 namespace {
 
-// See BlendSplit of the SSE2 file: even and odd bytes as 16-bit lanes, weight 256 for alpha 255.
+// See FxBlendSplitSse2 (NyxFxBlendSplit.h): even and odd bytes as 16-bit lanes, weight 256 for alpha 255.
 __attribute__((target("avx2"))) inline __m256i BlendSplit8(__m256i t, __m256i b) noexcept {
   const __m256i low = _mm256_set1_epi16(0x00FF), high = _mm256_set1_epi16(static_cast<short>(0xFF00));
   const __m256i alphaHigh = _mm256_srli_epi32(t, 24);

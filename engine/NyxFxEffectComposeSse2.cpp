@@ -7,40 +7,13 @@
 #include <algorithm>
 
 #include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxBitmapBlend.h"
+#include "engine/NyxFxBlendSplit.h"
 #include "engine/NyxFxEffectCompose.h"
 
 namespace nyx {
 
 namespace {
-
-// The lane formula of one pixel (all four channels weighted by alpha and 256 - alpha).
-inline TNyxFxColor LanesPixel(TNyxFxColor Top, TNyxFxColor Bottom) noexcept {
-  const uint32_t a = Top >> 24;
-  TNyxFxColor r = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const uint32_t t = (Top >> shift) & 0xFF, b = (Bottom >> shift) & 0xFF;
-    r |= ((b * (256 - a) + t * a) >> 8) << shift;
-  }
-  return r;
-}
-
-// Top laid over Bottom by Top's alpha, four pixels, with the lane formula of every channel:
-// (b * 256 + (t - b) * w) >> 8 in wrapping 16-bit lanes. The channels are split into the even
-// bytes (blue, red) and the odd bytes (green, alpha) of each pixel, so the alpha reaches both of
-// a pixel's lanes by shifts alone, without shuffles. The weight w is the alpha, except 256 for
-// alpha 255: that gives Top exactly (t * 256 >> 8), as the span's opaque case does, without a
-// select; alpha 0 gives Bottom exactly.
-inline __m128i BlendSplit(__m128i t, __m128i b) noexcept {
-  const __m128i low = _mm_set1_epi16(0x00FF), high = _mm_set1_epi16(static_cast<short>(0xFF00));
-  const __m128i alphaHigh = _mm_srli_epi32(t, 24);                     // alpha in the low lane of each pixel
-  __m128i w = _mm_or_si128(alphaHigh, _mm_slli_epi32(alphaHigh, 16));  // ... and in its high lane
-  w = _mm_sub_epi16(w, _mm_cmpeq_epi16(w, low));                       // 255 -> 256
-  const __m128i tEven = _mm_and_si128(t, low), bEven = _mm_and_si128(b, low);
-  const __m128i tOdd = _mm_srli_epi16(t, 8), bOdd = _mm_srli_epi16(b, 8);
-  const __m128i even = _mm_add_epi16(_mm_slli_epi16(b, 8), _mm_mullo_epi16(_mm_sub_epi16(tEven, bEven), w));
-  const __m128i odd = _mm_add_epi16(_mm_and_si128(b, high), _mm_mullo_epi16(_mm_sub_epi16(tOdd, bOdd), w));
-  return _mm_or_si128(_mm_srli_epi16(even, 8), _mm_and_si128(odd, high));
-}
 
 template <bool WithMap, bool WithTarget>
 void MapPixels(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
@@ -50,7 +23,7 @@ void MapPixels(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, 
     const TNyxFxColor a = c == kFxKeyColor ? 0u : WithMap ? TNyxFxColor{Alpha[i]} : Dest[i] >> 24;
     const TNyxFxColor top = c | (a << 24);
     Dest[i] = top;
-    const TNyxFxColor r = a == 255 ? top : a == 0 ? Old[i] : LanesPixel(top, Old[i]);
+    const TNyxFxColor r = a == 255 ? top : a == 0 ? Old[i] : FxBlendPixelLanes(top, Old[i]);
     Work[i] = r;
     if constexpr (WithTarget) Target[i] = r;
   }
@@ -67,7 +40,7 @@ inline void MapFour(const TNyxFxColor* Old, TNyxFxColor* Dest, __m128i a, TNyxFx
   const __m128i c = _mm_and_si128(d, colour);
   const __m128i top = _mm_or_si128(c, _mm_andnot_si128(_mm_cmpeq_epi32(c, key), a));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), top);
-  const __m128i r = BlendSplit(top, o);
+  const __m128i r = FxBlendSplitSse2(top, o);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(Work), r);
   if constexpr (WithTarget) _mm_storeu_si128(reinterpret_cast<__m128i*>(Target), r);
 }
