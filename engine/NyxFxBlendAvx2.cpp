@@ -3,31 +3,11 @@
 #include <immintrin.h>
 
 #include "engine/NyxFxBitmapBlend.h"
+#include "engine/NyxFxBlendKernels.h"
 
 namespace nyx {
 
 namespace {
-
-// Each channel is Bottom + floor((Top - Bottom) * a / 256), which lies in 0..255, so adding the
-// low byte of the floor to Bottom byte by byte gives it exactly, carries dropped. That byte is
-// the high byte of the 16-bit product (Top - Bottom) * a, taken modulo 2^16 (the floor of a
-// two's-complement value keeps its high byte). The channels are split into even bytes (blue,
-// red) and odd bytes (green, alpha) of 16-bit lanes, so one alpha vector serves both halves.
-// Opaque pixels multiply by 256 instead of 255, which makes the sum Top exactly: no select.
-inline __m256i BlendEight(__m256i s, __m256i d, __m256i opaque) noexcept {
-  const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
-  // Each pixel's alpha byte (3, 7, 11, 15 of each 128-bit half) into both of its 16-bit lanes.
-  const __m256i spreadAlpha =
-      _mm256_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128, 3, -128, 3,
-                       -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128);
-  // opaque lanes are -1: alpha 255 becomes 256.
-  const __m256i a = _mm256_sub_epi16(_mm256_shuffle_epi8(s, spreadAlpha), opaque);
-  const __m256i even = _mm256_sub_epi16(_mm256_and_si256(s, lowBytes), _mm256_and_si256(d, lowBytes));
-  const __m256i odd = _mm256_sub_epi16(_mm256_srli_epi16(s, 8), _mm256_srli_epi16(d, 8));
-  const __m256i evenDelta = _mm256_srli_epi16(_mm256_mullo_epi16(even, a), 8);
-  const __m256i oddDelta = _mm256_andnot_si256(lowBytes, _mm256_mullo_epi16(odd, a));
-  return _mm256_add_epi8(d, _mm256_or_si256(evenDelta, oddDelta));
-}
 
 // How far ahead of the pixels being blended both rows are fetched (one cache line of each per
 // step): a read-modify-write of the target leaves the hardware's stream detection behind by a
@@ -60,14 +40,14 @@ void FxBlendSpanAvx2(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) no
     if (_mm256_testz_si256(anyAlpha, anyAlpha)) continue;  // alpha 0 leaves Dst as it is
     const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dst + i));
     const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dst + i + 8));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), BlendEight(s0, d0, opaque0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i + 8), BlendEight(s1, d1, opaque1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), FxBlendEightAvx2(s0, d0, opaque0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i + 8), FxBlendEightAvx2(s1, d1, opaque1));
   }
   if (i + 8 <= Count) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + i));
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dst + i));
     const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), BlendEight(s, d, opaque));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), FxBlendEightAvx2(s, d, opaque));
     i += 8;
   }
   FxBlendSpanSse2(Src + i, Dst + i, Count - i);

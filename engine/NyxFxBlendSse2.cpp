@@ -4,7 +4,7 @@
 #include <emmintrin.h>
 
 #include "engine/NyxFxBitmapBlend.h"
-#include "engine/NyxFxBlendSplit.h"
+#include "engine/NyxFxBlendKernels.h"
 
 namespace nyx {
 

@@ -4,26 +4,12 @@
 #include <immintrin.h>
 
 #include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxBlendKernels.h"
 #include "engine/NyxFxEffectCompose.h"
 
 namespace nyx {
 
 namespace {
-
-// See FxBlendSplitSse2 (NyxFxBlendSplit.h): even and odd bytes as 16-bit lanes, weight 256 for alpha 255.
-__attribute__((target("avx2"))) inline __m256i BlendSplit8(__m256i t, __m256i b) noexcept {
-  const __m256i low = _mm256_set1_epi16(0x00FF), high = _mm256_set1_epi16(static_cast<short>(0xFF00));
-  const __m256i alphaHigh = _mm256_srli_epi32(t, 24);
-  __m256i w = _mm256_or_si256(alphaHigh, _mm256_slli_epi32(alphaHigh, 16));
-  w = _mm256_sub_epi16(w, _mm256_cmpeq_epi16(w, low));
-  const __m256i tEven = _mm256_and_si256(t, low), bEven = _mm256_and_si256(b, low);
-  const __m256i tOdd = _mm256_srli_epi16(t, 8), bOdd = _mm256_srli_epi16(b, 8);
-  const __m256i even =
-      _mm256_add_epi16(_mm256_slli_epi16(b, 8), _mm256_mullo_epi16(_mm256_sub_epi16(tEven, bEven), w));
-  const __m256i odd =
-      _mm256_add_epi16(_mm256_and_si256(b, high), _mm256_mullo_epi16(_mm256_sub_epi16(tOdd, bOdd), w));
-  return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_and_si256(odd, high));
-}
 
 template <bool WithMap, bool WithTarget>
 __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxColor* Dest,
@@ -46,7 +32,8 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
     const __m256i c = _mm256_and_si256(d, colour);
     const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(_mm256_cmpeq_epi32(c, key), a));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest + i), top);
-    const __m256i r = BlendSplit8(top, o);
+    const __m256i r =
+        FxBlendEightAvx2(top, o, _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work + i), r);
     if constexpr (WithTarget) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target + i), r);
   }

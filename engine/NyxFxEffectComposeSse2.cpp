@@ -8,7 +8,7 @@
 
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBitmapBlend.h"
-#include "engine/NyxFxBlendSplit.h"
+#include "engine/NyxFxBlendKernels.h"
 #include "engine/NyxFxEffectCompose.h"
 
 namespace nyx {
