@@ -14,10 +14,6 @@
 namespace nyx {
 namespace {
 
-int32_t Scaled(int32_t d, double step) {
-  return static_cast<int32_t>(RoundHalfEven(static_cast<Extended>(d) * static_cast<Extended>(step)));
-}
-
 // Outlines d = 0..MulDiv(p, M, 100), each four lines through the points left, top, right and
 // bottom of the centre at (Round(d*ax), Round(d*ay)).
 std::vector<uint8_t> DiamondsByLines(int32_t w, int32_t h, uint8_t p, uint8_t v) {

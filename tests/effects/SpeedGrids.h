@@ -12,12 +12,22 @@
 #include <utility>
 #include <vector>
 
+#include "base/NyxArith.h"
 #include "engine/NyxFxEffectProc.h"
 
 namespace nyx {
 
 using TGridCheck = std::function<void(int32_t w, int32_t h)>;
 using TMap = std::vector<uint8_t>;
+
+// The references' readings of Round(x) with x formed in extended, and of Round(k * step) with
+// the step reloaded from its double.
+inline int32_t RoundExt(Extended x) {
+  return static_cast<int32_t>(RoundHalfEven(x));
+}
+inline int32_t Scaled(int32_t k, double step) {
+  return RoundExt(static_cast<Extended>(k) * static_cast<Extended>(step));
+}
 
 // The map an effect draws on the given start map (all zero unless given).
 inline TMap MapOf(TNyxFxFadeProc proc, int32_t w, int32_t h, uint8_t p, TMap map) {

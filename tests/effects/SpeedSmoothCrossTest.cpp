@@ -16,14 +16,6 @@
 namespace nyx {
 namespace {
 
-int32_t RoundExt(Extended x) {
-  return static_cast<int32_t>(RoundHalfEven(x));
-}
-
-int32_t Scaled(int32_t k, double step) {
-  return RoundExt(static_cast<Extended>(k) * static_cast<Extended>(step));
-}
-
 // Outlines k = 0..n with ramp element k, each the closed plus sign of arms X div 2 and Y div 2
 // wide reaching X and Y from the centre.
 TMap CrossOutlinesByLines(int32_t w, int32_t h, uint8_t p, TMap map) {

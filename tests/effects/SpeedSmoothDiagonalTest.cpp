@@ -19,10 +19,6 @@ namespace {
 
 using Map = std::vector<uint8_t>;
 
-int32_t RoundExt(Extended x) {
-  return static_cast<int32_t>(RoundHalfEven(x));
-}
-
 Map SmoothDiagonalByLines(int32_t w, int32_t h, uint8_t p) {
   Map map(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
   if (p == 0) return map;

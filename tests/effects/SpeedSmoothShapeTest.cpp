@@ -15,21 +15,13 @@
 namespace nyx {
 namespace {
 
-int32_t Scaled(int32_t d, double step) {
-  return static_cast<int32_t>(RoundHalfEven(static_cast<Extended>(d) * static_cast<Extended>(step)));
-}
-
-int32_t RoundExtended(Extended x) {
-  return static_cast<int32_t>(RoundHalfEven(x));
-}
-
 // Outlines d = 0..n with ramp element d, each four lines through the points below, left of,
 // above and right of the centre at (Round(d*ax), Round(d*ay)).
 TMap DiamondsByLines(int32_t w, int32_t h, uint8_t p) {
   TMap map(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
   if (p == 0) return map;
   const TNyxFxQuantities q = FxQuantities(w, h, p);
-  const int32_t n = MulDiv(p, RoundExtended(2.5L * q.M), 100) / 2;
+  const int32_t n = MulDiv(p, RoundExt(2.5L * q.M), 100) / 2;
   const TNyxFxSmoothRamp ramp(n, p);
   for (int32_t d = 0; d <= n; ++d) {
     const int32_t e = Scaled(d, q.ax), f = Scaled(d, q.ay);
@@ -53,12 +45,12 @@ TMap RingsOneByOne(int32_t w, int32_t h, uint8_t p, int32_t cx, int32_t cy, int3
 
 TMap CornerRings(int32_t w, int32_t h, uint8_t p) {
   const TNyxFxQuantities q = FxQuantities(w, h, p);
-  return RingsOneByOne(w, h, p, 0, h - 1, MulDiv(RoundExtended(1.5L * q.R), p, 100));
+  return RingsOneByOne(w, h, p, 0, h - 1, MulDiv(RoundExt(1.5L * q.R), p, 100));
 }
 
 TMap CentreRings(int32_t w, int32_t h, uint8_t p) {
   const TNyxFxQuantities q = FxQuantities(w, h, p);
-  return RingsOneByOne(w, h, p, q.cx, q.cy, MulDiv(RoundExtended(0.9L * q.R), p, 100));
+  return RingsOneByOne(w, h, p, q.cx, q.cy, MulDiv(RoundExt(0.9L * q.R), p, 100));
 }
 
 struct TCase {
