@@ -23,6 +23,12 @@ struct TNyxFxQuantities {
 };
 TNyxFxQuantities FxQuantities(int32_t W, int32_t H, uint8_t Percent) noexcept;
 
+// Round(k * step) with the step reloaded from its double and the product formed in extended:
+// the aspect-scaled extents of the shapes.
+inline int32_t FxRoundTimes(int32_t k, double step) noexcept {
+  return static_cast<int32_t>(RoundHalfEven(static_cast<Extended>(k) * static_cast<Extended>(step)));
+}
+
 // ---- The pseudo-random generator -------------------------------------------------------------
 // One 32-bit linear congruential state for the whole process (multiplier 134775813, increment
 // 1). The effects that draw random cells reseed it from the grid on every call; the engine's

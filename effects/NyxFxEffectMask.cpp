@@ -16,11 +16,6 @@ namespace {
 
 using Ext = Extended;
 
-// Round(k * step) with the step reloaded from its double and the product formed in extended.
-inline int32_t RoundTimes(int32_t k, double step) noexcept {
-  return static_cast<int32_t>(RoundHalfEven(static_cast<Ext>(k) * static_cast<Ext>(step)));
-}
-
 // Round(c * v) for a constant c given as its nearest extended value.
 inline int32_t RoundScaled(Ext c, Ext v) noexcept {
   return static_cast<int32_t>(RoundHalfEven(c * v));
@@ -520,10 +515,10 @@ void SmoothDiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept 
   if (!UnitStep(q.ax, n) || !UnitStep(q.ay, n)) {
     TNyxFxLines lines{map, w, h};
     for (int32_t k = 0; k <= n; ++k)
-      lines.Add(0, RoundTimes(k, q.ay), RoundTimes(k, q.ax), 0, ramp.Element(k));
+      lines.Add(0, FxRoundTimes(k, q.ay), FxRoundTimes(k, q.ax), 0, ramp.Element(k));
     return;
   }
-  auto at = [](int32_t k, double a) { return a == 1.0 ? k : RoundTimes(k, a); };
+  auto at = [](int32_t k, double a) { return a == 1.0 ? k : FxRoundTimes(k, a); };
   TCornerFamily family{TCornerWalk::FromLeft, false, false, false, {}};
   for (int32_t k0 = 0; k0 <= n;) {
     const uint8_t v = ramp.Element(k0);
@@ -643,7 +638,7 @@ void SmoothCrossLines(uint8_t* map, int32_t w, int32_t h, const TNyxFxQuantities
   const int32_t cx = q.cx, cy = q.cy;
   for (int32_t k = 0; k <= n; ++k) {
     const uint8_t v = ramp.Element(k);
-    const int32_t X = RoundTimes(k, q.ax), Y = RoundTimes(k, q.ay);
+    const int32_t X = FxRoundTimes(k, q.ax), Y = FxRoundTimes(k, q.ay);
     const int32_t x1 = cx - X / 2, x2 = cx + X / 2;
     const int32_t y1 = cy - Y / 2, y2 = cy + Y / 2;
     const int32_t pts[13][2] = {{x1, cy + Y}, {x1, y2},     {cx - X, y2}, {cx - X, y1}, {x1, y1},
@@ -679,8 +674,8 @@ void SmoothCrossOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept 
   for (int32_t k = 0; k <= n; ++k) {
     value[k] = ramp.Element(k);
     if (k > 0 && value[k] > value[k - 1]) return SmoothCrossLines(map, w, h, q, n, ramp);
-    xs[k] = RoundTimes(k, q.ax);
-    ys[k] = RoundTimes(k, q.ay);
+    xs[k] = FxRoundTimes(k, q.ax);
+    ys[k] = FxRoundTimes(k, q.ay);
   }
   const int32_t cx = q.cx, cy = q.cy, xn = xs[n], yn = ys[n];
   // From 0 by steps of 0 or 1 every X in 0..xn and Y in 0..yn is taken by a run of k.
@@ -728,7 +723,7 @@ void SmoothCrossOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept 
 // ---- Rectangles -----------------------------------------------------------------------------
 
 void RectOutline(const TNyxFxLines& lines, const TNyxFxQuantities& q, int32_t f, uint8_t v) noexcept {
-  const int32_t a = RoundTimes(f, q.ax), b = RoundTimes(f, q.ay);
+  const int32_t a = FxRoundTimes(f, q.ax), b = FxRoundTimes(f, q.ay);
   lines.Add(q.cx - a, q.cy + b, q.cx - a, q.cy - b, v);
   lines.Add(q.cx - a, q.cy - b, q.cx + a, q.cy - b, v);
   lines.Add(q.cx + a, q.cy - b, q.cx + a, q.cy + b, v);

@@ -351,11 +351,6 @@ int32_t RoundExt(Extended x) noexcept {
   return static_cast<int32_t>(RoundHalfEven(x));
 }
 
-// Aspect-scaled extents: the step is a stored double, the product is formed in extended.
-int32_t ScaledStep(int32_t d, double step) noexcept {
-  return RoundExt(static_cast<Extended>(d) * static_cast<Extended>(step));
-}
-
 // ---- Circles --------------------------------------------------------------------------------
 
 // The centred Slide and Fade circles stop at radius D div 2, which on tall narrow grids falls
@@ -419,7 +414,7 @@ void DiamondOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(W, H, p);
   const int32_t n = MulDiv(p, q.M, 100);
   const uint8_t v = FxFlatValue(Profile, p);
-  const int32_t e = ScaledStep(n, q.ax), f = ScaledStep(n, q.ay);
+  const int32_t e = FxRoundTimes(n, q.ax), f = FxRoundTimes(n, q.ay);
   const int32_t sides[4][4] = {{q.cx, q.cy + f, q.cx - e, q.cy},
                                {q.cx - e, q.cy, q.cx, q.cy - f},
                                {q.cx, q.cy - f, q.cx + e, q.cy},
@@ -522,15 +517,15 @@ void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcep
     const uint8_t v = ramp.Element(d);
     const int32_t a = ramp.LastOfValue(d, n);
     TDiamondRun& run = runs[count++];
-    run.e0 = ScaledStep(d, q.ax);
-    run.f0 = ScaledStep(d, q.ay);
+    run.e0 = FxRoundTimes(d, q.ax);
+    run.f0 = FxRoundTimes(d, q.ay);
     run.byF0 = TFloorDivisor(run.f0);
-    run.f1 = ScaledStep(a, q.ay);
+    run.f1 = FxRoundTimes(a, q.ay);
     run.value = v;
     d = a + 1;
   }
   const int64_t cx = q.cx, cy = q.cy;
-  const int64_t en = ScaledStep(n, q.ax), fn = ScaledStep(n, q.ay);
+  const int64_t en = FxRoundTimes(n, q.ax), fn = FxRoundTimes(n, q.ay);
   // Offsets the rows are worked out over: column 0 of a row above the centre on the left; on the
   // right column W - 1, or column W, which the mirrored row below reads for its column 0.
   const int64_t leftmost = -cx, rightmost = std::max<int64_t>(W - 1, 2 * cx) - cx, lastInRow = W - 1 - cx;
