@@ -13,8 +13,8 @@
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffectCompose.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/formfile/FormFile.h"
 #include "platform/wnd/Wnd.h"
 
 // The counting allocator of this test program (NyxFxAllocCounter.cpp).
