@@ -464,10 +464,12 @@ void TNyxFxMultiObject::DoMultiTimer(TObject* /*Sender*/) {
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
                     TNyxFxAnimationRec* Animation) {
   const int32_t n = StartSlot(Canvas, X, Y, Source, Dest, Animation);
+  // The wait is for this transition, not for whatever takes the slot after it.
+  const uint32_t generation = SlotGeneration(n);
   bool quit = false;
   int32_t quitCode = 0;
   try {
-    while (SlotBusy(n)) {
+    while (SlotBusy(n, generation)) {
       if (!gEngineTimer.Running) {
         // No window system to deliver ticks: play the ticks here so the caller still returns.
         if (gMultiObject != nullptr) {
@@ -479,7 +481,7 @@ void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source,
       }
       MSG msg;
       bool dispatched = false;
-      while (SlotBusy(n) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      while (SlotBusy(n, generation) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         dispatched = true;
         if (msg.message == WM_QUIT) {
           // Kept for the outer loop: this wait ends with its slot, not with the program.
@@ -490,12 +492,12 @@ void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source,
         TranslateMessage(&msg);
         DispatchMessage(&msg);
       }
-      if (SlotBusy(n) && !dispatched) WaitMessage(-1);
+      if (SlotBusy(n, generation) && !dispatched) WaitMessage(-1);
     }
   } catch (...) {
     // Whatever raised (another slot's frame, a handler run by the wait), the caller's images
     // go with the stack: this transition must not be stepped again.
-    if (SlotBusy(n)) StopSlot(n);
+    if (SlotBusy(n, generation)) StopSlot(n);
     if (quit) PostQuitMessage(quitCode);
     throw;
   }

@@ -921,6 +921,49 @@ TEST_F(PlayTest, AFailureUnwindingANestedWaitEndsTheNestedTransitionToo) {
   sInner = nullptr;
 }
 
+// A transition that ends while a later frame of the same tick starts another one in its slot.
+struct Retake {
+  TNyxFxBitmap* Source;
+  TNyxFxBitmap* Dest;
+  TNyxFxAnimationRec* Helper;
+  TNyxFxAnimationRec* Later;
+  int32_t HelperSlot = -1;
+  int32_t LaterSlot = -1;
+};
+
+TEST_F(PlayTest, PlayTransitionWaitsForItsOwnTransitionNotForItsSlot) {
+  TNyxFxBitmap source, dest;
+  Make(source, 4, 4, 0xFF000000u);
+  Make(dest, 4, 4, 0xFFFFFFFFu);
+  TNyxFxAnimationRec rec(nullptr), helper(nullptr), later(nullptr);
+  rec.SetEffect("[ FADE ] - Recording");
+  rec.SetTime(100);
+  helper.SetEffect("[ FADE ] - Fade");
+  helper.SetTime(4000);
+  later.SetEffect("[ FADE ] - Fade");
+  later.SetTime(4000);
+  Retake retake{&source, &dest, &helper, &later};
+  FxSetFrameHook(
+      [](int32_t slot, uint8_t, void* data) {
+        auto& r = *static_cast<Retake*>(data);
+        if (slot == 0 && r.HelperSlot < 0) {
+          r.HelperSlot = StartSlot(nullptr, 0, 0, r.Source, r.Dest, r.Helper);  // slot 1
+        } else if (slot == r.HelperSlot && !SlotBusy(0) && r.LaterSlot < 0) {
+          r.LaterSlot = StartSlot(nullptr, 0, 0, r.Source, r.Dest, r.Later);  // slot 0 again
+        }
+      },
+      &retake);
+  PlayTransition(nullptr, 0, 0, &source, &dest, &rec);
+  FxSetFrameHook(nullptr, nullptr);
+  EXPECT_EQ(gCalls.size(), 5u);
+  EXPECT_EQ(retake.HelperSlot, 1);
+  EXPECT_EQ(retake.LaterSlot, 0);
+  // The later transition still plays: the wait ended with the first one's last frame.
+  EXPECT_TRUE(SlotBusy(0));
+  RunToEnd(0);
+  RunToEnd(1);
+}
+
 TEST_F(PlayTest, AQuitRequestDuringATransitionIsKeptForTheOuterLoop) {
   TNyxFxBitmap source, dest;
   Make(source, 4, 4, 0xFF000000u);
