@@ -206,14 +206,14 @@ namespace {
 // application's sake, what the system itself offers is remembered so it can come back.
 bool gThemesSwitchedOff = false;
 bool gSystemThemes = false;
-bool gSystemThemeActive = false;
+bool gSystemThemesInUse = false;
 
 bool ThemesAvailable() {
   return gThemesSwitchedOff ? gSystemThemes : ThemeServicesAvailable();
 }
-// The service answers "not active" while it is off; the user's choice is what it was.
-bool ThemeActive() {
-  return gThemesSwitchedOff ? gSystemThemeActive : IsThemeActive();
+// The service answers "not in use" while it is off; the system's answer is what it was.
+bool SystemThemesInUse() {
+  return gThemesSwitchedOff ? gSystemThemesInUse : NyxThemesInUse();
 }
 
 // Flags 1 (non-client areas) and 2 (controls): any of them keeps the themed look on.
@@ -223,7 +223,7 @@ void SetThemeAppProperties(uint32_t flags) {
     gThemesSwitchedOff = false;
   } else if (!gThemesSwitchedOff) {
     gSystemThemes = ThemeServicesAvailable();
-    gSystemThemeActive = IsThemeActive();
+    gSystemThemesInUse = NyxThemesInUse();
     gThemesSwitchedOff = true;
     SetThemeServicesAvailable(false);
   }
@@ -593,13 +593,19 @@ void TNyxApplication::SetEditMode(TNyxEditModes value) {
 
 // ---- Themes --------------------------------------------------------------------------------
 
+bool NyxThemesInUse() {
+  if (!ThemeServicesAvailable()) return false;
+  const auto active = reinterpret_cast<bool (*)()>(FindOptionalEntry("uxtheme.dll", "IsThemeActive"));
+  return active != nullptr && active();
+}
+
 bool TNyxApplication::XPThemesSupported() const {
-  return ThemesAvailable() && ThemeActive();
+  return SystemThemesInUse();
 }
 
 bool TNyxApplication::UseXPThemes() const {
-  // "The application is themed" is the service's current switch.
-  return FUseXPThemes && ThemesAvailable() && ThemeServicesAvailable() && IsThemeActive();
+  // "The application is themed" is the service's current switch, part of the same test.
+  return FUseXPThemes && ThemesAvailable() && NyxThemesInUse();
 }
 
 void TNyxApplication::SetUseXPThemes(bool value) {

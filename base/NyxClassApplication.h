@@ -66,6 +66,11 @@ std::string NyxAppTitle();
 HWND NyxAppWindow();
 HWND NyxAppMainFormWindow();
 
+// Whether themes are in use: the style service reports them available and the theme library's
+// optional IsThemeActive entry exists and answers true. The form grabber draws the themed frame
+// by this test, and the application object's XPThemesSupported makes the same one.
+bool NyxThemesInUse();
+
 // Leaving the session: log off, power off or reboot. The real service asks the system's
 // service manager; tests install a fake.
 class INyxSessionService {

@@ -784,6 +784,7 @@ class ApplicationThemeTest : public ApplicationTest {
     ApplicationTest::TearDown();
     SetThemeServicesAvailable(true);
     SetThemeActive(true);
+    SetOptionalEntryEnabled("uxtheme.dll", "IsThemeActive", true);
   }
   HWND Make(const std::string& name, uint32_t style, HWND parent) {
     HWND hwnd = CreateWindowEx(0, "NyxAppThemeRecorder", name, style, 0, 0, 20, 20, parent);
@@ -845,14 +846,18 @@ TEST_F(ApplicationThemeTest, NyxOnlyKeepsTheFormsAndThePlatformThemed) {
 }
 
 TEST_F(ApplicationThemeTest, WithoutThemeSupport) {
+  // The last case has the theme library without its IsThemeActive entry: the form grabber's
+  // captures come out classic, so themes are not supported either.
   struct Case {
-    bool services, active;
-  } cases[] = {{false, true}, {true, false}, {false, false}};
+    bool services, active, entry;
+  } cases[] = {{false, true, true}, {true, false, true}, {false, false, true}, {true, true, false}};
   for (const Case& c : cases) {
     SetThemeServicesAvailable(c.services);
     SetThemeActive(c.active);
+    SetOptionalEntryEnabled("uxtheme.dll", "IsThemeActive", c.entry);
     {
       TNyxApplication app(nullptr);
+      EXPECT_FALSE(NyxThemesInUse());
       EXPECT_FALSE(app.XPThemesSupported());
       EXPECT_FALSE(app.UseXPThemes());
       EXPECT_EQ(app.GetThemeModeSupported(ttmPlatform), c.services);
