@@ -166,14 +166,23 @@ HWND NyxAppMainFormWindow() {
 
 namespace {
 
-std::vector<HWND> FormWindows() {
+// Every form, also those whose window does not exist yet: they are told through their
+// message handling, which needs no window.
+std::vector<TCustomForm*> ScreenForms() {
   if (Platform().Forms) return Platform().Forms();
-  std::vector<HWND> forms;
+  std::vector<TCustomForm*> forms;
   for (int32_t i = 0; Screen && i < Screen->FormCount(); ++i) {
-    TCustomForm* form = Screen->Forms(i);
-    if (form && form->HandleAllocated()) forms.push_back(form->Handle());
+    if (TCustomForm* form = Screen->Forms(i)) forms.push_back(form);
   }
   return forms;
+}
+
+// The platform's control broadcast: the direct children in list order (graphic controls
+// first, as the list holds them), until one answers non-zero.
+void BroadcastToControls(TWinControl* parent, UINT msg) {
+  for (int32_t i = 0; i < parent->ControlCount(); ++i) {
+    if (TControl* control = parent->Controls(i); control && control->Perform(msg, 0, 0) != 0) break;
+  }
 }
 
 void ShowExceptionMessage(const Exception& E) {
@@ -651,16 +660,12 @@ bool TNyxApplication::GetThemeModeSupported(TNyxThemeMode index) const {
 }
 
 void TNyxApplication::DoThemeChange() {
-  for (HWND form : FormWindows()) {
-    if (!IsWindow(form)) continue;
-    SendMessage(form, CM_NYXTHEMECHANGED, 0, 0);
-    if (!IsWindowVisible(form)) continue;
-    // A broadcast stops at the first child that answers.
-    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      if (SendMessage(child, CM_NYXTHEMECHANGED, 0, 0) != 0) break;
-    }
-    NotifyThemeChanged(form);
-    if (!FNyxOnly) SendMessage(form, WM_THEMECHANGED, 0, 0);
+  for (TCustomForm* form : ScreenForms()) {
+    form->Perform(CM_NYXTHEMECHANGED, 0, 0);
+    if (!form->Visible()) continue;
+    BroadcastToControls(form, CM_NYXTHEMECHANGED);
+    if (form->HandleAllocated()) NotifyThemeChanged(form->Handle());
+    if (!FNyxOnly) form->Perform(WM_THEMECHANGED, 0, 0);
   }
 }
 

@@ -52,11 +52,13 @@ inline constexpr int kNyxAppTimerSlots = 250;
 // member left empty asks the platform's Application and Screen when they exist, and otherwise
 // gives a neutral answer (no title, no windows, no forms, the message on standard error, a
 // posted quit message). Tests and programs without forms install their own.
+class TCustomForm;
+
 struct TNyxAppPlatform {
   std::function<std::string()> Title;
   std::function<HWND()> AppWindow;
   std::function<HWND()> MainFormWindow;
-  std::function<std::vector<HWND>()> Forms;  // the screen's forms in the platform's order
+  std::function<std::vector<TCustomForm*>()> Forms;  // the screen's forms in the platform's order
   std::function<void(const Exception& E)> ShowException;
   std::function<void()> Terminate;
 };
