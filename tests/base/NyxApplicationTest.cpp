@@ -518,6 +518,41 @@ TEST_F(ApplicationTest, HandleExceptionAsksTheHandlerLogsAndShows) {
   EXPECT_EQ(shown, (std::vector<std::string>{"bad value", "tick failed"}));
 }
 
+// A failing pool handler reaches the platform application's exception handling with the pool as
+// sender: the program's handler sees it, the log line names the pool, and the pool ticks on.
+TEST_F(ApplicationTest, ATimerPoolFailureGoesToTheApplicationWithThePoolAsSender) {
+  std::vector<std::string> shown;
+  TNyxAppPlatform platform;
+  platform.ShowException = [&](const Exception& e) { shown.push_back(e.Message()); };
+  SetNyxAppPlatform(platform);
+  app_->SetOptions(app_->Options() + TNyxApplicationOptions{aoLogException} -
+                   TNyxApplicationOptions{aoLogHeader});
+  FormsSession forms;
+  std::vector<TObject*> senders;
+  Application->OnException = [&](TObject* sender, const Exception& e) {
+    senders.push_back(sender);
+    app_->HandleException(sender, e);
+  };
+  std::unique_ptr<TNyxTimerPool> pool(TNyxTimerPool::CreateRunTime(nullptr, 50));
+  pool->SetName("Ticker");
+  int calls = 0;
+  pool->AddTimer(1, 50, [&](TObject*) {
+    if (++calls == 1) throw EConvertError("tick failed");
+  });
+  MSG msg;
+  for (int guard = 0; calls < 3 && guard < 1000; ++guard) {
+    ASSERT_TRUE(GetMessage(&msg));
+    DispatchMessage(&msg);
+  }
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(senders, std::vector<TObject*>{pool.get()});
+  EXPECT_EQ(shown, std::vector<std::string>{"tick failed"});
+  const std::vector<std::string> lines = Lines(ReadFile(Log()));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("00001: TNyxTimerPool (Name: Ticker): tick failed, Address: ", 0), 0u) << lines[0];
+  Application->OnException = nullptr;
+}
+
 TEST_F(ApplicationTest, ApplicationTimerSlots) {
   TNyxTimerPool* pool = app_->Timers();
   // A refused interval takes no slot.
