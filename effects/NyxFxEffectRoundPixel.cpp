@@ -109,6 +109,11 @@ class TRevealCache {
 
   std::mutex& Lock() noexcept { return FLock; }
 
+  void Forget() noexcept {
+    std::lock_guard<std::mutex> guard(FLock);
+    for (auto& order : FOrders) order.reset();
+  }
+
  private:
   size_t Find(uint32_t cells) const noexcept {
     for (size_t i = 0; i < kCachedOrders; ++i)
@@ -274,6 +279,10 @@ void FxPixel(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
 
 void FxPixelFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
   FxFadeEffect<PixelFadeBody>(Map, W, H, Percent);
+}
+
+void FxForgetPixelOrders() noexcept {
+  RevealCache().Forget();
 }
 
 void FxPixelLine(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) {
