@@ -96,6 +96,21 @@ class TColdFramePool {
   size_t FNext = 0;
 };
 
+// Milliseconds of one frame copy through the cold pool now: the median of a short run, for a
+// benchmark that reads its own figure against the floor of the same moment on a noisy host.
+double BenchColdMemcpyNowMs() {
+  static TColdFramePool pool;
+  constexpr int kRuns = 15;
+  std::vector<double> runs;
+  for (int run = 0; run < kRuns; ++run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    pool.CopyNext();
+    runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::nth_element(runs.begin(), runs.begin() + kRuns / 2, runs.end());
+  return runs[kRuns / 2];
+}
+
 // Milliseconds of one frame copy through the cold pool: the median of a run, once per process.
 double BenchColdMemcpyMs() {
   static const double ms = [] {

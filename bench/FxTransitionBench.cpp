@@ -1,10 +1,12 @@
 // Whole transitions as a user sees them: every registered effect and the bitmap pseudo-effect on
 // 1920 x 1080 images at Resolution 1 and TileCount 1, 1000 ms played through PlayTransition on the
 // headless display's virtual clock onto an image canvas, tick after tick with no idle time between
-// them. Each run starts cold for its grid (the random dissolves forget their reveal orders), and
-// the first frame counts from the call, so it carries the transition's set-up. Counters: the
-// worst, the first and the mean frame, in milliseconds and as ratios to Baseline/memcpy/cold of the
-// run. With NYX_BENCH_FRAMES set, every frame time is printed on standard error.
+// them. Each run starts cold for its grid (the random dissolves forget their reveal orders). The
+// set-up (StartSlot: the frame image and the maps allocated) is counted apart from the frames,
+// each of which runs from the end of the one before. Counters: the set-up, the worst, the first
+// and the mean frame, in milliseconds and as ratios to the frame copy of Baseline/memcpy/cold
+// measured right after each transition (cold_ms). With NYX_BENCH_FRAMES set, every frame time is printed on
+// standard error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/NyxUtils.h"
@@ -31,7 +34,7 @@ namespace nyx {
 
 const std::vector<TNyxFxColor>& BenchSourceFrame();
 const std::vector<TNyxFxColor>& BenchTargetFrame();
-double BenchColdMemcpyMs();
+double BenchColdMemcpyNowMs();
 
 namespace {
 
@@ -84,6 +87,10 @@ void BM_Transition(benchmark::State& state, const std::string& effect, TNyxFxRot
   canvas.SetHandle(screen.DC());
   TNyxFxAnimationRec settings(nullptr);
   settings.SetEffect(effect);
+  if (settings.Effect() != effect) {
+    state.SkipWithError("the effect is not registered");
+    return;
+  }
   settings.SetTime(kTimeMs);
   settings.SetRotation(rotation);
   if (effect == kFxBitmapEffect) {
@@ -92,7 +99,8 @@ void BM_Transition(benchmark::State& state, const std::string& effect, TNyxFxRot
     settings.SetBitmap(&picture);
   }
   TFrameClock clock;
-  double worst = 0, sum = 0, first = 0;
+  double cold = 0;
+  double worst = 0, sum = 0, first = 0, setup = 0;
   size_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -101,12 +109,26 @@ void BM_Transition(benchmark::State& state, const std::string& effect, TNyxFxRot
     clock.Ms.clear();
     FxSetFrameHook(&TFrameClock::Hook, &clock);
     state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    const int32_t slot = StartSlot(&canvas, 0, 0, &source, &dest, &settings);
     clock.Last = std::chrono::steady_clock::now();
-    PlayTransition(&canvas, 0, 0, &source, &dest, &settings);
+    setup += std::chrono::duration<double, std::milli>(clock.Last - t0).count();
+    // PlayTransition's wait: the timer's messages, the virtual clock jumping to each tick.
+    while (SlotBusy(slot)) {
+      MSG msg;
+      if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessage(&msg);
+      } else {
+        WaitMessage(-1);
+      }
+    }
     FxSetFrameHook(nullptr, nullptr);
     for (double ms : clock.Ms) worst = std::max(worst, ms), sum += ms;
     if (!clock.Ms.empty()) first += clock.Ms.front();
     frames += clock.Ms.size();
+    state.PauseTiming();
+    cold += BenchColdMemcpyNowMs();  // the floor right after the transition, on this noisy host
+    state.ResumeTiming();
     if (std::getenv("NYX_BENCH_FRAMES") != nullptr)
       for (double ms : clock.Ms) std::fprintf(stderr, "%.2f ", ms);
   }
@@ -116,10 +138,13 @@ void BM_Transition(benchmark::State& state, const std::string& effect, TNyxFxRot
     state.SkipWithError("the transition played no frame");
     return;
   }
-  const double mean = sum / static_cast<double>(frames), cold = BenchColdMemcpyMs();
+  cold /= static_cast<double>(state.iterations());
+  const double mean = sum / static_cast<double>(frames);
   state.counters["worst_ms"] = worst;
   state.counters["first_ms"] = first / static_cast<double>(state.iterations());
+  state.counters["setup_ms"] = setup / static_cast<double>(state.iterations());
   state.counters["mean_ms"] = mean;
+  state.counters["cold_ms"] = cold;
   state.counters["worst_x_cold"] = worst / cold;
   state.counters["mean_x_cold"] = mean / cold;
   state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
@@ -142,20 +167,21 @@ const char* RotationName(TNyxFxRotation r) {
 // Every effect turned by a quarter; these also by the half and three quarters (straight,
 // random, slide and bitmap kinds).
 bool AllFourTurns(const std::string& name) {
-  for (const char* n : {"Fade", "SlideDown", "Pixel", "Interlace", "Slide", kFxBitmapEffect})
+  for (const char* n : {"Fade", "SlideDown", "Pixel", "Interlace", "Slide", "Bitmap"})
     if (name == n) return true;
   return false;
 }
 
 const int kRegistered = [] {
-  std::vector<std::string> names;
-  for (const TNyxFxEffectEntry& e : FxEffectTable()) names.emplace_back(e.Name);
-  names.emplace_back(kFxBitmapEffect);
-  for (const std::string& name : names) {
-    const bool four = AllFourTurns(name);
+  // Bare names for the labels, display names for the settings (which accept only those).
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const TNyxFxEffectEntry& e : FxEffectTable())
+    names.emplace_back(e.Name, std::string(FxKindPrefix(e.Kind)) + e.Name);
+  names.emplace_back("Bitmap", kFxBitmapEffect);
+  for (const auto& [label, name] : names) {
+    const bool four = AllFourTurns(label);
     for (TNyxFxRotation r : {krNone, krRotate90, krRotate180, krRotate270}) {
       if (!four && (r == krRotate180 || r == krRotate270)) continue;
-      const std::string label = name == kFxBitmapEffect ? std::string("Bitmap") : name;
       benchmark::RegisterBenchmark(("Transition/" + label + "/" + RotationName(r)).c_str(),
                                    [name, r](benchmark::State& s) { BM_Transition(s, name, r); })
           ->Unit(benchmark::kMillisecond)
