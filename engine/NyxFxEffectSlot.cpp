@@ -476,7 +476,7 @@ void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source,
 
 // ---- Start-up and shut-down -------------------------------------------------------------------
 
-void FxEffectInitialize(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random) {
+void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random) {
   RegisterClass(TNyxFxAnimationRec::StaticClass());
   gRandom = Random;
   if (gRandom.Randomize != nullptr) gRandom.Randomize();
@@ -492,7 +492,7 @@ void FxEffectInitialize(std::span<const TNyxFxRegistration> Effects, const TNyxF
   for (int32_t i = 0; i < FxProcList->Count(); ++i) FxEffectNames->Add(FxProcList->Items(i)->Name());
 }
 
-void FxEffectFinalize() noexcept {
+void FinalizeNyxFxEffect() noexcept {
   gEngineTimer.Destroy();
   // Slots still playing are not stepped again; their frame images go now, while the image
   // module that registered their surfaces still runs.

@@ -95,9 +95,9 @@ class EngineTest : public ::testing::Test {
     gThrowAtPercent = -1;
     gDuringStep = nullptr;
     gRandomized = 0;
-    FxEffectInitialize(TestTable(), {&TestRandomize, &TestRandom});
+    InitializeNyxFxEffect(TestTable(), {&TestRandomize, &TestRandom});
   }
-  void TearDown() override { FxEffectFinalize(); }
+  void TearDown() override { FinalizeNyxFxEffect(); }
 
   // Ticks until the slot ends; answers the number of ticks.
   static int RunToEnd(int32_t slot) {
