@@ -61,7 +61,9 @@ TNyxFxAnimationForm::~TNyxFxAnimationForm() {
   // FRegion belongs to the window it was given to.
 }
 
-TCustomForm* TNyxFxAnimationForm::OwnerForm() const { return dynamic_cast<TCustomForm*>(Owner()); }
+TCustomForm* TNyxFxAnimationForm::OwnerForm() const {
+  return dynamic_cast<TCustomForm*>(Owner());
+}
 
 void TNyxFxAnimationForm::SetMask(const TPicture* Value) {
   FMask->Assign(Value);
@@ -132,7 +134,8 @@ void TNyxFxAnimationForm::FormWindowProc(TMessage& Message) {
       (reinterpret_cast<const WINDOWPOS*>(Message.LParam)->flags & SWP_SHOWWINDOW) != 0 &&
       form->HandleAllocated()) {
     // About to become visible: shape the window, then photograph and freeze.
-    FRegion = RegionFromPicture(FMask.get(), form->Width(), form->Height(), FMaskColor, FMaskMode == mmInclude);
+    FRegion =
+        RegionFromPicture(FMask.get(), form->Width(), form->Height(), FMaskColor, FMaskMode == mmInclude);
     if (FRegion) {
       if (FCopyRegion) DeleteObject(FCopyRegion);
       FCopyRegion = CreateRectRgn(0, 0, form->Width(), form->Height());
@@ -208,6 +211,8 @@ void InitializeNyxFxForm() {
   });
 }
 
-void FinalizeNyxFxForm() { SetNyxFxFindAnimationFormHook(nullptr); }
+void FinalizeNyxFxForm() {
+  SetNyxFxFindAnimationFormHook(nullptr);
+}
 
 }  // namespace nyx

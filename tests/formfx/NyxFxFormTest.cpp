@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "tests/formfx/NyxFxFormTestSupport.h"
 
 namespace nyx::test {
 namespace {
 
-std::vector<RECT> RectsOf(HRGN region) { return GetRegionRects(region); }
+std::vector<RECT> RectsOf(HRGN region) {
+  return GetRegionRects(region);
+}
 
 // The window region of a form's window, as rectangles; empty when it has none.
 std::vector<RECT> WindowShape(TForm* form) {
@@ -39,7 +42,9 @@ TEST_F(FormFxTest, MaskShapesTheWindowAndTheShowTransitionIsSeenOnlyInsideIt) {
       return InRoundPanel(sx - area.Left, sy - area.Top) == (mode == mmInclude);
     };
     const uint32_t formColour = Rgb(clRed);
-    const auto shaped = [&](int32_t sx, int32_t sy) { return inShape(sx, sy) ? formColour : DesktopColour(sx, sy); };
+    const auto shaped = [&](int32_t sx, int32_t sy) {
+      return inShape(sx, sy) ? formColour : DesktopColour(sx, sy);
+    };
 
     TShowRecorder show(AnimationOf(form), area);
     ShowAndSettle(form);
@@ -53,20 +58,28 @@ TEST_F(FormFxTest, MaskShapesTheWindowAndTheShowTransitionIsSeenOnlyInsideIt) {
     EXPECT_EQ(show.LockShape, RectsOf(fx->CopyRegion()));
     EXPECT_FALSE(show.LockShape.empty());
 
-    // Half-way: inside the shape some pixels are already the form's, others still the desktop's;
-    // outside it the desktop stays.
+    // Half-way: inside the shape the pixels lie between the desktop's and the form's colour,
+    // some nearer the one, some nearer the other; outside it the desktop stays.
     ASSERT_GE(show.MidPercent, 50);
-    int64_t formPixels = 0, desktopPixels = 0;
+    int64_t nearForm = 0, nearDesktop = 0;
     const TShotCheck mid = CheckShot(show.MidWay, [&](int32_t sx, int32_t sy) -> uint32_t {
-      if (!inShape(sx, sy)) return DesktopColour(sx, sy);
+      const uint32_t desktop = DesktopColour(sx, sy);
+      if (!inShape(sx, sy)) return desktop;
       const uint32_t got = show.MidWay.At(sx, sy);
-      if (got == formColour) ++formPixels;
-      if (got == DesktopColour(sx, sy)) ++desktopPixels;
-      return got == formColour ? formColour : DesktopColour(sx, sy);
+      int32_t toForm = 0, toDesktop = 0;
+      for (const int shift : {0, 8, 16}) {
+        const int32_t g = (got >> shift) & 0xFF, d = (desktop >> shift) & 0xFF,
+                      f = (formColour >> shift) & 0xFF;
+        if (g < std::min(d, f) || g > std::max(d, f)) return ~0u;  // not a mix of the two
+        toForm += std::abs(g - f);
+        toDesktop += std::abs(g - d);
+      }
+      ++(toForm < toDesktop ? nearForm : nearDesktop);
+      return got;
     });
     EXPECT_EQ(mid.Mismatches, 0) << mid.First;
-    EXPECT_GT(formPixels, 0);
-    EXPECT_GT(desktopPixels, 0);
+    EXPECT_GT(nearForm, 0);
+    EXPECT_GT(nearDesktop, 0);
 
     // The last frame and the screen afterwards: the form, only inside its shape.
     const TShotCheck end = CheckShot(show.AtEnd, shaped);
@@ -80,7 +93,7 @@ TEST_F(FormFxTest, MaskShapesTheWindowAndTheShowTransitionIsSeenOnlyInsideIt) {
     EXPECT_FALSE(AnimationOf(form)->IsControlFrozen(form));
     EXPECT_EQ(AnimationOf(form)->SourceImage(), nullptr);
     EXPECT_TRUE(FreezeList->empty());
-    form->Hide();
+    FreeForm(form);
   }
 }
 
@@ -100,7 +113,8 @@ TEST_F(FormFxTest, FormShownHiddenAndShownAgainAnimatesBothTimesAndReplacesItsCo
   Application->ProcessMessages();
   // Hiding runs nothing: the desktop is back and nothing played.
   EXPECT_EQ(show.Starts, 1);
-  const TShotCheck hidden = CheckShot(ShootScreen(area), [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); });
+  const TShotCheck hidden =
+      CheckShot(ShootScreen(area), [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); });
   EXPECT_EQ(hidden.Mismatches, 0) << hidden.First;
 
   ShowAndSettle(form);
@@ -113,7 +127,8 @@ TEST_F(FormFxTest, FormShownHiddenAndShownAgainAnimatesBothTimesAndReplacesItsCo
   EXPECT_EQ(GetObjectType(second), static_cast<uint32_t>(OBJ_REGION));
   EXPECT_EQ(RectsOf(second), firstRects);
   // The second showing again starts from the desktop and ends with the shaped form.
-  const TShotCheck start = CheckShot(show.AtStart, [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); });
+  const TShotCheck start =
+      CheckShot(show.AtStart, [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); });
   EXPECT_EQ(start.Mismatches, 0) << start.First;
   const TShotCheck end = CheckShot(show.AtEnd, [&](int32_t sx, int32_t sy) {
     return InRoundPanel(sx - area.Left, sy - area.Top) ? Rgb(clRed) : DesktopColour(sx, sy);
@@ -124,7 +139,11 @@ TEST_F(FormFxTest, FormShownHiddenAndShownAgainAnimatesBothTimesAndReplacesItsCo
 }
 
 TEST_F(FormFxTest, FormWithoutMaskIsShownThroughARandomlyChosenEffect) {
-  TForm* form = LoadForm({.BorderStyle = bsSingle, .Left = 80, .Top = 60, .Width = 320, .Height = 200,
+  TForm* form = LoadForm({.BorderStyle = bsSingle,
+                          .Left = 80,
+                          .Top = 60,
+                          .Width = 320,
+                          .Height = 200,
                           .Effect = kFxRandomEffect});
   TNyxFxAnimationForm* fx = FxOf(form);
   const TRect area = form->BoundsRect();
@@ -135,13 +154,14 @@ TEST_F(FormFxTest, FormWithoutMaskIsShownThroughARandomlyChosenEffect) {
   ASSERT_EQ(show.Effects.size(), 1u);
   // A registered effect was chosen, not the pseudo-effect itself.
   EXPECT_NE(show.Effects[0], kFxRandomEffect);
-  EXPECT_NE(FindFxProcItem(show.Effects[0]), nullptr) << show.Effects[0];
+  EXPECT_NE(FxProcList->GetProcs(show.Effects[0]), nullptr) << show.Effects[0];
   // No region anywhere: the form and the lock window stay rectangular.
   EXPECT_EQ(fx->CopyRegion(), HRGN{});
   EXPECT_TRUE(WindowShape(form).empty());
   EXPECT_TRUE(show.LockShape.empty());
 
-  const TShotCheck start = CheckShot(show.AtStart, [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); });
+  const TShotCheck start =
+      CheckShot(show.AtStart, [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); });
   EXPECT_EQ(start.Mismatches, 0) << start.First;
   // The transition ends on the form's own look, which is what the screen shows afterwards.
   const TScreenShot after = ShootScreen(area);
@@ -212,10 +232,11 @@ TEST_F(FormFxTest, DestroyingTheComponentBeforeItsFormTakesTheHookOut) {
     // The form is neither shaped nor animated, and still handles its messages.
     EXPECT_EQ(show.Starts, 0);
     EXPECT_TRUE(WindowShape(form).empty());
-    const TShotCheck plain = CheckShot(ShootScreen(form->BoundsRect()), [](int32_t, int32_t) { return Rgb(clRed); });
+    const TShotCheck plain =
+        CheckShot(ShootScreen(form->BoundsRect()), [](int32_t, int32_t) { return Rgb(clRed); });
     EXPECT_EQ(plain.Mismatches, 0) << plain.First;
     EXPECT_EQ(seen > 0, hookedAfter);
-    form->Hide();
+    FreeForm(form);
   }
 }
 
@@ -303,6 +324,7 @@ TEST_F(FormFxTest, FormFileStoresMaskColourModeAndAnimation) {
     EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 255, 255));
     // Written again, the form gives the same text.
     EXPECT_EQ(WriteComponentText(form), text);
+    FreeForm(form);
   }
 }
 

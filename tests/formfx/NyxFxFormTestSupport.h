@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,9 +18,10 @@
 #include "engine/NyxFxEffect.h"
 #include "formfx/NyxFxForm.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/FormFile.h"
 #include "platform/ui/Forms.h"
-#include "startup/NyxStartup.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx::test {
 
@@ -51,7 +54,9 @@ inline std::unique_ptr<TPicture> MaskPicture(int32_t Width, int32_t Height,
   picture->SetGraphic(&bitmap);
   return picture;
 }
-inline std::unique_ptr<TPicture> RoundPanelMask() { return MaskPicture(kMaskWidth, kMaskHeight, InRoundPanel); }
+inline std::unique_ptr<TPicture> RoundPanelMask() {
+  return MaskPicture(kMaskWidth, kMaskHeight, InRoundPanel);
+}
 
 // What a shown form is made of in a test.
 struct TShowFormSetup {
@@ -66,7 +71,9 @@ struct TShowFormSetup {
 };
 
 // The colour (0xRRGGBB) of the headless desktop at a screen point.
-inline uint32_t DesktopColour(int32_t x, int32_t y) { return HeadlessBackend::DesktopPixel(x, y) & 0xFFFFFFu; }
+inline uint32_t DesktopColour(int32_t x, int32_t y) {
+  return HeadlessBackend::DesktopPixel(x, y) & 0xFFFFFFu;
+}
 // A TColor as 0xRRGGBB.
 inline uint32_t Rgb(TColor c) {
   const COLORREF v = ColorToRGB(c);
@@ -144,8 +151,8 @@ class TShowRecorder {
   TScreenShot AtStart, MidWay, AtEnd;
   int32_t MidPercent = -1;
   std::vector<const TNyxFxBitmap*> Sources;  // the old image of each transition
-  std::vector<RECT> LockShape;                // the lock window's region at the last start
-  std::vector<std::string> Effects;  // the effect of each transition, from its first frame
+  std::vector<RECT> LockShape;               // the lock window's region at the last start
+  std::vector<std::string> Effects;          // the effect of each transition, from its first frame
 
  private:
   static void Frame(int32_t Slot, uint8_t Percent, void* Data) {
@@ -168,17 +175,13 @@ class TShowRecorder {
   bool FFirstFrame = false;
 };
 
-class FormFxTest : public ::testing::Test {
+class FormFxTest : public HeadlessTest {
  protected:
-  void SetUp() override {
-    Startup = std::make_unique<TNyxStartup>(TNyxHeadlessScreen{640, 480});
-    Screen = Startup->Headless();
-  }
   void TearDown() override {
     FxSetFrameHook(nullptr, nullptr);
     for (auto it = Created.rbegin(); it != Created.rend(); ++it) delete *it;
     Created.clear();
-    Startup.reset();
+    HeadlessTest::TearDown();
   }
 
   // The form-file text of a form as the setup describes it: an animation list holding the
@@ -216,6 +219,11 @@ class FormFxTest : public ::testing::Test {
     ReadComponentText(text, form);
     return form;
   }
+  // Frees a form of LoadForm before its time (forms of one application need distinct names).
+  void FreeForm(TForm* form) {
+    std::erase(Created, form);
+    delete form;
+  }
   static TNyxFxAnimationForm* FxOf(TForm* form) {
     return dynamic_cast<TNyxFxAnimationForm*>(form->FindComponent("FormFx"));
   }
@@ -229,8 +237,6 @@ class FormFxTest : public ::testing::Test {
     Application->ProcessMessages();
   }
 
-  std::unique_ptr<TNyxStartup> Startup;
-  HeadlessBackend* Screen = nullptr;
   std::vector<TForm*> Created;
 };
 
