@@ -6,6 +6,7 @@
 #include "base/NyxClassApplication.h"
 #include "base/NyxUtils.h"
 #include "capture/NyxFxGrabClass.h"
+#include "designer/NyxFxAniDesignerForm.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxBitmap.h"
@@ -39,6 +40,7 @@ const TNyxStartupModule kModules[] = {
     {"NyxFxEffect", ssEngine, &InitializeEffects, [] { FinalizeNyxFxEffect(); }},
     {"NyxFxGrabClass", ssCapture, &InitializeNyxFxGrabClass, [] { FinalizeNyxFxGrabClass(); }},
     {"NyxFxAnimation", ssAnimation, &InitializeNyxFxAnimation, [] { FinalizeNyxFxAnimation(); }},
+    {"NyxFxAniDesignerForm", ssAll, &InitializeNyxFxAniDesignerForm, [] { FinalizeNyxFxAniDesignerForm(); }},
 };
 
 bool gRunning = false;
