@@ -255,16 +255,16 @@ struct TNyxFxRegistration {
 
 // Module start-up in its order: class registration, seeding, slots and timer, the effects of the
 // table in its order, then FxEffectNames. Shut-down frees timer, names and registry.
-void FxEffectInitialize(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random);
-void FxEffectFinalize() noexcept;
+void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random);
+void FinalizeNyxFxEffect() noexcept;
 
 // Any table of rows with Name, Kind and Proc (the effects pack's table).
 template <typename Entry>
-void FxEffectInitializeFrom(std::span<const Entry> Table, const TNyxFxRandomHooks& Random) {
+void InitializeNyxFxEffectFrom(std::span<const Entry> Table, const TNyxFxRandomHooks& Random) {
   std::vector<TNyxFxRegistration> rows;
   rows.reserve(Table.size());
   for (const Entry& e : Table) rows.push_back({std::string(e.Name), e.Kind, e.Proc});
-  FxEffectInitialize(rows, Random);
+  InitializeNyxFxEffect(rows, Random);
 }
 
 }  // namespace nyx

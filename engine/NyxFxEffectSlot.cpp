@@ -152,16 +152,16 @@ bool PrepareSlot(TNyxFxSlot& s) {
   s.MapSize = static_cast<int32_t>(bytes);
   switch (s.Kind) {
     case skBitmap:
-      s.Map = std::make_unique<uint8_t[]>(cells);
-      s.AuxMap = std::make_unique<uint8_t[]>(cells);
+      s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
+      s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
       LoadThresholds(s, s.Rotation);
       break;
     case skFade:
-      s.Map = std::make_unique<uint8_t[]>(cells);
-      if (s.Rotation != krNone) s.AuxMap = std::make_unique<uint8_t[]>(cells);
+      s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
+      if (s.Rotation != krNone) s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
       break;
     case skSlide:
-      s.Cells = std::make_unique<TNyxFxSlideCell[]>(cells);
+      s.Cells = std::make_unique_for_overwrite<TNyxFxSlideCell[]>(cells);
       break;
     case skManual:
       break;
@@ -506,7 +506,7 @@ void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source,
 
 // ---- Start-up and shut-down -------------------------------------------------------------------
 
-void FxEffectInitialize(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random) {
+void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random) {
   RegisterClass(TNyxFxAnimationRec::StaticClass());
   gRandom = Random;
   if (gRandom.Randomize != nullptr) gRandom.Randomize();
@@ -522,7 +522,7 @@ void FxEffectInitialize(std::span<const TNyxFxRegistration> Effects, const TNyxF
   for (int32_t i = 0; i < FxProcList->Count(); ++i) FxEffectNames->Add(FxProcList->Items(i)->Name());
 }
 
-void FxEffectFinalize() noexcept {
+void FinalizeNyxFxEffect() noexcept {
   gEngineTimer.Destroy();
   // Slots still playing are not stepped again; their frame images go now, while the image
   // module that registered their surfaces still runs.

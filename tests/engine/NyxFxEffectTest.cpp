@@ -13,9 +13,10 @@
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffectCompose.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/formfile/FormFile.h"
 #include "platform/wnd/Wnd.h"
+#include "startup/NyxStartup.h"
 
 // The counting allocator of this test program (NyxFxAllocCounter.cpp).
 extern std::atomic<long> gNyxTestAllocations;
@@ -95,9 +96,9 @@ class EngineTest : public ::testing::Test {
     gThrowAtPercent = -1;
     gDuringStep = nullptr;
     gRandomized = 0;
-    FxEffectInitialize(TestTable(), {&TestRandomize, &TestRandom});
+    InitializeNyxFxEffect(TestTable(), {&TestRandomize, &TestRandom});
   }
-  void TearDown() override { FxEffectFinalize(); }
+  void TearDown() override { FinalizeNyxFxEffect(); }
 
   // Ticks until the slot ends; answers the number of ticks.
   static int RunToEnd(int32_t slot) {
@@ -746,17 +747,16 @@ TEST_F(EngineTest, WithoutAWindowSystemPlayTransitionPlaysTheTicksItself) {
 
 class PlayTest : public EngineTest {
  protected:
+  // The window system only: the engine's own start-up registers the recording effects.
   void SetUp() override {
-    auto backend = std::make_unique<HeadlessBackend>();
-    backend->SetVirtualClock(true);
-    FWnd = std::make_unique<WndSession>(std::move(backend));
+    FStartup = std::make_unique<TNyxStartup>(TNyxHeadlessScreen{1280, 1024}, ssWindows);
     EngineTest::SetUp();
   }
   void TearDown() override {
     EngineTest::TearDown();
-    FWnd.reset();
+    FStartup.reset();
   }
-  std::unique_ptr<WndSession> FWnd;
+  std::unique_ptr<TNyxStartup> FStartup;
 };
 
 TEST_F(PlayTest, PlayTransitionWaitsForTheLastFrameOnTheCanvas) {

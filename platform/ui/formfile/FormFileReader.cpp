@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Streams.h"
+#include "platform/ui/formfile/FormFile.h"
 
 namespace nyx {
 
