@@ -129,25 +129,46 @@ void WriteMapToAlpha(TNyxFxBitmap& Image, int32_t Left, int32_t Top, int32_t Wid
   }
 }
 
+namespace {
+
+// Map[y C + x] = Value(Aux[sx R + sy]) for the quarter turns, where sx is x or C - 1 - x and sy is y
+// or R - 1 - y: the reads walk down Aux's columns, so the map is turned in square blocks whose
+// rows of both arrays stay in the first-level cache.
+template <bool FlipX, bool FlipY, class TValue>
+void TurnQuarter(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Value) noexcept {
+  constexpr int32_t kBlock = 64;
+  for (int32_t y0 = 0; y0 < R; y0 += kBlock) {
+    const int32_t y1 = std::min(R, y0 + kBlock);
+    for (int32_t x0 = 0; x0 < C; x0 += kBlock) {
+      const int32_t x1 = std::min(C, x0 + kBlock);
+      for (int32_t y = y0; y < y1; ++y) {
+        uint8_t* out = Map + static_cast<int64_t>(y) * C;
+        const uint8_t* in = Aux + (FlipY ? R - 1 - y : y);
+        for (int32_t x = x0; x < x1; ++x) out[x] = Value(in[static_cast<int64_t>(FlipX ? C - 1 - x : x) * R]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void FxTurnFadeMap(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation) noexcept {
-  for (int32_t y = 0; y < R; ++y) {
-    uint8_t* out = Map + static_cast<int64_t>(y) * C;
-    switch (Rotation) {
-      case krNone:
-        std::copy(Aux + static_cast<int64_t>(y) * C, Aux + static_cast<int64_t>(y + 1) * C, out);
-        break;
-      case krRotate90:
-        for (int32_t x = 0; x < C; ++x) out[x] = Aux[static_cast<int64_t>(x) * R + (R - 1 - y)];
-        break;
-      case krRotate180: {
+  const auto same = [](uint8_t v) { return v; };
+  switch (Rotation) {
+    case krNone:
+      std::copy(Aux, Aux + static_cast<int64_t>(C) * R, Map);
+      return;
+    case krRotate90:
+      return TurnQuarter<false, true>(Aux, Map, C, R, same);
+    case krRotate180:
+      for (int32_t y = 0; y < R; ++y) {
+        uint8_t* out = Map + static_cast<int64_t>(y) * C;
         const uint8_t* in = Aux + static_cast<int64_t>(R - 1 - y) * C;
         for (int32_t x = 0; x < C; ++x) out[x] = in[C - 1 - x];
-        break;
       }
-      case krRotate270:
-        for (int32_t x = 0; x < C; ++x) out[x] = Aux[static_cast<int64_t>(C - 1 - x) * R + y];
-        break;
-    }
+      return;
+    case krRotate270:
+      return TurnQuarter<true, false>(Aux, Map, C, R, same);
   }
 }
 
@@ -157,26 +178,22 @@ void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_
   const int32_t shift = MulDiv(510, Percent, 100) - 255;
   uint8_t value[256];
   for (int32_t t = 0; t < 256; ++t) value[t] = static_cast<uint8_t>(std::clamp(t + shift, 0, 255));
-  for (int32_t y = 0; y < R; ++y) {
-    uint8_t* out = Map + static_cast<int64_t>(y) * C;
-    switch (Rotation) {
-      case krNone: {
-        const uint8_t* in = Thresholds + static_cast<int64_t>(y) * C;
-        for (int32_t x = 0; x < C; ++x) out[x] = value[in[x]];
-        break;
-      }
-      case krRotate90:
-        for (int32_t x = 0; x < C; ++x) out[x] = value[Thresholds[static_cast<int64_t>(x) * R + y]];
-        break;
-      case krRotate180: {
+  const auto shifted = [&value](uint8_t t) { return value[t]; };
+  switch (Rotation) {
+    case krNone:
+      for (int64_t k = 0, n = static_cast<int64_t>(C) * R; k < n; ++k) Map[k] = value[Thresholds[k]];
+      return;
+    case krRotate90:
+      return TurnQuarter<false, false>(Thresholds, Map, C, R, shifted);
+    case krRotate180:
+      for (int32_t y = 0; y < R; ++y) {
+        uint8_t* out = Map + static_cast<int64_t>(y) * C;
         const uint8_t* in = Thresholds + static_cast<int64_t>(R - 1 - y) * C;
         for (int32_t x = 0; x < C; ++x) out[x] = value[in[C - 1 - x]];
-        break;
       }
-      case krRotate270:
-        for (int32_t x = 0; x < C; ++x) out[x] = value[Thresholds[static_cast<int64_t>(x) * R + (R - 1 - y)]];
-        break;
-    }
+      return;
+    case krRotate270:
+      return TurnQuarter<false, true>(Thresholds, Map, C, R, shifted);
   }
 }
 
