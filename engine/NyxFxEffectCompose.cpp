@@ -3,6 +3,8 @@
 // loops address memory directly.
 #include "engine/NyxFxEffectCompose.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -131,67 +133,135 @@ void WriteMapToAlpha(TNyxFxBitmap& Image, int32_t Left, int32_t Top, int32_t Wid
 
 namespace {
 
-// Map[y C + x] = Value(Aux[sx R + sy]) for the quarter turns, where sx is x or C - 1 - x and sy is y
-// or R - 1 - y: the reads walk down Aux's columns, so the map is turned in square blocks whose
-// rows of both arrays stay in the first-level cache.
-template <bool FlipX, bool FlipY, class TValue>
-void TurnQuarter(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Value) noexcept {
-  constexpr int32_t kBlock = 64;
-  for (int32_t y0 = 0; y0 < R; y0 += kBlock) {
-    const int32_t y1 = std::min(R, y0 + kBlock);
-    for (int32_t x0 = 0; x0 < C; x0 += kBlock) {
-      const int32_t x1 = std::min(C, x0 + kBlock);
-      for (int32_t y = y0; y < y1; ++y) {
-        uint8_t* out = Map + static_cast<int64_t>(y) * C;
-        const uint8_t* in = Aux + (FlipY ? R - 1 - y : y);
-        for (int32_t x = x0; x < x1; ++x) out[x] = Value(in[static_cast<int64_t>(FlipX ? C - 1 - x : x) * R]);
-      }
+// The value a map cell gets from its source byte: the byte itself (fade maps), or the threshold
+// shifted by the percent and clamped (the bitmap pseudo-effect), which is a saturating add or
+// subtract, sixteen bytes at a time.
+struct TShift {
+  int32_t Shift = 0;  // -255 .. 255
+  uint8_t operator()(uint8_t t) const noexcept { return static_cast<uint8_t>(std::clamp(t + Shift, 0, 255)); }
+  __m128i operator()(__m128i v) const noexcept {
+    return Shift >= 0 ? _mm_adds_epu8(v, _mm_set1_epi8(static_cast<char>(Shift)))
+                      : _mm_subs_epu8(v, _mm_set1_epi8(static_cast<char>(-Shift)));
+  }
+};
+
+// Rows r[0..15] of a 16 x 16 byte block into its columns: r[j] becomes the bytes r0[j] .. r15[j].
+inline void Transpose16(__m128i r[16]) noexcept {
+  __m128i a[16], b[16], c[16];
+  for (int i = 0; i < 8; ++i) {
+    a[2 * i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+    a[2 * i + 1] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+  }
+  for (int g = 0; g < 4; ++g) {
+    b[4 * g + 0] = _mm_unpacklo_epi16(a[4 * g + 0], a[4 * g + 2]);
+    b[4 * g + 1] = _mm_unpackhi_epi16(a[4 * g + 0], a[4 * g + 2]);
+    b[4 * g + 2] = _mm_unpacklo_epi16(a[4 * g + 1], a[4 * g + 3]);
+    b[4 * g + 3] = _mm_unpackhi_epi16(a[4 * g + 1], a[4 * g + 3]);
+  }
+  for (int h = 0; h < 2; ++h)
+    for (int q = 0; q < 4; ++q) {
+      c[8 * h + 2 * q] = _mm_unpacklo_epi32(b[8 * h + q], b[8 * h + 4 + q]);
+      c[8 * h + 2 * q + 1] = _mm_unpackhi_epi32(b[8 * h + q], b[8 * h + 4 + q]);
     }
+  for (int m = 0; m < 8; ++m) {
+    r[2 * m] = _mm_unpacklo_epi64(c[m], c[8 + m]);
+    r[2 * m + 1] = _mm_unpackhi_epi64(c[m], c[8 + m]);
   }
 }
+
+// The sixteen bytes in reverse order.
+inline __m128i Reverse16(__m128i v) noexcept {
+  v = _mm_shuffle_epi32(v, 0x1B);
+  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+  return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+// Map[y C + x] = Value(Aux[sx R + sy]) for the quarter turns, where sx is x or C - 1 - x and sy is y
+// or R - 1 - y: Map is Aux transposed (Aux has C rows of R bytes), turned by 16 x 16 blocks in
+// registers; the edge strips that do not fill a block go cell by cell.
+template <bool FlipX, bool FlipY, class TValue>
+void TurnQuarter(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Value) noexcept {
+  const auto cell = [&](int32_t x, int32_t y) {
+    Map[static_cast<int64_t>(y) * C + x] =
+        Value(Aux[static_cast<int64_t>(FlipX ? C - 1 - x : x) * R + (FlipY ? R - 1 - y : y)]);
+  };
+  const int32_t fullX = C / 16 * 16, fullY = R / 16 * 16;
+  for (int32_t y0 = 0; y0 < fullY; y0 += 16) {
+    // Aux columns c0 .. c0 + 15 hold map rows y0 .. y0 + 15 (in reverse order when flipped).
+    const int32_t c0 = FlipY ? R - 16 - y0 : y0;
+    for (int32_t x0 = 0; x0 < fullX; x0 += 16) {
+      __m128i r[16];
+      for (int k = 0; k < 16; ++k) {
+        const int64_t sx = FlipX ? C - 1 - (x0 + k) : x0 + k;
+        r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Aux + sx * R + c0));
+      }
+      Transpose16(r);
+      for (int j = 0; j < 16; ++j) {
+        const int64_t y = FlipY ? y0 + 15 - j : y0 + j;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Map + y * C + x0), Value(r[j]));
+      }
+    }
+    for (int32_t y = y0; y < y0 + 16; ++y)
+      for (int32_t x = fullX; x < C; ++x) cell(x, y);
+  }
+  for (int32_t y = fullY; y < R; ++y)
+    for (int32_t x = 0; x < C; ++x) cell(x, y);
+}
+
+// Map[y C + x] = Value(Aux[(R - 1 - y) C + (C - 1 - x)]): rows and bytes reversed.
+template <class TValue>
+void TurnHalf(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Value) noexcept {
+  for (int32_t y = 0; y < R; ++y) {
+    uint8_t* out = Map + static_cast<int64_t>(y) * C;
+    const uint8_t* in = Aux + static_cast<int64_t>(R - 1 - y) * C;
+    int32_t x = 0;
+    for (; x + 16 <= C; x += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + C - 16 - x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), Value(Reverse16(v)));
+    }
+    for (; x < C; ++x) out[x] = Value(in[C - 1 - x]);
+  }
+}
+
+struct TSame {
+  uint8_t operator()(uint8_t v) const noexcept { return v; }
+  __m128i operator()(__m128i v) const noexcept { return v; }
+};
 
 }  // namespace
 
 void FxTurnFadeMap(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation) noexcept {
-  const auto same = [](uint8_t v) { return v; };
   switch (Rotation) {
     case krNone:
       std::copy(Aux, Aux + static_cast<int64_t>(C) * R, Map);
       return;
     case krRotate90:
-      return TurnQuarter<false, true>(Aux, Map, C, R, same);
+      return TurnQuarter<false, true>(Aux, Map, C, R, TSame{});
     case krRotate180:
-      for (int32_t y = 0; y < R; ++y) {
-        uint8_t* out = Map + static_cast<int64_t>(y) * C;
-        const uint8_t* in = Aux + static_cast<int64_t>(R - 1 - y) * C;
-        for (int32_t x = 0; x < C; ++x) out[x] = in[C - 1 - x];
-      }
-      return;
+      return TurnHalf(Aux, Map, C, R, TSame{});
     case krRotate270:
-      return TurnQuarter<true, false>(Aux, Map, C, R, same);
+      return TurnQuarter<true, false>(Aux, Map, C, R, TSame{});
   }
 }
 
 void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation,
                       uint8_t Percent) noexcept {
-  // Every threshold takes the same shift: one table of 256 clamped values.
-  const int32_t shift = MulDiv(510, Percent, 100) - 255;
-  uint8_t value[256];
-  for (int32_t t = 0; t < 256; ++t) value[t] = static_cast<uint8_t>(std::clamp(t + shift, 0, 255));
-  const auto shifted = [&value](uint8_t t) { return value[t]; };
+  // Every threshold takes the same shift, clamped to 0 .. 255.
+  const TShift shifted{MulDiv(510, Percent, 100) - 255};
   switch (Rotation) {
-    case krNone:
-      for (int64_t k = 0, n = static_cast<int64_t>(C) * R; k < n; ++k) Map[k] = value[Thresholds[k]];
+    case krNone: {
+      const int64_t n = static_cast<int64_t>(C) * R;
+      int64_t k = 0;
+      for (; k + 16 <= n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Map + k),
+                         shifted(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Thresholds + k))));
+      for (; k < n; ++k) Map[k] = shifted(Thresholds[k]);
       return;
+    }
     case krRotate90:
       return TurnQuarter<false, false>(Thresholds, Map, C, R, shifted);
     case krRotate180:
-      for (int32_t y = 0; y < R; ++y) {
-        uint8_t* out = Map + static_cast<int64_t>(y) * C;
-        const uint8_t* in = Thresholds + static_cast<int64_t>(R - 1 - y) * C;
-        for (int32_t x = 0; x < C; ++x) out[x] = value[in[C - 1 - x]];
-      }
-      return;
+      return TurnHalf(Thresholds, Map, C, R, shifted);
     case krRotate270:
       return TurnQuarter<false, true>(Thresholds, Map, C, R, shifted);
   }
