@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <vector>
 
 #include "base/NyxArith.h"
 #include "engine/NyxFxBitmap.h"
@@ -448,6 +450,12 @@ struct TOldRows {
   }
 };
 
+// A record with its source cell already turned by the rotation: the cell of Dest it shows.
+struct TTurnedCell {
+  int32_t Col, Row;
+  uint8_t Alpha;
+};
+
 // One cell of the slide composition: what its record says, turned, as a pixel shift.
 struct TSlideVisit {
   uint8_t Alpha;
@@ -495,6 +503,18 @@ class TSlideComposer {
           if (yr < 0 || yr > spanH) continue;
           const int32_t jHi = static_cast<int32_t>(std::min<int64_t>(yr / FS, FR - 1));
           const int32_t jLo = yr >= 1 ? static_cast<int32_t>((yr - 1) / FS) : 0;
+          if (Rot != krNone && FTurned != nullptr) {
+            // Turned rows read like unturned ones: the column walk of the records happens once
+            // per block of cell rows instead of once per pixel row.
+            const TRunList* lo = TurnedRunsOf<Rot>(jLo);
+            const TRunList* hi = jLo == jHi ? lo : TurnedRunsOf<Rot>(jHi);
+            if (lo != nullptr && hi != nullptr) {
+              PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
+            } else {
+              PaintTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
+            }
+            continue;
+          }
           const TRunList* lo = RunsOf<Rot>(jLo);
           const TRunList* hi = jLo == jHi ? lo : RunsOf<Rot>(jHi);
           if (lo != nullptr && hi != nullptr) {
@@ -519,6 +539,11 @@ class TSlideComposer {
         return ComposeOpaqueRows<krRotate270>(T, Old);
     }
   }
+
+  // Room for two blocks of kTurnBlock turned cell rows (2 kTurnBlock C records), or null to read
+  // the records through the rotation cell by cell.
+  static constexpr int32_t kTurnBlock = 16;
+  void SetTurnedScratch(TTurnedCell* Scratch) noexcept { FTurned = Scratch; }
 
   // The definition's order, cell columns outermost: needed as soon as a record blends, because
   // a blend writes its alpha into Dest, where any later cell showing that pixel reads it.
@@ -660,6 +685,98 @@ class TSlideComposer {
     return &list;
   }
 
+  // Cell row j with every record's source cell turned, from a block of kTurnBlock rows turned
+  // together: the records of one cell column of a block lie next to each other in Cells.
+  template <TNyxFxRotation Rot>
+  const TTurnedCell* TurnedRow(int32_t j) noexcept {
+    const int32_t block = j / kTurnBlock;
+    TTurnedCell* rows = FTurned + static_cast<int64_t>(block & 1) * kTurnBlock * FC;
+    if (FTurnedBlock[block & 1] != block) {
+      FTurnedBlock[block & 1] = block;
+      const int32_t j0 = block * kTurnBlock, j1 = std::min(FR, j0 + kTurnBlock);
+      const auto put = [&](int32_t i, int32_t jj, const TNyxFxSlideCell& rec, int32_t sc, int32_t sr) {
+        rows[static_cast<int64_t>(jj - j0) * FC + i] = {sc, sr, static_cast<uint8_t>(rec.Alpha & 0xFF)};
+      };
+      if constexpr (Rot == krRotate180) {
+        for (int32_t jj = j0; jj < j1; ++jj) {
+          const TNyxFxSlideCell* in = FCells + static_cast<int64_t>(FR - 1 - jj) * FC + (FC - 1);
+          for (int32_t i = 0; i < FC; ++i) put(i, jj, in[-i], FC - 1 - in[-i].Col, FR - 1 - in[-i].Row);
+        }
+      } else {
+        for (int32_t i = 0; i < FC; ++i)
+          for (int32_t jj = j0; jj < j1; ++jj) {
+            if constexpr (Rot == krRotate90) {
+              const TNyxFxSlideCell& rec = FCells[static_cast<int64_t>(FC - 1 - i) * FR + jj];
+              put(i, jj, rec, FC - 1 - rec.Row, rec.Col);
+            } else {
+              const TNyxFxSlideCell& rec = FCells[static_cast<int64_t>(i) * FR + (FR - 1 - jj)];
+              put(i, jj, rec, rec.Row, FR - 1 - rec.Col);
+            }
+          }
+      }
+    }
+    return rows + static_cast<int64_t>(j - block * kTurnBlock) * FC;
+  }
+
+  static TSlideVisit TurnedVisit(const TTurnedCell& c, int32_t i, int32_t j, int32_t S) noexcept {
+    if (c.Alpha == 0) return {0, 0, 0};
+    return {c.Alpha, (int64_t{c.Col} - i) * S, (int64_t{c.Row} - j) * S};
+  }
+
+  // RunsOf for a turned row: maximal ranges of cell columns with the same visit.
+  template <TNyxFxRotation Rot>
+  const TRunList* TurnedRunsOf(int32_t j) noexcept {
+    TRunList& list = FRunLists[j & 1];
+    if (list.Row == j) return list.Count < 0 ? nullptr : &list;
+    const TTurnedCell* row = TurnedRow<Rot>(j);
+    list.Row = j;
+    list.Count = 0;
+    for (int32_t i0 = 0; i0 < FC;) {
+      const TTurnedCell& first = row[i0];
+      int32_t i = i0 + 1;
+      if (first.Alpha == 0) {
+        while (i < FC && row[i].Alpha == 0) ++i;
+      } else {
+        while (i < FC && row[i].Alpha == first.Alpha && row[i].Row == first.Row &&
+               int64_t{row[i].Col} - i == int64_t{first.Col} - i0)
+          ++i;
+      }
+      if (list.Count == kMaxRuns) {
+        list.Count = -1;
+        return nullptr;
+      }
+      list.Runs[list.Count++] = {i, TurnedVisit(first, i0, j, FS)};
+      i0 = i;
+    }
+    return &list;
+  }
+
+  // PaintTileRow over turned rows.
+  template <TNyxFxRotation Rot>
+  void PaintTileRowTurned(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
+                          int32_t jHi) noexcept {
+    const TTurnedCell* rowLo = TurnedRow<Rot>(jLo);
+    const TTurnedCell* rowHi = TurnedRow<Rot>(jHi);
+    int32_t i0 = 0;
+    TSlideVisit lo = TurnedVisit(rowLo[0], 0, jLo, FS), hi = TurnedVisit(rowHi[0], 0, jHi, FS);
+    for (int32_t i = 1; i <= FC; ++i) {
+      TSlideVisit nextLo{}, nextHi{};
+      if (i < FC) {
+        nextLo = TurnedVisit(rowLo[i], i, jLo, FS);
+        nextHi = TurnedVisit(rowHi[i], i, jHi, FS);
+        if (SameVisit(nextLo, lo) && SameVisit(nextHi, hi)) continue;
+      }
+      const int64_t left = ox + int64_t{FS} * i0, right = ox + int64_t{FS} * i;
+      if (!SameVisit(lo, hi)) PaintRun(workRow, py, ox, oy, left, right, lo);
+      PaintRun(workRow, py, ox, oy, left, right, hi);
+      if (i < FC) {
+        i0 = i;
+        lo = nextLo;
+        hi = nextHi;
+      }
+    }
+  }
+
   // The groups of PaintTileRow taken from the two cell rows' runs: their boundaries merged.
   void PaintTileRowRuns(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, const TRunList& lo,
                         const TRunList& hi) const noexcept {
@@ -752,6 +869,8 @@ class TSlideComposer {
   TFxBlendPixelProc FBlendPixel;
   int64_t FOx = 0, FOy = 0;  // the tile being composed in column order
   TRunList FRunLists[2];
+  TTurnedCell* FTurned = nullptr;
+  int32_t FTurnedBlock[2] = {-1, -1};
 };
 
 }  // namespace
@@ -783,6 +902,16 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
       for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumns(tx, ty);
   } else {
     const TOldRows old = Old != nullptr ? TOldRows(*Old, Work) : TOldRows(Work, Work);
+    if (Rotation != krNone) {
+      // Kept from frame to frame: it grows once per grid width and is then reused.
+      static thread_local std::vector<TTurnedCell> turned;
+      try {
+        turned.resize(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C));
+        composer.SetTurnedScratch(turned.data());
+      } catch (const std::bad_alloc&) {
+        composer.SetTurnedScratch(nullptr);  // the records are read through the rotation instead
+      }
+    }
     composer.ComposeOpaqueRows(T, Old != nullptr ? &old : nullptr);
     // Rows below Dest are not composed but still show the old image.
     if (Old != nullptr)
