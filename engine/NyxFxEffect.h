@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/NyxArith.h"
+#include "engine/NyxFxEasing.h"
 #include "engine/NyxFxEffectProc.h"
 #include "platform/ui/Classes.h"
 #include "platform/ui/Lists.h"
@@ -103,6 +104,9 @@ class TNyxFxAnimationRec : public TComponent {
   void SetTileCount(int32_t Value) noexcept;
   int32_t Time() const noexcept { return FTime; }
   void SetTime(int32_t Value) noexcept;
+  // The curve through which each frame's time fraction becomes its percent; linear by default.
+  const TNyxFxEasing& Easing() const noexcept { return FEasing; }
+  void SetEasing(const TNyxFxEasing& Value) noexcept { FEasing = Value; }
 
  private:
   bool FEnabled = false;
@@ -112,6 +116,7 @@ class TNyxFxAnimationRec : public TComponent {
   int32_t FTileCount = 0;
   TNyxFxRotation FRotation = krNone;
   std::unique_ptr<TBitmap> FBitmap;
+  TNyxFxEasing FEasing;
 };
 
 // The names of TNyxFxRotation for property tables and form files.

@@ -341,7 +341,7 @@ void StepSlot(int32_t Slot) {
   } guard{s, generation};
 
   try {
-    const uint8_t percent = FxSlotPercent(s.ElapsedMs, s.Animation->Time());
+    const uint8_t percent = FxEasedPercent(s.Animation->Easing(), s.ElapsedMs, s.Animation->Time());
     switch (s.Kind) {
       case skBitmap:
       case skFade:

@@ -38,7 +38,8 @@ constexpr const char* kUsage =
     "       nyxfx map NAME W H P [--pgm FILE]\n"
     "       nyxfx cells NAME W H P\n"
     "       nyxfx render OLD NEW --effect NAME [--time MS] [--resolution N] [--tiles N]\n"
-    "                    [--rotation 0|90|180|270] [--bitmap PICTURE] --out DIR\n"
+    "                    [--rotation 0|90|180|270] [--bitmap PICTURE]\n"
+    "                    [--easing linear|ease-in|ease-out|ease-in-out|X1,Y1,X2,Y2] --out DIR\n"
     "       nyxfx convert IN OUT\n"
     "W and H run from 1 to 4096, P from 0 to 100.\n";
 
@@ -268,7 +269,7 @@ int32_t RotationArg(std::string_view text) {
 
 int RunRender(int argc, char** argv) {
   const Arguments a =
-      Split(argc, argv, 2, {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "out"});
+      Split(argc, argv, 2, {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "easing", "out"});
   if (a.Positional.size() != 2)
     throw ArgumentError{"render takes OLD and NEW (" + std::to_string(a.Positional.size()) + " given)"};
   const auto option = [&](const char* name) -> const std::string* {
@@ -282,6 +283,14 @@ int RunRender(int argc, char** argv) {
       option("resolution") ? RangedInt("--resolution", *option("resolution"), 1, 10) : 1;
   const int32_t tiles = option("tiles") ? RangedInt("--tiles", *option("tiles"), 1, 20) : 1;
   const int32_t rotation = option("rotation") ? RotationArg(*option("rotation")) : 0;
+  TNyxFxEasing easing;
+  if (const std::string* text = option("easing")) {
+    try {
+      easing = FxEasingFromText(*text);
+    } catch (const EConvertError& e) {
+      throw ArgumentError{e.Message()};
+    }
+  }
 
   TNyxStartup startup(kToolScreen);
   std::string effect = *option("effect");
@@ -303,6 +312,7 @@ int RunRender(int argc, char** argv) {
   settings.SetResolution(resolution);
   settings.SetTileCount(tiles);
   settings.SetRotation(static_cast<TNyxFxRotation>(rotation));
+  settings.SetEasing(easing);
   if (const std::string* bitmap = option("bitmap")) {
     TPicture picture;
     LoadPicture(*bitmap, picture);
