@@ -6,10 +6,12 @@
 #include "base/NyxClassApplication.h"
 #include "base/NyxUtils.h"
 #include "capture/NyxFxGrabClass.h"
+#include "designer/NyxFxAniDesignerForm.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
+#include "formfx/NyxFxForm.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/Forms.h"
 #include "platform/wnd/Wnd.h"
@@ -39,6 +41,8 @@ const TNyxStartupModule kModules[] = {
     {"NyxFxEffect", ssEngine, &InitializeEffects, [] { FinalizeNyxFxEffect(); }},
     {"NyxFxGrabClass", ssCapture, &InitializeNyxFxGrabClass, [] { FinalizeNyxFxGrabClass(); }},
     {"NyxFxAnimation", ssAnimation, &InitializeNyxFxAnimation, [] { FinalizeNyxFxAnimation(); }},
+    {"NyxFxForm", ssAll, &InitializeNyxFxForm, &FinalizeNyxFxForm},
+    {"NyxFxAniDesignerForm", ssAll, &InitializeNyxFxAniDesignerForm, [] { FinalizeNyxFxAniDesignerForm(); }},
 };
 
 bool gRunning = false;
