@@ -159,6 +159,17 @@ enum class TNyxFxSlotKind : uint8_t { skFade, skSlide, skManual, skBitmap };
 using enum TNyxFxSlotKind;
 
 // One transition.
+// The figures of one transition, in milliseconds of real time: the frames drawn, those whose
+// work (composition and drawing) took longer than the 20 ms tick, the longest frame's work, and
+// the whole play from its start to its last frame.
+struct TNyxFxTransitionStats {
+  int32_t Frames = 0;
+  int32_t LateFrames = 0;
+  double WorstFrameMs = 0;
+  double TotalMs = 0;
+  bool operator==(const TNyxFxTransitionStats&) const = default;
+};
+
 struct TNyxFxSlot {
   int32_t Cols = 0;
   int32_t Rows = 0;
@@ -182,6 +193,8 @@ struct TNyxFxSlot {
   // Grows with every start: a waiter or a step in progress tells its own transition from a
   // later one that took the same slot.
   uint32_t Generation = 0;
+  // The waiter's figures while it asked for them; nothing is measured otherwise.
+  TNyxFxTransitionStats* Stats = nullptr;
 
   TNyxFxSlot();
   ~TNyxFxSlot();
@@ -194,8 +207,9 @@ std::array<TNyxFxSlot, kFxSlotCount>& FxSlots() noexcept;
 // it could not start. Waits in the platform's message loop, so handlers keep running meanwhile.
 // A failure that unwinds the wait (a frame or a handler raising) ends the slot first, so no
 // tick draws with the caller's images after it has left.
+// Stats, when given, receives this transition's figures (all 0 when nothing played).
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
-                    TNyxFxAnimationRec* Animation);
+                    TNyxFxAnimationRec* Animation, TNyxFxTransitionStats* Stats = nullptr);
 // The slot claimed, or -1 when all are busy; the slot may be left inactive (nothing to play).
 int32_t StartSlot(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
                   TNyxFxAnimationRec* Animation) noexcept;
