@@ -525,7 +525,15 @@ TEST_F(DesignerBrowseTest, AFileThatCannotBeLoadedShowsTheErrorAndChangesNothing
   });
   EXPECT_EQ(animation.ShowDesigner(), mrOk);
   EXPECT_EQ(Next, 4u);
-  EXPECT_FALSE(shownError.empty()) << "the platform's picture-loading error was shown";
+  // The box shows the platform's own picture-loading error.
+  std::string loadError;
+  try {
+    TPicture().LoadFromFile(broken);
+  } catch (const Exception& e) {
+    loadError = e.Message();
+  }
+  ASSERT_FALSE(loadError.empty());
+  EXPECT_NE(shownError.find(loadError), std::string::npos) << shownError;
   EXPECT_EQ(animation.Bitmap()->Width(), 4);
 }
 
