@@ -432,6 +432,23 @@ TEST_F(DesignerTest, ExecuteEndsWithForeForEveryKindOfEffect) {
   }
 }
 
+TEST_F(DesignerTest, AltXPressesExecute) {
+  TNyxFxAnimation animation(nullptr);
+  animation.SetTime(300);
+  Script({
+      [&](TNyxFxAnimationDesignerForm& d) {
+        EXPECT_EQ(PreviewDifferences(d, *d.SourceImage()), 0);
+        Display->TypeKey('x', {}, kModAlt);
+      },
+      [&](TNyxFxAnimationDesignerForm& d) {
+        EXPECT_EQ(PreviewDifferences(d, *d.DestImage()), 0);
+        d.OkButton()->Click();
+      },
+  });
+  EXPECT_EQ(animation.ShowDesigner(), mrOk);
+  EXPECT_EQ(Next, 2u);
+}
+
 TEST_F(DesignerTest, SampleImagesAreCentredWords) {
   TNyxFxAnimation animation(nullptr);
   Script({[&](TNyxFxAnimationDesignerForm& d) {
