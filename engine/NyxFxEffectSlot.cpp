@@ -152,16 +152,16 @@ bool PrepareSlot(TNyxFxSlot& s) {
   s.MapSize = static_cast<int32_t>(bytes);
   switch (s.Kind) {
     case skBitmap:
-      s.Map = std::make_unique<uint8_t[]>(cells);
-      s.AuxMap = std::make_unique<uint8_t[]>(cells);
+      s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
+      s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
       LoadThresholds(s, s.Rotation);
       break;
     case skFade:
-      s.Map = std::make_unique<uint8_t[]>(cells);
-      if (s.Rotation != krNone) s.AuxMap = std::make_unique<uint8_t[]>(cells);
+      s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
+      if (s.Rotation != krNone) s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
       break;
     case skSlide:
-      s.Cells = std::make_unique<TNyxFxSlideCell[]>(cells);
+      s.Cells = std::make_unique_for_overwrite<TNyxFxSlideCell[]>(cells);
       break;
     case skManual:
       break;
