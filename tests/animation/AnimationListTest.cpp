@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/FormFile.h"
+#include "platform/ui/formfile/FormFile.h"
 #include "tests/animation/AnimationTestSupport.h"
 
 namespace nyx::test {
