@@ -212,6 +212,23 @@ TEST_F(FormFxTest, AnimationFrozenByTheProgramIsPlayedAndRestoredWhenTheFormShow
   EXPECT_TRUE(FreezeList->empty());
 }
 
+TEST_F(FormFxTest, FailingShowTransitionStillTakesTheLockWindowAway) {
+  TForm* form = LoadForm({.Effect = "Fade"});
+  TNyxFxAnimation* animation = AnimationOf(form);
+  animation->SetOnStart([](TObject*) { throw Exception("start failed"); });
+  std::vector<std::string> reported;
+  const TExceptionEvent previous = Application->OnException;
+  Application->OnException = [&reported](TObject*, const Exception& E) { reported.push_back(E.Message()); };
+  ShowAndSettle(form);
+  Application->OnException = previous;
+  // The failure reaches the application, and the form is not left behind its lock window.
+  EXPECT_EQ(reported, std::vector<std::string>{"start failed"});
+  EXPECT_FALSE(animation->IsControlFrozen(form));
+  EXPECT_TRUE(FreezeList->empty());
+  const TShotCheck plain = CheckShot(ShootScreen(form->BoundsRect()), [](int32_t, int32_t) { return Rgb(clRed); });
+  EXPECT_EQ(plain.Mismatches, 0) << plain.First;
+}
+
 TEST_F(FormFxTest, DestroyingTheComponentBeforeItsFormTakesTheHookOut) {
   const auto mask = RoundPanelMask();
   for (const bool hookedAfter : {false, true}) {
