@@ -225,7 +225,8 @@ TEST_F(FormFxTest, FailingShowTransitionStillTakesTheLockWindowAway) {
   EXPECT_EQ(reported, std::vector<std::string>{"start failed"});
   EXPECT_FALSE(animation->IsControlFrozen(form));
   EXPECT_TRUE(FreezeList->empty());
-  const TShotCheck plain = CheckShot(ShootScreen(form->BoundsRect()), [](int32_t, int32_t) { return Rgb(clRed); });
+  const TShotCheck plain =
+      CheckShot(ShootScreen(form->BoundsRect()), [](int32_t, int32_t) { return Rgb(clRed); });
   EXPECT_EQ(plain.Mismatches, 0) << plain.First;
 }
 
@@ -305,7 +306,7 @@ TEST_F(FormFxTest, ComponentNotLoadedOrInTheDesignerInstallsNoHook) {
   Created.push_back(designed);
   designed->SetDesigning(true);
   const auto round = RoundPanelMask();
-  ReadComponentText(FormText({.Mask = round.get()}), designed);
+  ReadComponentText(ShowFormText({.Mask = round.get()}), designed);
   EXPECT_EQ(designed->Width(), kMaskWidth);
   EXPECT_FALSE(FxOf(designed)->HookInstalled());
 }
@@ -321,7 +322,7 @@ TEST_F(FormFxTest, FormFileStoresMaskColourModeAndAnimation) {
                {mmExclude, clWhite, "MaskMode = mmExclude", "MaskColor = clWhite"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ModeText);
-    const std::string text = FormText({.Mask = mask.get(), .MaskMode = c.Mode, .MaskColor = c.Colour});
+    const std::string text = ShowFormText({.Mask = mask.get(), .MaskMode = c.Mode, .MaskColor = c.Colour});
     // None of the four has a default: all are written.
     EXPECT_NE(text.find(c.ModeText), std::string::npos) << text;
     EXPECT_NE(text.find(c.ColourText), std::string::npos) << text;
