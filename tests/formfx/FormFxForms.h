@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "animation/NyxFxAnimation.h"
@@ -48,6 +49,10 @@ inline std::unique_ptr<TPicture> RoundPanelMask() {
   return MaskPicture(kMaskWidth, kMaskHeight, InRoundPanel);
 }
 
+// Display names of the effects the tests play.
+inline constexpr const char* kPixelEffect = "[ FADE ] - Pixel";
+inline constexpr const char* kFadeEffect = "[ FADE ] - Fade";
+
 // What a shown form is made of in a test.
 struct TShowFormSetup {
   TFormBorderStyle BorderStyle = bsNone;
@@ -56,7 +61,7 @@ struct TShowFormSetup {
   const TPicture* Mask = nullptr;  // nil: no mask
   TNyxFxMaskMode MaskMode = mmExclude;
   TColor MaskColor = clBlack;
-  std::string Effect = "Pixel";  // empty: no show animation
+  std::string Effect = kPixelEffect;  // empty: no show animation
   int32_t Time = 400;
 };
 

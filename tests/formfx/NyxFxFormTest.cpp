@@ -50,6 +50,7 @@ TEST_F(FormFxTest, MaskShapesTheWindowAndTheShowTransitionIsSeenOnlyInsideIt) {
     ShowAndSettle(form);
     ASSERT_EQ(show.Starts, 1);
     EXPECT_EQ(show.Finishes, 1);
+    EXPECT_EQ(show.Effects, std::vector<std::string>{kPixelEffect});
 
     // First the photograph of the desktop covers the form's place: the screen has not changed.
     TShotCheck start = CheckShot(show.AtStart, [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); });
@@ -197,7 +198,7 @@ TEST_F(FormFxTest, MaskSetAtRunTimeFitsTheFormUnlessItIsEmpty) {
 }
 
 TEST_F(FormFxTest, AnimationFrozenByTheProgramIsPlayedAndRestoredWhenTheFormShows) {
-  TForm* form = LoadForm({.Effect = "Fade"});
+  TForm* form = LoadForm({.Effect = kFadeEffect});
   TNyxFxAnimation* animation = AnimationOf(form);
   animation->FreezeControl(form, TRect{0, 0, form->Width(), form->Height()});
   ASSERT_TRUE(animation->IsControlFrozen(form));
@@ -213,7 +214,7 @@ TEST_F(FormFxTest, AnimationFrozenByTheProgramIsPlayedAndRestoredWhenTheFormShow
 }
 
 TEST_F(FormFxTest, FailingShowTransitionStillTakesTheLockWindowAway) {
-  TForm* form = LoadForm({.Effect = "Fade"});
+  TForm* form = LoadForm({.Effect = kFadeEffect});
   TNyxFxAnimation* animation = AnimationOf(form);
   animation->SetOnStart([](TObject*) { throw Exception("start failed"); });
   std::vector<std::string> reported;
