@@ -175,6 +175,26 @@ TEST_F(FormFxTest, FormWithoutMaskIsShownThroughARandomlyChosenEffect) {
   EXPECT_EQ(onScreen.Mismatches, 0) << onScreen.First;
 }
 
+TEST_F(FormFxTest, ModalFormPlaysItsShowAnimationInTheModalLoop) {
+  const auto mask = RoundPanelMask();
+  TForm* form = LoadForm({.Mask = mask.get(), .MaskMode = mmInclude});
+  TShowRecorder show(AnimationOf(form), form->BoundsRect());
+  // Closes the form a while after the transition; what played by then is what the loop ran.
+  int32_t startsWhenClosed = -1;
+  TTimer closer(nullptr);
+  closer.SetInterval(1000);
+  closer.SetOnTimer([&](TObject*) {
+    startsWhenClosed = show.Starts;
+    closer.SetEnabled(false);
+    form->SetModalResult(mrOk);
+  });
+  closer.SetEnabled(true);
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(startsWhenClosed, 1);
+  EXPECT_EQ(show.Finishes, 1);
+  EXPECT_TRUE(FreezeList->empty());
+}
+
 TEST_F(FormFxTest, MaskSetAtRunTimeFitsTheFormUnlessItIsEmpty) {
   const auto mask = RoundPanelMask();
   TForm* form = LoadForm({.Mask = mask.get()});
