@@ -52,11 +52,13 @@ inline constexpr int kNyxAppTimerSlots = 250;
 // member left empty asks the platform's Application and Screen when they exist, and otherwise
 // gives a neutral answer (no title, no windows, no forms, the message on standard error, a
 // posted quit message). Tests and programs without forms install their own.
+class TCustomForm;
+
 struct TNyxAppPlatform {
   std::function<std::string()> Title;
   std::function<HWND()> AppWindow;
   std::function<HWND()> MainFormWindow;
-  std::function<std::vector<HWND>()> Forms;  // the screen's forms in the platform's order
+  std::function<std::vector<TCustomForm*>()> Forms;  // the screen's forms in the platform's order
   std::function<void(const Exception& E)> ShowException;
   std::function<void()> Terminate;
 };
@@ -65,6 +67,11 @@ void SetNyxAppPlatform(TNyxAppPlatform platform);
 std::string NyxAppTitle();
 HWND NyxAppWindow();
 HWND NyxAppMainFormWindow();
+
+// Whether themes are in use: the style service reports them available and the theme library's
+// optional IsThemeActive entry exists and answers true. The form grabber draws the themed frame
+// by this test, and the application object's XPThemesSupported makes the same one.
+bool NyxThemesInUse();
 
 // Leaving the session: log off, power off or reboot. The real service asks the system's
 // service manager; tests install a fake.

@@ -2,6 +2,7 @@
 // classic or the themed look, then the client paint at the client origin.
 #include <string>
 
+#include "base/NyxClassApplication.h"
 #include "base/NyxClassGeometry.h"
 #include "capture/NyxFxGrabClass.h"
 #include "engine/NyxFxBitmap.h"
@@ -114,9 +115,7 @@ TNyxFxFrameInfo FrameInfoOf(TCustomForm* Form) {
 }
 
 bool FxThemesInUse() {
-  if (!ThemeServicesAvailable()) return false;
-  const auto active = reinterpret_cast<bool (*)()>(FindOptionalEntry("uxtheme.dll", "IsThemeActive"));
-  return active != nullptr && active();
+  return NyxThemesInUse();
 }
 
 void PaintClassicFrame(HDC DC, int32_t X, int32_t Y, const TNyxFxFrameInfo& Frame) {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/wnd/WndBackend.h"
+#include "platform/backend/WndBackend.h"
+#include "platform/backend/chooser/BackendChooser.h"
 
 namespace nyx {
 
 class HeadlessBackend;
-std::unique_ptr<IWndBackend> CreateBackendFromEnvironment();
 
 // The floors of the sequence, bottom up. A start-up runs every module up to and including the
 // floor it is given; a layer's tests start only what they stand on.

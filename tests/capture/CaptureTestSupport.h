@@ -69,11 +69,11 @@ class TTestSpot : public TGraphicControl {
   }
 };
 
-// The window system on a 640 x 480 screen; the grabbers are not started, so each test
-// registers the ones it needs.
+// The window system (and the forms for fixtures that ask for them) on a 640 x 480 screen; the
+// grabber registry starts empty, so each test registers the grabbers it needs.
 class CaptureTest : public HeadlessTest {
  protected:
-  CaptureTest() : HeadlessTest({640, 480}, ssWindows) {}
+  explicit CaptureTest(TNyxStartupStage Last = ssWindows) : HeadlessTest({640, 480}, Last) {}
   void SetUp() override {
     HeadlessTest::SetUp();
     Screen = Display;

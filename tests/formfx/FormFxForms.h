@@ -11,8 +11,8 @@
 
 #include "animation/NyxFxAnimation.h"
 #include "formfx/NyxFxForm.h"
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/formfile/FormFile.h"
 
 namespace nyx::test {
 
