@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/NyxArith.h"
+#include "engine/NyxFxEasing.h"
 #include "engine/NyxFxEffectProc.h"
 #include "platform/ui/Classes.h"
 #include "platform/ui/Lists.h"
@@ -102,6 +103,9 @@ class TNyxFxAnimationRec : public TComponent {
   void SetTileCount(int32_t Value) noexcept;
   int32_t Time() const noexcept { return FTime; }
   void SetTime(int32_t Value) noexcept;
+  // The curve through which each frame's time fraction becomes its percent; linear by default.
+  const TNyxFxEasing& Easing() const noexcept { return FEasing; }
+  void SetEasing(const TNyxFxEasing& Value) noexcept { FEasing = Value; }
 
  private:
   bool FEnabled = false;
@@ -111,6 +115,7 @@ class TNyxFxAnimationRec : public TComponent {
   int32_t FTileCount = 0;
   TNyxFxRotation FRotation = krNone;
   std::unique_ptr<TBitmap> FBitmap;
+  TNyxFxEasing FEasing;
 };
 
 // The names of TNyxFxRotation for property tables and form files.
@@ -157,6 +162,17 @@ struct TNyxFxSlot;
 using TNyxFxSlotStep = void (*)(TNyxFxSlot& Slot, uint8_t Percent);
 
 // One transition.
+// The figures of one transition, in milliseconds of real time: the frames drawn, those whose
+// work (composition and drawing) took longer than the 20 ms tick, the longest frame's work, and
+// the whole play from its start to its last frame.
+struct TNyxFxTransitionStats {
+  int32_t Frames = 0;
+  int32_t LateFrames = 0;
+  double WorstFrameMs = 0;
+  double TotalMs = 0;
+  bool operator==(const TNyxFxTransitionStats&) const = default;
+};
+
 struct TNyxFxSlot {
   int32_t Cols = 0;
   int32_t Rows = 0;
@@ -181,6 +197,8 @@ struct TNyxFxSlot {
   // Grows with every start: a waiter or a step in progress tells its own transition from a
   // later one that took the same slot.
   uint32_t Generation = 0;
+  // The waiter's figures while it asked for them; nothing is measured otherwise.
+  TNyxFxTransitionStats* Stats = nullptr;
 
   TNyxFxSlot();
   ~TNyxFxSlot();
@@ -193,8 +211,9 @@ std::array<TNyxFxSlot, kFxSlotCount>& FxSlots() noexcept;
 // it could not start. Waits in the platform's message loop, so handlers keep running meanwhile.
 // A failure that unwinds the wait (a frame or a handler raising) ends the slot first, so no
 // tick draws with the caller's images after it has left.
+// Stats, when given, receives this transition's figures (all 0 when nothing played).
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
-                    TNyxFxAnimationRec* Animation);
+                    TNyxFxAnimationRec* Animation, TNyxFxTransitionStats* Stats = nullptr);
 // The slot claimed, or -1 when all are busy; the slot may be left inactive (nothing to play).
 int32_t StartSlot(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
                   TNyxFxAnimationRec* Animation) noexcept;

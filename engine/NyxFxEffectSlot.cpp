@@ -2,6 +2,7 @@
 // four compositions of a frame, and the wait of PlayTransition inside the platform's message
 // loop (it sleeps until the next message or timer instead of spinning).
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -99,6 +100,7 @@ void ClearSlot(TNyxFxSlot& s) noexcept {
   s.Dest = s.Source = nullptr;
   s.ProcItem = nullptr;
   s.Canvas = nullptr;
+  s.Stats = nullptr;
   s.X = s.Y = 0;
   s.Kind = skFade;
   s.Step = nullptr;
@@ -355,6 +357,7 @@ int32_t StartSlot(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, T
   s.Source = Source;
   s.Dest = Dest;
   s.Animation = Animation;
+  s.Stats = nullptr;
   if (Source == nullptr || Dest == nullptr || Animation == nullptr) return n;
   if (Source->Empty() || Dest->Empty()) return n;
   bool ready = false;
@@ -385,6 +388,7 @@ void StopSlot(int32_t Slot) noexcept {
   if (s.Dest == nullptr || s.Source == nullptr || !s.Work || !s.Active) return;
   FreeSlotBuffers(s);
   s.Active = false;
+  s.Stats = nullptr;
   gEngineTimer.SetEnabled(AnySlotActive());
 }
 
@@ -412,10 +416,18 @@ void StepSlot(int32_t Slot) {
       if (Slot.Generation == Generation) Slot.Stepping = false;
     }
   } guard{s, generation};
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point frameStart = s.Stats != nullptr ? TClock::now() : TClock::time_point();
 
   try {
-    const uint8_t percent = FxSlotPercent(s.ElapsedMs, s.Animation->Time());
+    const uint8_t percent = FxEasedPercent(s.Animation->Easing(), s.ElapsedMs, s.Animation->Time());
     s.Step(s, percent);
+    if (s.Stats != nullptr && s.Generation == generation) {
+      const double ms = std::chrono::duration<double, std::milli>(TClock::now() - frameStart).count();
+      ++s.Stats->Frames;
+      if (ms > kFxTickMs) ++s.Stats->LateFrames;
+      s.Stats->WorstFrameMs = std::max(s.Stats->WorstFrameMs, ms);
+    }
     if (gFrameHook != nullptr) gFrameHook(Slot, percent, gFrameHookData);
     if (percent >= 100 && s.Generation == generation) StopSlot(Slot);
   } catch (...) {
@@ -458,10 +470,23 @@ void TNyxFxMultiObject::DoMultiTimer(TObject* /*Sender*/) {
 }
 
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
-                    TNyxFxAnimationRec* Animation) {
+                    TNyxFxAnimationRec* Animation, TNyxFxTransitionStats* Stats) {
+  const auto started = std::chrono::steady_clock::now();
+  if (Stats != nullptr) *Stats = TNyxFxTransitionStats();
   const int32_t n = StartSlot(Canvas, X, Y, Source, Dest, Animation);
   // The wait is for this transition, not for whatever takes the slot after it.
   const uint32_t generation = SlotGeneration(n);
+  if (SlotBusy(n, generation)) gSlots[n].Stats = Stats;
+  // The whole play counts once the wait is over, however it ends.
+  struct TotalTime {
+    TNyxFxTransitionStats* Stats;
+    std::chrono::steady_clock::time_point Started;
+    ~TotalTime() {
+      if (Stats != nullptr && Stats->Frames > 0)
+        Stats->TotalMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started).count();
+    }
+  } total{Stats, started};
   bool quit = false;
   int32_t quitCode = 0;
   try {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/text/TextCodec.h"
@@ -449,7 +451,7 @@ class TBuilder {
            Format("expected class %s but found '%s'", FRoot->ClassName().c_str(), node.ClassName.c_str()));
     node.Class = &FRoot->ClassType();
     CheckName(node, nullptr);
-    if (!node.Name.empty()) FNames.push_back({node.Name, node.Class});
+    if (!node.Name.empty()) FNames.emplace(UpperCase(node.Name), node.Class);
     CollectNames(node.Children);
     CheckProperties(node);
     for (TObjectNode& child : node.Children) CheckObject(child);
@@ -490,13 +492,8 @@ class TBuilder {
 
   void CollectNames(std::vector<TObjectNode>& nodes) {
     for (TObjectNode& n : nodes) {
-      if (!n.Name.empty()) {
-        for (const auto& [name, cls] : FNames)
-          if (SameText(name, n.Name))
-            Fail(n.Pos, Format("A component named %s already exists", n.Name.c_str()));
-        const TClassInfo* cls = GetClass(n.ClassName);
-        FNames.push_back({n.Name, cls});
-      }
+      if (!n.Name.empty() && !FNames.emplace(UpperCase(n.Name), GetClass(n.ClassName)).second)
+        Fail(n.Pos, Format("A component named %s already exists", n.Name.c_str()));
       CollectNames(n.Children);
     }
   }
@@ -628,8 +625,7 @@ class TBuilder {
 
   const TClassInfo* ReferenceClass(const std::string& name) {
     if (!FRoot->Name().empty() && SameText(name, FRoot->Name())) return &FRoot->ClassType();
-    for (const auto& [n, cls] : FNames)
-      if (SameText(n, name)) return cls;
+    if (const auto it = FNames.find(UpperCase(name)); it != FNames.end()) return it->second;
     if (TComponent* c = FRoot->FindComponent(name)) return &c->ClassType();
     return nullptr;
   }
@@ -736,15 +732,16 @@ class TBuilder {
     for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it) delete *it;
     FRoot->SetStateFlag(csLoading, false);
     FRoot->SetStateFlag(csReading, false);
+    const std::unordered_set<TComponent*> created(FCreated.begin(), FCreated.end());
     for (TComponent* c : FLoaded)
-      if (std::find(FCreated.begin(), FCreated.end(), c) == FCreated.end()) {
+      if (!created.contains(c)) {
         c->SetStateFlag(csLoading, false);
         c->SetStateFlag(csReading, false);
       }
   }
 
   TComponent* FRoot;
-  std::vector<std::pair<std::string, const TClassInfo*>> FNames;
+  std::unordered_map<std::string, const TClassInfo*> FNames;  // by upper-case name
   std::vector<TComponent*> FCreated;
   std::vector<TComponent*> FLoaded;
   std::vector<TFixup> FFixups;
