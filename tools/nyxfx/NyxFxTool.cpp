@@ -155,7 +155,7 @@ int RunMap(int argc, char** argv) {
   TNyxStartup startup(kToolScreen);
   const TNyxFxProcItem& item = FindEffect(g.Name, pkFade);
   std::vector<uint8_t> map(static_cast<size_t>(g.W) * g.H, 0);
-  reinterpret_cast<TNyxFxFadeProc>(item.Proc())(map.data(), g.W, g.H, g.P);
+  std::get<TNyxFxFadeProc>(item.Proc())(map.data(), g.W, g.H, g.P);
   if (auto pgm = a.Options.find("pgm"); pgm != a.Options.end()) {
     WritePgm(pgm->second, map, g.W, g.H);
     return 0;
@@ -179,7 +179,7 @@ int RunCells(int argc, char** argv) {
   TNyxStartup startup(kToolScreen);
   const TNyxFxProcItem& item = FindEffect(g.Name, pkSlide);
   std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(g.W) * g.H, TNyxFxSlideCell{0, 0, 0});
-  reinterpret_cast<TNyxFxSlideProc>(item.Proc())(cells.data(), g.W, g.H, g.P);
+  std::get<TNyxFxSlideProc>(item.Proc())(cells.data(), g.W, g.H, g.P);
   for (const TNyxFxSlideCell& c : cells) std::printf("%u %d %d\n", c.Alpha & 0xFFu, c.Col, c.Row);
   return 0;
 }
