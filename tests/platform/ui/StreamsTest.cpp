@@ -2,6 +2,7 @@
 // resource containers refuse corrupt bytes with the error listed for each.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -82,6 +83,22 @@ TEST(FileStream, RoundTripAndOpenErrors) {
   }
   EXPECT_THROW(TFileStream("/nonexistent-dir/x", fmCreate), EFCreateError);
   EXPECT_THROW(TFileStream("/", fmOpenRead), EFOpenError);
+}
+
+TEST(FileStream, NonRegularFilesAreRefusedWithoutWaiting) {
+  // A FIFO with no writer would block an ordinary open for ever.
+  const std::string fifo = TempPath("pipe");
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    try {
+      TFileStream f(path, fmOpenRead);
+      ADD_FAILURE() << path;
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". Not a regular file");
+    }
+  }
+  ::unlink(fifo.c_str());
 }
 
 std::vector<uint8_t> Container(const std::vector<TResourceEntry>& entries) {
