@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/ui/Classes.h"
-#include "platform/ui/FormFile.h"
+#include "platform/ui/formfile/FormFile.h"
 
 namespace nyx {
 namespace {

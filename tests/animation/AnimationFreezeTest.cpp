@@ -188,6 +188,25 @@ TEST_F(AnimationTest, ASecondAnimationCannotCoverACoveredControl) {
   second.Restore();
 }
 
+TEST_F(AnimationTest, LastStatsHoldTheFiguresOfTheLastTransition) {
+  EXPECT_EQ(Anim->LastStats(), TNyxFxTransitionStats());
+  FreezePanel(Anim);
+  Recolour(static_cast<TColor>(kNewColor));
+  Anim->Execute();
+  // 200 ms at one frame per 20 ms tick.
+  EXPECT_EQ(Anim->LastStats().Frames, 10);
+  EXPECT_GE(Anim->LastStats().LateFrames, 0);
+  EXPECT_LE(Anim->LastStats().LateFrames, 10);
+  EXPECT_GT(Anim->LastStats().WorstFrameMs, 0.0);
+  EXPECT_GE(Anim->LastStats().TotalMs, Anim->LastStats().WorstFrameMs);
+  // The next one's figures replace them.
+  Anim->SetTime(100);
+  Recolour(static_cast<TColor>(kOldColor));
+  Anim->Execute();
+  EXPECT_EQ(Anim->LastStats().Frames, 5);
+  Anim->Restore();
+}
+
 TEST_F(AnimationTest, AnUnknownEffectStillFiresBothEventsAndDrawsTheNewImage) {
   Anim->SetEffect("[ FADE ] - No such effect");
   Counts counts;
@@ -368,6 +387,30 @@ TEST_F(AnimationTest, ExecuteImagePlaysBetweenTheProgramsImagesOnAnyCanvas) {
   Anim->SetDestImage(nullptr);
   EXPECT_EQ(source.Width(), 16);
   EXPECT_EQ(dest.Width(), 16);
+}
+
+TEST_F(AnimationTest, AFrozenControlOrLockWindowThatGoesEndsTheFreeze) {
+  // The control freed while frozen: its lock window goes with the freeze.
+  FreezePanel(Anim);
+  delete Panel;
+  Panel = nullptr;
+  EXPECT_FALSE(Anim->IsControlFrozen());
+  EXPECT_EQ(Anim->SourceImage(), nullptr);
+  EXPECT_TRUE(FreezeList->empty());
+  Anim->Restore();
+  // The lock window freed by someone else: the control stays and can be frozen again.
+  auto* second = new TNyxFxAnimation(Form);
+  second->FreezeControl(Form, TRect{0, 0, 50, 50});
+  ASSERT_EQ(FreezeList->size(), 1u);
+  delete FreezeList->front()->FFreezeWindow;
+  EXPECT_FALSE(second->IsControlFrozen());
+  EXPECT_TRUE(FreezeList->empty());
+  second->FreezeControl(Form, TRect{0, 0, 50, 50});
+  EXPECT_TRUE(second->IsControlFrozen());
+  // The form freed while frozen, with the animation it owns.
+  delete Form;
+  Form = nullptr;
+  EXPECT_TRUE(FreezeList->empty());
 }
 
 }  // namespace

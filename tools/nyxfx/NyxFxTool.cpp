@@ -5,6 +5,7 @@
 #include <png.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csetjmp>
@@ -41,7 +42,9 @@ constexpr const char* kUsage =
     "       nyxfx map NAME W H P [--pgm FILE]\n"
     "       nyxfx cells NAME W H P\n"
     "       nyxfx render OLD NEW --effect NAME [--time MS] [--resolution N] [--tiles N]\n"
-    "                    [--rotation 0|90|180|270] [--bitmap PICTURE] --out DIR [--force]\n"
+    "                    [--rotation 0|90|180|270] [--bitmap PICTURE]\n"
+    "                    [--easing linear|ease-in|ease-out|ease-in-out|X1,Y1,X2,Y2] [--stats]\n"
+    "                    --out DIR [--force]\n"
     "       nyxfx convert IN OUT\n"
     "W and H run from 1 to 4096, P from 0 to 100. render and convert take --max-pixels N:\n"
     "no picture read may have more than N pixels (default 67108864, 64 megapixels).\n"
@@ -78,10 +81,11 @@ int32_t RangedInt(std::string_view what, std::string_view text, int32_t lo, int3
   return *v;
 }
 
-// Positional arguments, --name value options and --name flags.
+// Positional arguments, --name value options and --name flags (which take no value).
 struct Arguments {
   std::vector<std::string> Positional;
   std::map<std::string, std::string> Options;
+  std::vector<std::string> Flags;
 };
 
 Arguments Split(int argc, char** argv, int first, std::initializer_list<std::string_view> known,
@@ -89,14 +93,12 @@ Arguments Split(int argc, char** argv, int first, std::initializer_list<std::str
   Arguments a;
   for (int i = first; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.size() > 2 && arg.substr(0, 2) == "--") {
-      bool flag = false;
-      for (std::string_view f : flags) flag = flag || f == arg.substr(2);
-      if (flag) {
-        if (!a.Options.emplace(std::string(arg.substr(2)), "").second)
-          throw ArgumentError{"option '" + std::string(arg) + "' given twice"};
-        continue;
-      }
+    if (arg.size() > 2 && arg.substr(0, 2) == "--" &&
+        std::find(flags.begin(), flags.end(), arg.substr(2)) != flags.end()) {
+      if (std::find(a.Flags.begin(), a.Flags.end(), arg.substr(2)) != a.Flags.end())
+        throw ArgumentError{"option '" + std::string(arg) + "' given twice"};
+      a.Flags.emplace_back(arg.substr(2));
+    } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
       bool ok = false;
       for (std::string_view k : known) ok = ok || k == arg.substr(2);
       if (!ok) throw ArgumentError{"unknown option '" + std::string(arg) + "'"};
@@ -347,7 +349,13 @@ int32_t RotationArg(std::string_view text) {
 int RunRender(int argc, char** argv) {
   const Arguments a =
       Split(argc, argv, 2,
-            {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "out", "max-pixels"}, {"force"});
+            {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "easing", "out", "max-pixels"},
+            {"stats", "force"});
+  const auto flag = [&](const char* name) {
+    return std::find(a.Flags.begin(), a.Flags.end(), name) != a.Flags.end();
+  };
+  const bool wantStats = flag("stats");
+  const bool force = flag("force");
   if (a.Positional.size() != 2)
     throw ArgumentError{"render takes OLD and NEW (" + std::to_string(a.Positional.size()) + " given)"};
   const auto option = [&](const char* name) -> const std::string* {
@@ -362,7 +370,14 @@ int RunRender(int argc, char** argv) {
   const int32_t tiles = option("tiles") ? RangedInt("--tiles", *option("tiles"), 1, 20) : 1;
   const int32_t rotation = option("rotation") ? RotationArg(*option("rotation")) : 0;
   ApplyMaxPixels(a);
-  const bool force = option("force") != nullptr;
+  TNyxFxEasing easing;
+  if (const std::string* text = option("easing")) {
+    try {
+      easing = FxEasingFromText(*text);
+    } catch (const EConvertError& e) {
+      throw ArgumentError{e.Message()};
+    }
+  }
 
   TNyxStartup startup(kToolScreen);
   std::string effect = *option("effect");
@@ -384,6 +399,7 @@ int RunRender(int argc, char** argv) {
   settings.SetResolution(resolution);
   settings.SetTileCount(tiles);
   settings.SetRotation(static_cast<TNyxFxRotation>(rotation));
+  settings.SetEasing(easing);
   if (const std::string* bitmap = option("bitmap")) {
     TPicture picture;
     LoadPicture(*bitmap, picture);
@@ -423,7 +439,8 @@ int RunRender(int argc, char** argv) {
   writer.Shown = dir;
   writer.Screen = &screen;
   FxSetFrameHook(&OnFrame, &writer);
-  PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings);
+  TNyxFxTransitionStats stats;
+  PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings, &stats);
   FxSetFrameHook(nullptr, nullptr);
   canvas.SetHandle(HDC());
   if (!writer.Error.empty()) throw RunError{writer.Error};
@@ -450,6 +467,10 @@ int RunRender(int argc, char** argv) {
       if (FrameNumber(e.path().filename().string()) > writer.Count) fs::remove(e.path(), ec);
   }
   for (const std::string& line : writer.Lines) std::printf("%s\n", line.c_str());
+  // Frame work is measured in real time; the play itself runs on the virtual clock.
+  if (wantStats)
+    std::printf("{\"frames\":%d,\"late_frames\":%d,\"worst_frame_ms\":%.3f,\"total_ms\":%.3f}\n",
+                stats.Frames, stats.LateFrames, stats.WorstFrameMs, stats.TotalMs);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/text/TextCodec.h"
 #include "platform/ui/Streams.h"
 #include "platform/ui/formfile/FormFile.h"
 
@@ -58,44 +59,6 @@ std::string Describe(const TToken& t) {
       break;
   }
   return "end of file";
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Form files are UTF-8; anything else inside quotes could not be written back as it was.
-bool ValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > s.size()) return false;
-    uint32_t cp = c & (0xFFu >> (length + 1));
-    for (size_t k = 1; k < length; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (b & 0x3F);
-    }
-    if (length > 1 && (cp < (length == 2 ? 0x80u : length == 3 ? 0x800u : 0x10000u)))
-      return false;  // overlong
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
 }
 
 class TLexer {
@@ -170,7 +133,8 @@ class TLexer {
           }
           t.Text += c;
         }
-        if (!ValidUtf8(t.Text)) Fail(start, "string is not valid UTF-8");
+        // Anything but UTF-8 inside quotes could not be written back as it was.
+        if (!IsValidUtf8(t.Text)) Fail(start, "string is not valid UTF-8");
       } else if (Peek() == '#') {
         const TPos start = FPos;
         Take();
