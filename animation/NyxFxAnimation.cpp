@@ -275,16 +275,27 @@ void TNyxFxAnimation::SetName(const std::string& NewName) {
   if (FOnInternalChange) FOnInternalChange(this);
 }
 
-void TNyxFxAnimation::FreeSourceImage() noexcept {
-  if (FOwnsSourceImage) delete FSourceImage;
-  FSourceImage = nullptr;
-  FOwnsSourceImage = false;
+TNyxFxLockControl* TNyxFxAnimation::Lock() const noexcept {
+  if (!FFreezeCanvas) return nullptr;
+  TFreezeItem* item = FindFreezeItem(FFreezedControl);
+  return item ? dynamic_cast<TNyxFxLockControl*>(item->FFreezeWindow) : nullptr;
 }
 
-void TNyxFxAnimation::FreeDestImage() noexcept {
-  if (FOwnsDestImage) delete FDestImage;
-  FDestImage = nullptr;
-  FOwnsDestImage = false;
+void TNyxFxAnimation::DropImage(TNyxFxBitmap*& Image, bool& Owned) {
+  // The lock window never keeps painting an image that goes: it shows the other one.
+  if (TNyxFxLockControl* lock = Lock(); lock && Image && lock->FrozenImage() == Image)
+    lock->SetFrozenImage(Image == FDestImage ? FSourceImage : FDestImage);
+  if (Owned) delete Image;
+  Image = nullptr;
+  Owned = false;
+}
+
+void TNyxFxAnimation::FreeSourceImage() {
+  DropImage(FSourceImage, FOwnsSourceImage);
+}
+
+void TNyxFxAnimation::FreeDestImage() {
+  DropImage(FDestImage, FOwnsDestImage);
 }
 
 void TNyxFxAnimation::SetSourceImage(TNyxFxBitmap* Value) {
@@ -326,7 +337,10 @@ void TNyxFxAnimation::FreezeControl(TControl* AControl, const TRect& ARect, TNyx
   FOwnsSourceImage = FSourceImage != nullptr;
   if (FSourceImage) FSourceImage->SetAlpha(255);
   FFreezeCanvas = CreateFreezeWindow(AControl, FFreezeRect, FSourceImage);
-  if (!FFreezeCanvas) {
+  if (FFreezeCanvas) {
+    AControl->FreeNotification(this);
+    if (TFreezeItem* item = FindFreezeItem(AControl)) item->FFreezeWindow->FreeNotification(this);
+  } else {
     // Covered by another animation: not frozen, and nothing kept that no Restore would free.
     FreeSourceImage();
     FFreezedControl = nullptr;
@@ -388,6 +402,9 @@ void TNyxFxAnimation::ExecuteImage(TCanvas* aCanvas, int32_t X, int32_t Y) {
 
 void TNyxFxAnimation::Restore() {
   if (!FFreezedControl || !FFreezeCanvas) return;
+  if (TFreezeItem* item = FindFreezeItem(FFreezedControl))
+    if (item->FFreezeWindow) item->FFreezeWindow->RemoveFreeNotification(this);
+  FFreezedControl->RemoveFreeNotification(this);
   ReleaseFreezeWindow(FFreezedControl);
   FFreezeCanvas = nullptr;
   FFreezedControl = nullptr;
@@ -405,6 +422,29 @@ TModalResult TNyxFxAnimation::ShowDesigner(const std::string& aCaption, bool OkC
   const auto& hook = ShowDesignerHook();
   if (!hook) throw ENyxFxAnimationError(SFxDesignerNotAvailable);
   return hook(this, aCaption, OkCancelButtons, NotifyProc);
+}
+
+void TNyxFxAnimation::Notification(TComponent* AComponent, TOperation Operation) {
+  TNyxFxAnimationRec::Notification(AComponent, Operation);
+  if (Operation != opRemove || !AComponent || !FFreezedControl) return;
+  TFreezeItem* item = FindFreezeItem(FFreezedControl);
+  const bool lockGoes = item && item->FFreezeWindow == AComponent;
+  if (AComponent != FFreezedControl && !lockGoes) return;
+  // The frozen control or its lock window is going: the freeze ends without touching either.
+  if (item) {
+    FreezeList->erase(std::find(FreezeList->begin(), FreezeList->end(), item));
+    TControl* lock = item->FFreezeWindow;
+    delete item;
+    if (!lockGoes && lock) {
+      lock->RemoveFreeNotification(this);
+      delete lock;
+    }
+  }
+  FFreezeCanvas = nullptr;
+  FFreezedControl = nullptr;
+  FFreezeRect = TRect{};
+  FreeSourceImage();
+  FreeDestImage();
 }
 
 TComponent* TNyxFxAnimation::GetParentComponent() const {

@@ -24,6 +24,7 @@ namespace nyx {
 class TCanvas;
 class TNyxFxAnimation;
 class TNyxFxAnimationList;
+class TNyxFxLockControl;
 
 NYX_DECLARE_EXCEPTION(ENyxFxAnimationError, Exception);
 
@@ -127,6 +128,9 @@ class TNyxFxAnimation : public TNyxFxAnimationRec {
   const TNotifyEvent& OnInternalChange() const noexcept { return FOnInternalChange; }
   void SetOnInternalChange(TNotifyEvent Value) { FOnInternalChange = std::move(Value); }
 
+  // The frozen control or its lock window going ends the freeze.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
   // Form files: an animation is written inside its list.
   TComponent* GetParentComponent() const override;
   bool HasParent() const override { return true; }
@@ -135,8 +139,10 @@ class TNyxFxAnimation : public TNyxFxAnimationRec {
 
  private:
   friend class TNyxFxAnimationList;
-  void FreeSourceImage() noexcept;
-  void FreeDestImage() noexcept;
+  TNyxFxLockControl* Lock() const noexcept;
+  void DropImage(TNyxFxBitmap*& Image, bool& Owned);
+  void FreeSourceImage();
+  void FreeDestImage();
 
   TNyxFxBitmap* FDestImage = nullptr;
   TCanvas* FFreezeCanvas = nullptr;

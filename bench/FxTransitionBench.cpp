@@ -79,7 +79,7 @@ void BM_Transition(benchmark::State& state, const std::string& effect, TNyxFxRot
   static_cast<HeadlessBackend*>(WndBackend())->SetVirtualClock(true);
   InitializeNyxUtils();
   InitializeNyxFxBitmap();
-  FxEffectInitializeFrom(FxEffectTable(), TNyxFxRandomHooks{&FxRandomize, &FxRandNext});
+  InitializeNyxFxEffectFrom(FxEffectTable());
   TNyxFxBitmap source, dest, screen;
   Load(source, BenchSourceFrame());
   screen.SetSize(kW, kH);
@@ -133,7 +133,7 @@ void BM_Transition(benchmark::State& state, const std::string& effect, TNyxFxRot
       for (double ms : clock.Ms) std::fprintf(stderr, "%.2f ", ms);
   }
   canvas.SetHandle(HDC());
-  FxEffectFinalize();
+  FinalizeNyxFxEffect();
   if (frames == 0) {
     state.SkipWithError("the transition played no frame");
     return;

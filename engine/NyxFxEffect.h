@@ -259,31 +259,25 @@ uint8_t FxSlotPercent(float ElapsedMs, int32_t Time) noexcept;
 
 // ---- Start-up ---------------------------------------------------------------------------------
 
-// The process-wide generator, which lives with the noise effects: start-up installs its entries
-// so the engine's random choice and the effects draw from the one state.
-struct TNyxFxRandomHooks {
-  void (*Randomize)() = nullptr;           // seed from the clock
-  uint32_t (*Next)(uint32_t n) = nullptr;  // an integer in 0..n-1
-};
-
 struct TNyxFxRegistration {
   std::string Name;
   TNyxFxProcKind Kind;
   TNyxFxProc Proc;
 };
 
-// Module start-up in its order: class registration, seeding, slots and timer, the effects of the
-// table in its order, then FxEffectNames. Shut-down frees timer, names and registry.
-void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random);
+// Module start-up in its order: class registration, seeding the process-wide generator
+// (base/NyxRandom.h) from the clock, slots and timer, the effects of the table in its order, then
+// FxEffectNames. Shut-down frees timer, names and registry.
+void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects);
 void FinalizeNyxFxEffect() noexcept;
 
 // Any table of rows with Name, Kind and Proc (the effects pack's table).
 template <typename Entry>
-void InitializeNyxFxEffectFrom(std::span<const Entry> Table, const TNyxFxRandomHooks& Random) {
+void InitializeNyxFxEffectFrom(std::span<const Entry> Table) {
   std::vector<TNyxFxRegistration> rows;
   rows.reserve(Table.size());
   for (const Entry& e : Table) rows.push_back({std::string(e.Name), e.Kind, e.Proc});
-  InitializeNyxFxEffect(rows, Random);
+  InitializeNyxFxEffect(rows);
 }
 
 }  // namespace nyx

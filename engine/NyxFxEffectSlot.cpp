@@ -9,6 +9,7 @@
 
 #include "base/NyxArith.h"
 #include "base/NyxClassApplication.h"
+#include "base/NyxRandom.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
 #include "engine/NyxFxEffectCompose.h"
@@ -79,7 +80,6 @@ struct TEngineTimer {
 
 TEngineTimer gEngineTimer;
 TNyxFxMultiObject* gMultiObject = nullptr;
-TNyxFxRandomHooks gRandom;
 TNyxFxFrameHook gFrameHook = nullptr;
 void* gFrameHookData = nullptr;
 
@@ -131,7 +131,7 @@ bool PrepareSlot(TNyxFxSlot& s) {
   std::string e = a.Effect();
   if (e == kFxRandomEffect && FxProcList != nullptr && FxProcList->Count() > 0) {
     const uint32_t count = static_cast<uint32_t>(FxProcList->Count());
-    const uint32_t index = gRandom.Next != nullptr ? gRandom.Next(count) : 0;
+    const uint32_t index = FxRandNext(count);
     e = FxProcList->Items(static_cast<int32_t>(std::min(index, count - 1)))->Name();
   }
   const bool bitmap = a.Effect() == kFxBitmapEffect;
@@ -563,10 +563,9 @@ void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source,
 
 // ---- Start-up and shut-down -------------------------------------------------------------------
 
-void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random) {
+void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects) {
   RegisterClass(TNyxFxAnimationRec::StaticClass());
-  gRandom = Random;
-  if (gRandom.Randomize != nullptr) gRandom.Randomize();
+  FxRandomize();
   for (TNyxFxSlot& s : gSlots) ClearSlot(s);
   if (gMultiObject == nullptr) gMultiObject = new TNyxFxMultiObject();
   gEngineTimer.Destroy();
@@ -594,7 +593,6 @@ void FinalizeNyxFxEffect() noexcept {
   FxEffectNames = nullptr;
   delete FxProcList;
   FxProcList = nullptr;
-  gRandom = TNyxFxRandomHooks();
 }
 
 }  // namespace nyx

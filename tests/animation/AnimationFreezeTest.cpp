@@ -407,5 +407,29 @@ TEST_F(AnimationTest, ExecuteImagePlaysBetweenTheProgramsImagesOnAnyCanvas) {
   EXPECT_EQ(dest.Width(), 16);
 }
 
+TEST_F(AnimationTest, AFrozenControlOrLockWindowThatGoesEndsTheFreeze) {
+  // The control freed while frozen: its lock window goes with the freeze.
+  FreezePanel(Anim);
+  delete Panel;
+  Panel = nullptr;
+  EXPECT_FALSE(Anim->IsControlFrozen());
+  EXPECT_EQ(Anim->SourceImage(), nullptr);
+  EXPECT_TRUE(FreezeList->empty());
+  Anim->Restore();
+  // The lock window freed by someone else: the control stays and can be frozen again.
+  auto* second = new TNyxFxAnimation(Form);
+  second->FreezeControl(Form, TRect{0, 0, 50, 50});
+  ASSERT_EQ(FreezeList->size(), 1u);
+  delete FreezeList->front()->FFreezeWindow;
+  EXPECT_FALSE(second->IsControlFrozen());
+  EXPECT_TRUE(FreezeList->empty());
+  second->FreezeControl(Form, TRect{0, 0, 50, 50});
+  EXPECT_TRUE(second->IsControlFrozen());
+  // The form freed while frozen, with the animation it owns.
+  delete Form;
+  Form = nullptr;
+  EXPECT_TRUE(FreezeList->empty());
+}
+
 }  // namespace
 }  // namespace nyx::test

@@ -34,7 +34,7 @@ class EasingTest : public ::testing::Test {
   static void SetUpTestSuite() { InitializeNyxFxBitmap(); }
   void SetUp() override {
     gPercents.clear();
-    InitializeNyxFxEffect(EasingTable(), {});
+    InitializeNyxFxEffect(EasingTable());
   }
   void TearDown() override { FinalizeNyxFxEffect(); }
 };

@@ -46,7 +46,7 @@ class MotionPolicyTest : public ::testing::Test {
     backend->SetVirtualClock(true);
     Backend = backend.get();
     FWnd = std::make_unique<WndSession>(std::move(backend));
-    InitializeNyxFxEffect(MotionTable(), {});
+    InitializeNyxFxEffect(MotionTable());
     InitializeNyxApplication();
     source.SetSize(8, 4);
     source.Clear(0xFF000000u);

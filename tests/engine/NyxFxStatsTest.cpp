@@ -41,7 +41,7 @@ class FrameStatsTest : public ::testing::Test {
     auto backend = std::make_unique<HeadlessBackend>();
     backend->SetVirtualClock(true);
     FWnd = std::make_unique<WndSession>(std::move(backend));
-    InitializeNyxFxEffect(StatsTable(), {});
+    InitializeNyxFxEffect(StatsTable());
     gSlowPercents.clear();
     gFrames = 0;
     source.SetSize(8, 4);
