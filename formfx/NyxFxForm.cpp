@@ -171,6 +171,8 @@ void TNyxFxAnimationForm::PrepareShowAnimation() {
   r = TRect{0, 0, RectWidth(r), RectHeight(r)};
   // The animation owns the photograph from here on and frees it at Restore.
   FShowAnimation->FreezeControl(form, r, desktop.release());
+  // Another lock window already covers the form: the animation has freed the photograph.
+  if (!FShowAnimation->IsControlFrozen(form)) FDesktopImage = nullptr;
 }
 
 void TNyxFxAnimationForm::PlayShowAnimation() {

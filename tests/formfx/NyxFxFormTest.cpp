@@ -233,6 +233,24 @@ TEST_F(FormFxTest, AnimationFrozenByTheProgramIsPlayedAndRestoredWhenTheFormShow
   EXPECT_TRUE(FreezeList->empty());
 }
 
+TEST_F(FormFxTest, FormCoveredByAnotherAnimationIsShownWithoutItsOwn) {
+  TForm* form = LoadForm({.Effect = kFadeEffect});
+  auto* other = new TNyxFxAnimation(form);
+  other->FreezeControl(form, TRect{0, 0, form->Width(), form->Height()});
+  ASSERT_TRUE(other->IsControlFrozen(form));
+  TShowRecorder show(AnimationOf(form), form->BoundsRect());
+  ShowAndSettle(form);
+  // One lock window per form: the show animation could not freeze and plays nothing.
+  EXPECT_EQ(show.Starts, 0);
+  EXPECT_FALSE(AnimationOf(form)->IsControlFrozen(form));
+  EXPECT_EQ(FreezeList->size(), 1u);
+  other->Restore();
+  EXPECT_TRUE(FreezeList->empty());
+  const TShotCheck plain =
+      CheckShot(ShootScreen(form->BoundsRect()), [](int32_t, int32_t) { return Rgb(clRed); });
+  EXPECT_EQ(plain.Mismatches, 0) << plain.First;
+}
+
 TEST_F(FormFxTest, FailingShowTransitionStillTakesTheLockWindowAway) {
   TForm* form = LoadForm({.Effect = kFadeEffect});
   TNyxFxAnimation* animation = AnimationOf(form);
