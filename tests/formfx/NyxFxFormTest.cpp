@@ -139,6 +139,27 @@ TEST_F(FormFxTest, FormShownHiddenAndShownAgainAnimatesBothTimesAndReplacesItsCo
   EXPECT_FALSE(fx->ShowAnimationComplete());
 }
 
+TEST_F(FormFxTest, StayOnTopFormIsSeenThroughItsTransitionToo) {
+  // The form comes up above its lock window; the transition must still be seen on top.
+  TForm* form = LoadForm({.FormStyle = fsStayOnTop});
+  const TRect area = form->BoundsRect();
+  TShowRecorder show(AnimationOf(form), area);
+  ShowAndSettle(form);
+  ASSERT_EQ(show.Starts, 1);
+  const auto desktop = [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); };
+  const TShotCheck start = CheckShot(show.AtStart, desktop);
+  EXPECT_EQ(start.Mismatches, 0) << start.First;
+  // Half-way both the desktop and the form show.
+  const TShotCheck mid = CheckShot(show.MidWay, desktop);
+  EXPECT_GT(mid.Mismatches, 0);
+  EXPECT_LT(mid.Mismatches, int64_t{RectWidth(area)} * RectHeight(area));
+  const TShotCheck end = CheckShot(show.AtEnd, [](int32_t, int32_t) { return Rgb(clRed); });
+  EXPECT_EQ(end.Mismatches, 0) << end.First;
+  // The form stays on top once the lock window has gone.
+  EXPECT_NE(GetWindowLong(form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_TRUE(FreezeList->empty());
+}
+
 TEST_F(FormFxTest, FormWithoutMaskIsShownThroughARandomlyChosenEffect) {
   TForm* form = LoadForm({.BorderStyle = bsSingle,
                           .Left = 80,
