@@ -196,10 +196,15 @@ TEST_F(FormFxTest, FormWithoutMaskIsShownThroughARandomlyChosenEffect) {
   EXPECT_EQ(onScreen.Mismatches, 0) << onScreen.First;
 }
 
-TEST_F(FormFxTest, ModalFormPlaysItsShowAnimationInTheModalLoop) {
+TEST_F(FormFxTest, CentredModalFormPlaysItsShowAnimationInTheModalLoop) {
+  // As a splash: shaped, centred on the 640 x 480 screen when it shows, modal.
   const auto mask = RoundPanelMask();
-  TForm* form = LoadForm({.Mask = mask.get(), .MaskMode = mmInclude});
-  TShowRecorder show(AnimationOf(form), form->BoundsRect());
+  TForm* form = LoadForm({.Position = poScreenCenter, .Mask = mask.get(), .MaskMode = mmInclude});
+  const TRect area{100, 140, 100 + kMaskWidth, 140 + kMaskHeight};
+  const auto shaped = [&](int32_t sx, int32_t sy) {
+    return InRoundPanel(sx - area.Left, sy - area.Top) ? Rgb(clRed) : DesktopColour(sx, sy);
+  };
+  TShowRecorder show(AnimationOf(form), area);
   // Closes the form a while after the transition; what played by then is what the loop ran.
   int32_t startsWhenClosed = -1;
   TTimer closer(nullptr);
@@ -214,6 +219,12 @@ TEST_F(FormFxTest, ModalFormPlaysItsShowAnimationInTheModalLoop) {
   EXPECT_EQ(startsWhenClosed, 1);
   EXPECT_EQ(show.Finishes, 1);
   EXPECT_TRUE(FreezeList->empty());
+  // The photograph and the lock window were taken at the centred place.
+  const TShotCheck start =
+      CheckShot(show.AtStart, [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); });
+  EXPECT_EQ(start.Mismatches, 0) << start.First;
+  const TShotCheck end = CheckShot(show.AtEnd, shaped);
+  EXPECT_EQ(end.Mismatches, 0) << end.First;
 }
 
 TEST_F(FormFxTest, MaskSetAtRunTimeFitsTheFormUnlessItIsEmpty) {
