@@ -79,7 +79,7 @@ void BM_Transition(benchmark::State& state, const std::string& effect, TNyxFxRot
   static_cast<HeadlessBackend*>(WndBackend())->SetVirtualClock(true);
   InitializeNyxUtils();
   InitializeNyxFxBitmap();
-  InitializeNyxFxEffectFrom(FxEffectTable(), TNyxFxRandomHooks{&FxRandomize, &FxRandNext});
+  InitializeNyxFxEffectFrom(FxEffectTable());
   TNyxFxBitmap source, dest, screen;
   Load(source, BenchSourceFrame());
   screen.SetSize(kW, kH);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/NyxArith.h"
+#include "engine/NyxFxEasing.h"
 #include "engine/NyxFxEffectProc.h"
 #include "platform/ui/Classes.h"
 #include "platform/ui/Lists.h"
@@ -103,6 +104,9 @@ class TNyxFxAnimationRec : public TComponent {
   void SetTileCount(int32_t Value) noexcept;
   int32_t Time() const noexcept { return FTime; }
   void SetTime(int32_t Value) noexcept;
+  // The curve through which each frame's time fraction becomes its percent; linear by default.
+  const TNyxFxEasing& Easing() const noexcept { return FEasing; }
+  void SetEasing(const TNyxFxEasing& Value) noexcept { FEasing = Value; }
 
  private:
   bool FEnabled = false;
@@ -112,6 +116,7 @@ class TNyxFxAnimationRec : public TComponent {
   int32_t FTileCount = 0;
   TNyxFxRotation FRotation = krNone;
   std::unique_ptr<TBitmap> FBitmap;
+  TNyxFxEasing FEasing;
 };
 
 // The names of TNyxFxRotation for property tables and form files.
@@ -154,6 +159,17 @@ enum class TNyxFxSlotKind : uint8_t { skFade, skSlide, skManual, skBitmap };
 using enum TNyxFxSlotKind;
 
 // One transition.
+// The figures of one transition, in milliseconds of real time: the frames drawn, those whose
+// work (composition and drawing) took longer than the 20 ms tick, the longest frame's work, and
+// the whole play from its start to its last frame.
+struct TNyxFxTransitionStats {
+  int32_t Frames = 0;
+  int32_t LateFrames = 0;
+  double WorstFrameMs = 0;
+  double TotalMs = 0;
+  bool operator==(const TNyxFxTransitionStats&) const = default;
+};
+
 struct TNyxFxSlot {
   int32_t Cols = 0;
   int32_t Rows = 0;
@@ -177,6 +193,8 @@ struct TNyxFxSlot {
   // Grows with every start: a waiter or a step in progress tells its own transition from a
   // later one that took the same slot.
   uint32_t Generation = 0;
+  // The waiter's figures while it asked for them; nothing is measured otherwise.
+  TNyxFxTransitionStats* Stats = nullptr;
 
   TNyxFxSlot();
   ~TNyxFxSlot();
@@ -189,8 +207,9 @@ std::array<TNyxFxSlot, kFxSlotCount>& FxSlots() noexcept;
 // it could not start. Waits in the platform's message loop, so handlers keep running meanwhile.
 // A failure that unwinds the wait (a frame or a handler raising) ends the slot first, so no
 // tick draws with the caller's images after it has left.
+// Stats, when given, receives this transition's figures (all 0 when nothing played).
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
-                    TNyxFxAnimationRec* Animation);
+                    TNyxFxAnimationRec* Animation, TNyxFxTransitionStats* Stats = nullptr);
 // The slot claimed, or -1 when all are busy; the slot may be left inactive (nothing to play).
 int32_t StartSlot(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
                   TNyxFxAnimationRec* Animation) noexcept;
@@ -240,31 +259,25 @@ uint8_t FxSlotPercent(float ElapsedMs, int32_t Time) noexcept;
 
 // ---- Start-up ---------------------------------------------------------------------------------
 
-// The process-wide generator, which lives with the noise effects: start-up installs its entries
-// so the engine's random choice and the effects draw from the one state.
-struct TNyxFxRandomHooks {
-  void (*Randomize)() = nullptr;           // seed from the clock
-  uint32_t (*Next)(uint32_t n) = nullptr;  // an integer in 0..n-1
-};
-
 struct TNyxFxRegistration {
   std::string Name;
   TNyxFxProcKind Kind;
   TNyxFxProc Proc;
 };
 
-// Module start-up in its order: class registration, seeding, slots and timer, the effects of the
-// table in its order, then FxEffectNames. Shut-down frees timer, names and registry.
-void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random);
+// Module start-up in its order: class registration, seeding the process-wide generator
+// (base/NyxRandom.h) from the clock, slots and timer, the effects of the table in its order, then
+// FxEffectNames. Shut-down frees timer, names and registry.
+void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects);
 void FinalizeNyxFxEffect() noexcept;
 
 // Any table of rows with Name, Kind and Proc (the effects pack's table).
 template <typename Entry>
-void InitializeNyxFxEffectFrom(std::span<const Entry> Table, const TNyxFxRandomHooks& Random) {
+void InitializeNyxFxEffectFrom(std::span<const Entry> Table) {
   std::vector<TNyxFxRegistration> rows;
   rows.reserve(Table.size());
   for (const Entry& e : Table) rows.push_back({std::string(e.Name), e.Kind, e.Proc});
-  InitializeNyxFxEffect(rows, Random);
+  InitializeNyxFxEffect(rows);
 }
 
 }  // namespace nyx

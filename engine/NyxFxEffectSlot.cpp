@@ -2,11 +2,13 @@
 // four compositions of a frame, and the wait of PlayTransition inside the platform's message
 // loop (it sleeps until the next message or timer instead of spinning).
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <limits>
 
 #include "base/NyxArith.h"
+#include "base/NyxRandom.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
 #include "engine/NyxFxEffectCompose.h"
@@ -77,7 +79,6 @@ struct TEngineTimer {
 
 TEngineTimer gEngineTimer;
 TNyxFxMultiObject* gMultiObject = nullptr;
-TNyxFxRandomHooks gRandom;
 TNyxFxFrameHook gFrameHook = nullptr;
 void* gFrameHookData = nullptr;
 
@@ -98,6 +99,7 @@ void ClearSlot(TNyxFxSlot& s) noexcept {
   s.Dest = s.Source = nullptr;
   s.ProcItem = nullptr;
   s.Canvas = nullptr;
+  s.Stats = nullptr;
   s.X = s.Y = 0;
   s.Kind = skFade;
   s.Rotation = krNone;
@@ -128,7 +130,7 @@ bool PrepareSlot(TNyxFxSlot& s) {
   std::string e = a.Effect();
   if (e == kFxRandomEffect && FxProcList != nullptr && FxProcList->Count() > 0) {
     const uint32_t count = static_cast<uint32_t>(FxProcList->Count());
-    const uint32_t index = gRandom.Next != nullptr ? gRandom.Next(count) : 0;
+    const uint32_t index = FxRandNext(count);
     e = FxProcList->Items(static_cast<int32_t>(std::min(index, count - 1)))->Name();
   }
   const bool bitmap = a.Effect() == kFxBitmapEffect;
@@ -282,6 +284,7 @@ int32_t StartSlot(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, T
   s.Source = Source;
   s.Dest = Dest;
   s.Animation = Animation;
+  s.Stats = nullptr;
   if (Source == nullptr || Dest == nullptr || Animation == nullptr) return n;
   if (Source->Empty() || Dest->Empty()) return n;
   bool ready = false;
@@ -312,6 +315,7 @@ void StopSlot(int32_t Slot) noexcept {
   if (s.Dest == nullptr || s.Source == nullptr || !s.Work || !s.Active) return;
   FreeSlotBuffers(s);
   s.Active = false;
+  s.Stats = nullptr;
   gEngineTimer.SetEnabled(AnySlotActive());
 }
 
@@ -339,9 +343,11 @@ void StepSlot(int32_t Slot) {
       if (Slot.Generation == Generation) Slot.Stepping = false;
     }
   } guard{s, generation};
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point frameStart = s.Stats != nullptr ? TClock::now() : TClock::time_point();
 
   try {
-    const uint8_t percent = FxSlotPercent(s.ElapsedMs, s.Animation->Time());
+    const uint8_t percent = FxEasedPercent(s.Animation->Easing(), s.ElapsedMs, s.Animation->Time());
     switch (s.Kind) {
       case skBitmap:
       case skFade:
@@ -364,6 +370,12 @@ void StepSlot(int32_t Slot) {
         ComposeManual(s, percent);
         if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
         break;
+    }
+    if (s.Stats != nullptr && s.Generation == generation) {
+      const double ms = std::chrono::duration<double, std::milli>(TClock::now() - frameStart).count();
+      ++s.Stats->Frames;
+      if (ms > kFxTickMs) ++s.Stats->LateFrames;
+      s.Stats->WorstFrameMs = std::max(s.Stats->WorstFrameMs, ms);
     }
     if (gFrameHook != nullptr) gFrameHook(Slot, percent, gFrameHookData);
     if (percent >= 100 && s.Generation == generation) StopSlot(Slot);
@@ -462,10 +474,23 @@ void TNyxFxMultiObject::DoMultiTimer(TObject* /*Sender*/) {
 }
 
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
-                    TNyxFxAnimationRec* Animation) {
+                    TNyxFxAnimationRec* Animation, TNyxFxTransitionStats* Stats) {
+  const auto started = std::chrono::steady_clock::now();
+  if (Stats != nullptr) *Stats = TNyxFxTransitionStats();
   const int32_t n = StartSlot(Canvas, X, Y, Source, Dest, Animation);
   // The wait is for this transition, not for whatever takes the slot after it.
   const uint32_t generation = SlotGeneration(n);
+  if (SlotBusy(n, generation)) gSlots[n].Stats = Stats;
+  // The whole play counts once the wait is over, however it ends.
+  struct TotalTime {
+    TNyxFxTransitionStats* Stats;
+    std::chrono::steady_clock::time_point Started;
+    ~TotalTime() {
+      if (Stats != nullptr && Stats->Frames > 0)
+        Stats->TotalMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started).count();
+    }
+  } total{Stats, started};
   bool quit = false;
   int32_t quitCode = 0;
   try {
@@ -506,10 +531,9 @@ void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source,
 
 // ---- Start-up and shut-down -------------------------------------------------------------------
 
-void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random) {
+void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects) {
   RegisterClass(TNyxFxAnimationRec::StaticClass());
-  gRandom = Random;
-  if (gRandom.Randomize != nullptr) gRandom.Randomize();
+  FxRandomize();
   for (TNyxFxSlot& s : gSlots) ClearSlot(s);
   if (gMultiObject == nullptr) gMultiObject = new TNyxFxMultiObject();
   gEngineTimer.Destroy();
@@ -537,7 +561,6 @@ void FinalizeNyxFxEffect() noexcept {
   FxEffectNames = nullptr;
   delete FxProcList;
   FxProcList = nullptr;
-  gRandom = TNyxFxRandomHooks();
 }
 
 }  // namespace nyx

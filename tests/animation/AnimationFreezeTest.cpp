@@ -188,6 +188,25 @@ TEST_F(AnimationTest, ASecondAnimationCannotCoverACoveredControl) {
   second.Restore();
 }
 
+TEST_F(AnimationTest, LastStatsHoldTheFiguresOfTheLastTransition) {
+  EXPECT_EQ(Anim->LastStats(), TNyxFxTransitionStats());
+  FreezePanel(Anim);
+  Recolour(static_cast<TColor>(kNewColor));
+  Anim->Execute();
+  // 200 ms at one frame per 20 ms tick.
+  EXPECT_EQ(Anim->LastStats().Frames, 10);
+  EXPECT_GE(Anim->LastStats().LateFrames, 0);
+  EXPECT_LE(Anim->LastStats().LateFrames, 10);
+  EXPECT_GT(Anim->LastStats().WorstFrameMs, 0.0);
+  EXPECT_GE(Anim->LastStats().TotalMs, Anim->LastStats().WorstFrameMs);
+  // The next one's figures replace them.
+  Anim->SetTime(100);
+  Recolour(static_cast<TColor>(kOldColor));
+  Anim->Execute();
+  EXPECT_EQ(Anim->LastStats().Frames, 5);
+  Anim->Restore();
+}
+
 TEST_F(AnimationTest, AnUnknownEffectStillFiresBothEventsAndDrawsTheNewImage) {
   Anim->SetEffect("[ FADE ] - No such effect");
   Counts counts;

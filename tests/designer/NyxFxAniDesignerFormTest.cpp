@@ -387,6 +387,68 @@ TEST_F(DesignerTest, ExecutePlaysFromBackToForeOnThePaintBox) {
   EXPECT_EQ(animation.DestImage(), nullptr);
 }
 
+// Every kind of effect, the pseudo-effects (a threshold picture or none) and the settings that
+// change the cell grid end with "FORE" on the paint box and the button enabled again.
+TEST_F(DesignerTest, ExecuteEndsWithForeForEveryKindOfEffect) {
+  struct Case {
+    const char* Effect;
+    bool Threshold;
+    TNyxFxRotation Rotation;
+    int32_t Resolution, TileCount;
+  };
+  const Case cases[] = {
+      {kFxRandomEffect, false, krNone, 1, 1},         {kFxBitmapEffect, false, krNone, 1, 1},
+      {kFxBitmapEffect, true, krRotate90, 3, 2},      {"[ SLIDE ] - Interlace", false, krRotate180, 10, 20},
+      {"[ SLIDE ] - Corner", false, krNone, 7, 3},    {"[ MANUAL ] - Slide", false, krRotate270, 1, 1},
+      {"[ MANUAL ] - Push", false, krRotate90, 1, 1}, {"[ FADE ] - Plasma", false, krRotate270, 10, 20},
+  };
+  for (const Case& c : cases) {
+    TNyxFxAnimation animation(nullptr);
+    animation.SetEffect(c.Effect);
+    ASSERT_EQ(animation.Effect(), c.Effect);
+    animation.SetRotation(c.Rotation);
+    animation.SetResolution(c.Resolution);
+    animation.SetTileCount(c.TileCount);
+    animation.SetTime(300);
+    if (c.Threshold) {
+      TBitmap threshold;
+      threshold.SetSize(16, 16);
+      for (int32_t y = 0; y < 16; ++y) {
+        threshold.Canvas()->Brush()->SetColor(static_cast<TColor>(RGB(y * 16, y * 16, y * 16)));
+        threshold.Canvas()->FillRect(RECT{0, y, 16, y + 1});
+      }
+      animation.SetBitmap(&threshold);
+    }
+    Script({
+        [&](TNyxFxAnimationDesignerForm& d) { ClickOn(*d.PreviewButton()); },
+        [&](TNyxFxAnimationDesignerForm& d) {
+          EXPECT_TRUE(d.PreviewButton()->Enabled()) << c.Effect;
+          EXPECT_EQ(PreviewDifferences(d, *d.DestImage()), 0) << c.Effect;
+          d.OkButton()->Click();
+        },
+    });
+    EXPECT_EQ(animation.ShowDesigner(), mrOk) << c.Effect;
+    EXPECT_EQ(Next, 2u) << c.Effect;
+  }
+}
+
+TEST_F(DesignerTest, AltXPressesExecute) {
+  TNyxFxAnimation animation(nullptr);
+  animation.SetTime(300);
+  Script({
+      [&](TNyxFxAnimationDesignerForm& d) {
+        EXPECT_EQ(PreviewDifferences(d, *d.SourceImage()), 0);
+        Display->TypeKey('x', {}, kModAlt);
+      },
+      [&](TNyxFxAnimationDesignerForm& d) {
+        EXPECT_EQ(PreviewDifferences(d, *d.DestImage()), 0);
+        d.OkButton()->Click();
+      },
+  });
+  EXPECT_EQ(animation.ShowDesigner(), mrOk);
+  EXPECT_EQ(Next, 2u);
+}
+
 TEST_F(DesignerTest, SampleImagesAreCentredWords) {
   TNyxFxAnimation animation(nullptr);
   Script({[&](TNyxFxAnimationDesignerForm& d) {
@@ -525,7 +587,15 @@ TEST_F(DesignerBrowseTest, AFileThatCannotBeLoadedShowsTheErrorAndChangesNothing
   });
   EXPECT_EQ(animation.ShowDesigner(), mrOk);
   EXPECT_EQ(Next, 4u);
-  EXPECT_FALSE(shownError.empty()) << "the platform's picture-loading error was shown";
+  // The box shows the platform's own picture-loading error.
+  std::string loadError;
+  try {
+    TPicture().LoadFromFile(broken);
+  } catch (const Exception& e) {
+    loadError = e.Message();
+  }
+  ASSERT_FALSE(loadError.empty());
+  EXPECT_NE(shownError.find(loadError), std::string::npos) << shownError;
   EXPECT_EQ(animation.Bitmap()->Width(), 4);
 }
 

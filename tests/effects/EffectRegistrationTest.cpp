@@ -15,7 +15,7 @@ class EffectRegistration : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeNyxFxBitmap();
-    InitializeNyxFxEffectFrom(FxEffectTable(), {&FxRandomize, &FxRandNext});
+    InitializeNyxFxEffectFrom(FxEffectTable());
   }
   void TearDown() override { FinalizeNyxFxEffect(); }
 };

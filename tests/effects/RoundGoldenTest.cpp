@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
 #include "tests/effects/RoundEffects.h"
 

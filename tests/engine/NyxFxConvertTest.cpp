@@ -106,7 +106,7 @@ TEST_F(ConvertTest, JpegAndPcxInputs) {
 
   // A 2 x 1 PCX picture of raw data with palette entries 1 and 2.
   std::vector<uint8_t> pcx(128, 0);
-  pcx[0] = 10, pcx[1] = 5, pcx[8] = 1, pcx[65] = 1, pcx[66] = 2;
+  pcx[0] = 10, pcx[1] = 5, pcx[3] = 8, pcx[8] = 1, pcx[65] = 1, pcx[66] = 2;
   pcx.push_back(1);
   pcx.push_back(2);
   pcx.push_back(12);

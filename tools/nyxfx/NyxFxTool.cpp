@@ -4,6 +4,7 @@
 // converted between the registered formats, PCX and the image stream.
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -38,7 +39,9 @@ constexpr const char* kUsage =
     "       nyxfx map NAME W H P [--pgm FILE]\n"
     "       nyxfx cells NAME W H P\n"
     "       nyxfx render OLD NEW --effect NAME [--time MS] [--resolution N] [--tiles N]\n"
-    "                    [--rotation 0|90|180|270] [--bitmap PICTURE] --out DIR\n"
+    "                    [--rotation 0|90|180|270] [--bitmap PICTURE]\n"
+    "                    [--easing linear|ease-in|ease-out|ease-in-out|X1,Y1,X2,Y2] [--stats]\n"
+    "                    --out DIR\n"
     "       nyxfx convert IN OUT\n"
     "W and H run from 1 to 4096, P from 0 to 100.\n";
 
@@ -72,17 +75,24 @@ int32_t RangedInt(std::string_view what, std::string_view text, int32_t lo, int3
   return *v;
 }
 
-// Positional arguments and --name value options; every option takes a value.
+// Positional arguments, --name value options and --name flags (which take no value).
 struct Arguments {
   std::vector<std::string> Positional;
   std::map<std::string, std::string> Options;
+  std::vector<std::string> Flags;
 };
 
-Arguments Split(int argc, char** argv, int first, std::initializer_list<std::string_view> known) {
+Arguments Split(int argc, char** argv, int first, std::initializer_list<std::string_view> known,
+                std::initializer_list<std::string_view> flags = {}) {
   Arguments a;
   for (int i = first; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+    if (arg.size() > 2 && arg.substr(0, 2) == "--" &&
+        std::find(flags.begin(), flags.end(), arg.substr(2)) != flags.end()) {
+      if (std::find(a.Flags.begin(), a.Flags.end(), arg.substr(2)) != a.Flags.end())
+        throw ArgumentError{"option '" + std::string(arg) + "' given twice"};
+      a.Flags.emplace_back(arg.substr(2));
+    } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
       bool ok = false;
       for (std::string_view k : known) ok = ok || k == arg.substr(2);
       if (!ok) throw ArgumentError{"unknown option '" + std::string(arg) + "'"};
@@ -268,7 +278,9 @@ int32_t RotationArg(std::string_view text) {
 
 int RunRender(int argc, char** argv) {
   const Arguments a =
-      Split(argc, argv, 2, {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "out"});
+      Split(argc, argv, 2, {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "easing", "out"},
+            {"stats"});
+  const bool wantStats = !a.Flags.empty();
   if (a.Positional.size() != 2)
     throw ArgumentError{"render takes OLD and NEW (" + std::to_string(a.Positional.size()) + " given)"};
   const auto option = [&](const char* name) -> const std::string* {
@@ -282,6 +294,14 @@ int RunRender(int argc, char** argv) {
       option("resolution") ? RangedInt("--resolution", *option("resolution"), 1, 10) : 1;
   const int32_t tiles = option("tiles") ? RangedInt("--tiles", *option("tiles"), 1, 20) : 1;
   const int32_t rotation = option("rotation") ? RotationArg(*option("rotation")) : 0;
+  TNyxFxEasing easing;
+  if (const std::string* text = option("easing")) {
+    try {
+      easing = FxEasingFromText(*text);
+    } catch (const EConvertError& e) {
+      throw ArgumentError{e.Message()};
+    }
+  }
 
   TNyxStartup startup(kToolScreen);
   std::string effect = *option("effect");
@@ -303,6 +323,7 @@ int RunRender(int argc, char** argv) {
   settings.SetResolution(resolution);
   settings.SetTileCount(tiles);
   settings.SetRotation(static_cast<TNyxFxRotation>(rotation));
+  settings.SetEasing(easing);
   if (const std::string* bitmap = option("bitmap")) {
     TPicture picture;
     LoadPicture(*bitmap, picture);
@@ -326,11 +347,16 @@ int RunRender(int argc, char** argv) {
   writer.Dir = dir;
   writer.Screen = &screen;
   FxSetFrameHook(&OnFrame, &writer);
-  PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings);
+  TNyxFxTransitionStats stats;
+  PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings, &stats);
   FxSetFrameHook(nullptr, nullptr);
   canvas.SetHandle(HDC());
   if (!writer.Error.empty()) throw RunError{writer.Error};
   if (writer.Count == 0) throw RunError{"the transition could not be played"};
+  // Frame work is measured in real time; the play itself runs on the virtual clock.
+  if (wantStats)
+    std::printf("{\"frames\":%d,\"late_frames\":%d,\"worst_frame_ms\":%.3f,\"total_ms\":%.3f}\n",
+                stats.Frames, stats.LateFrames, stats.WorstFrameMs, stats.TotalMs);
   return 0;
 }
 

@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/text/TextCodec.h"
+
 // X event numbers whose macro names collide with the backend's event kinds.
 constexpr int kXExpose = Expose;
 constexpr int kXFocusIn = FocusIn;
@@ -60,37 +62,10 @@ struct X11Surface {
   ShmImage Shm;
 };
 
+// XLookupString's text is Latin-1: each byte is the code point of its value.
 std::string Latin1ToUtf8(const char* s, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i) {
-    const uint8_t c = static_cast<uint8_t>(s[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::string CodePointToUtf8(uint32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x110000) {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  for (int i = 0; i < n; ++i) AppendUtf8(out, static_cast<unsigned char>(s[i]));
   return out;
 }
 
@@ -538,8 +513,9 @@ class X11Backend final : public IWndBackend {
         if (e.type == KeyPress) {
           if (n > 0)
             b.Text = Latin1ToUtf8(text, n);
-          else if ((shifted & 0xFF000000) == 0x01000000)
-            b.Text = CodePointToUtf8(static_cast<uint32_t>(shifted & 0xFFFFFF));
+          else if ((shifted & 0xFF000000) == 0x01000000 &&
+                   IsScalarValue(static_cast<char32_t>(shifted & 0xFFFFFF)))
+            AppendUtf8(b.Text, static_cast<char32_t>(shifted & 0xFFFFFF));
         }
         out.push_back(b);
         break;
