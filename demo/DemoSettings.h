@@ -27,8 +27,8 @@ inline constexpr const char* kSplashText =
 
 // The Pricing form: the sales text, then the seven lines of what the product includes.
 inline constexpr const char* kPriceText =
-    "Order Nyx Lumeo securely over the internet and pay by credit card; the licence key arrives by "
-    "e-mail within minutes.\r\n\r\nThe full product includes:";
+    "Order Nyx Lumeo securely over the internet and pay by credit card.\r\n\r\nThe full product "
+    "includes:";
 inline constexpr const char* kPriceIncludes[7] = {
     "All components of the effects pack",
     "Support for C++20 toolchains on Linux",
