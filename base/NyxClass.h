@@ -206,10 +206,17 @@ class TNyxTimerPool : public TNyxCustomComponent {
   // "Not enough timers available" when the platform refuses one.
   void UpdateTimer(bool Active);
   LRESULT PoolWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Visits the items in list order. A handler may add or remove items (its own too), free the
+  // pool or raise: the items after it still get the tick, and the first failure is passed on
+  // once the pass is over (never when the pool went with it).
   void DoTick();
 
  private:
   friend class TNyxTimerItem;
+  // The item at Index has left the list: a tick in progress keeps its place.
+  void ItemRemovedAt(int32_t Index);
+  int32_t FTickIndex = -1;     // the item the tick visits now, -1 outside a tick
+  bool* FTickAlive = nullptr;  // cleared by the destructor while a tick runs
   bool FActive = false;
   bool FFLag = false;
   HWND FHWND;

@@ -2,7 +2,9 @@
 // platform timer of a hidden window.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <limits>
+#include <stdexcept>
 
 #include "base/NyxClass.h"
 
@@ -56,7 +58,9 @@ TNyxTimerItem::TNyxTimerItem(TNyxTimerPool* aOwner, TList* aList, uint16_t aInde
 TNyxTimerItem::~TNyxTimerItem() {
   FEnabled = false;
   OnTimer = nullptr;
-  if (FList) FList->Remove(this);
+  if (!FList) return;
+  const int32_t index = FList->Remove(this);
+  if (index >= 0 && FList == &FOwner->FList) FOwner->ItemRemovedAt(index);
 }
 
 void TNyxTimerItem::SetCallCount(int32_t value) {
@@ -86,10 +90,14 @@ void TNyxTimerItem::Timer() {
   if (!FEnabled) return;
   FCounter = NextCount(FCounter);
   if (FCounter == FCallCount) FEnabled = false;
+  // The handler may remove this item or free the pool, and with them the function it runs:
+  // it runs from a copy, and nothing of this item is touched after it.
   if (OnTimer) {
-    OnTimer(FOwner);
+    const TNotifyEvent handler = OnTimer;
+    handler(FOwner);
   } else if (FOwner->FOnTimerEvent) {
-    FOwner->FOnTimerEvent(FOwner, FIdent, FCounter);
+    const TNyxTimerPoolEvent handler = FOwner->FOnTimerEvent;
+    handler(FOwner, FIdent, FCounter);
   }
 }
 
@@ -121,6 +129,8 @@ TNyxTimerPool* TNyxTimerPool::CreateRunTime(TComponent* aOwner, TNyxTimerInterva
 }
 
 TNyxTimerPool::~TNyxTimerPool() {
+  // A handler freeing its pool: the tick stops touching it.
+  if (FTickAlive != nullptr) *FTickAlive = false;
   ClearTimers();
   if (FHWND) DestroyWindow(FHWND);
 }
@@ -209,30 +219,76 @@ void TNyxTimerPool::UpdateTimer(bool Active) {
   }
 }
 
+void TNyxTimerPool::ItemRemovedAt(int32_t Index) {
+  if (FTickIndex >= 0 && Index <= FTickIndex) --FTickIndex;
+}
+
+namespace {
+
+void ReportTickFailure(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    NyxHandleException(e);
+  } catch (...) {
+    NyxHandleException(std::runtime_error("A timer handler failed with an unknown exception"));
+  }
+}
+
+}  // namespace
+
 LRESULT TNyxTimerPool::PoolWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg != WM_TIMER) return DefWindowProc(hwnd, msg, wParam, lParam);
   if (FFLag) return 0;
   FFLag = true;
+  bool alive = true;
+  bool* const outer = FTickAlive;
+  FTickAlive = &alive;
+  std::exception_ptr failure;
   try {
     DoTick();
-  } catch (const std::exception& e) {
+  } catch (...) {
     // The pool goes on ticking after a failing handler.
-    FFLag = false;
-    NyxHandleException(e);
-    return 0;
+    failure = std::current_exception();
   }
-  FFLag = false;
+  if (alive) {
+    FTickAlive = outer;
+    FFLag = false;
+  } else if (outer != nullptr) {
+    *outer = false;
+  }
+  if (failure) ReportTickFailure(failure);
   return 0;
 }
 
 void TNyxTimerPool::DoTick() {
   if (FUpdate != 0) return;
-  // A handler may add or remove items: the count is read again at every step.
-  for (int32_t i = 0; i < FList.Count(); ++i) {
-    auto* item = static_cast<TNyxTimerItem*>(FList[i]);
-    if (item->Enabled() && FPCounter % item->HitValue() == 0) item->Timer();
+  bool alive = true;
+  bool* const outerAlive = FTickAlive;
+  const int32_t outerIndex = FTickIndex;
+  FTickAlive = &alive;
+  std::exception_ptr failure;
+  // A handler may add or remove items: the count is read again at every step, and a removal
+  // before the current place moves the place back with it.
+  for (FTickIndex = 0; FTickIndex < FList.Count(); ++FTickIndex) {
+    auto* item = static_cast<TNyxTimerItem*>(FList[FTickIndex]);
+    if (!item->Enabled() || FPCounter % item->HitValue() != 0) continue;
+    try {
+      item->Timer();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+    if (!alive) {
+      // The pool is gone; so is everything the rest of this pass would visit.
+      if (outerAlive != nullptr) *outerAlive = false;
+      if (failure) std::rethrow_exception(failure);
+      return;
+    }
   }
+  FTickIndex = outerIndex;
+  FTickAlive = outerAlive;
   FPCounter = NextCount(FPCounter);
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace nyx

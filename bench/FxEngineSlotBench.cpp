@@ -40,10 +40,10 @@ struct EngineSession {
     if (display) Wnd = std::make_unique<WndSession>(std::make_unique<HeadlessBackend>());
     InitializeNyxUtils();
     InitializeNyxFxBitmap();
-    FxEffectInitializeFrom(FxEffectTable(), TNyxFxRandomHooks{&FxRandomize, &FxRandNext});
+    InitializeNyxFxEffectFrom(FxEffectTable(), TNyxFxRandomHooks{&FxRandomize, &FxRandNext});
   }
   ~EngineSession() {
-    FxEffectFinalize();
+    FinalizeNyxFxEffect();
     Wnd.reset();
   }
   std::unique_ptr<WndSession> Wnd;

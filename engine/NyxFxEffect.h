@@ -174,6 +174,9 @@ struct TNyxFxSlot {
   int32_t Y = 0;
   TNyxFxSlotKind Kind = skFade;
   TNyxFxRotation Rotation = krNone;
+  // Grows with every start: a waiter or a step in progress tells its own transition from a
+  // later one that took the same slot.
+  uint32_t Generation = 0;
 
   TNyxFxSlot();
   ~TNyxFxSlot();
@@ -184,14 +187,20 @@ std::array<TNyxFxSlot, kFxSlotCount>& FxSlots() noexcept;
 
 // Starts a transition in a free slot and returns once its last frame is drawn, or at once when
 // it could not start. Waits in the platform's message loop, so handlers keep running meanwhile.
+// A failure that unwinds the wait (a frame or a handler raising) ends the slot first, so no
+// tick draws with the caller's images after it has left.
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
                     TNyxFxAnimationRec* Animation);
 // The slot claimed, or -1 when all are busy; the slot may be left inactive (nothing to play).
 int32_t StartSlot(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
                   TNyxFxAnimationRec* Animation) noexcept;
+// One frame; a frame that raises ends its slot before the exception leaves.
 void StepSlot(int32_t Slot);
 void StopSlot(int32_t Slot) noexcept;
 bool SlotBusy(int32_t Slot) noexcept;
+// Whether the transition that had Generation in Slot still plays.
+bool SlotBusy(int32_t Slot, uint32_t Generation) noexcept;
+uint32_t SlotGeneration(int32_t Slot) noexcept;
 bool AnySlotActive() noexcept;
 int32_t FindFreeSlot() noexcept;
 
@@ -246,16 +255,16 @@ struct TNyxFxRegistration {
 
 // Module start-up in its order: class registration, seeding, slots and timer, the effects of the
 // table in its order, then FxEffectNames. Shut-down frees timer, names and registry.
-void FxEffectInitialize(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random);
-void FxEffectFinalize() noexcept;
+void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random);
+void FinalizeNyxFxEffect() noexcept;
 
 // Any table of rows with Name, Kind and Proc (the effects pack's table).
 template <typename Entry>
-void FxEffectInitializeFrom(std::span<const Entry> Table, const TNyxFxRandomHooks& Random) {
+void InitializeNyxFxEffectFrom(std::span<const Entry> Table, const TNyxFxRandomHooks& Random) {
   std::vector<TNyxFxRegistration> rows;
   rows.reserve(Table.size());
   for (const Entry& e : Table) rows.push_back({std::string(e.Name), e.Kind, e.Proc});
-  FxEffectInitialize(rows, Random);
+  InitializeNyxFxEffect(rows, Random);
 }
 
 }  // namespace nyx

@@ -262,6 +262,14 @@ bool SlotBusy(int32_t Slot) noexcept {
   return Slot >= 0 && Slot < kFxSlotCount && gSlots[Slot].Active;
 }
 
+bool SlotBusy(int32_t Slot, uint32_t Generation) noexcept {
+  return SlotBusy(Slot) && gSlots[Slot].Generation == Generation;
+}
+
+uint32_t SlotGeneration(int32_t Slot) noexcept {
+  return Slot >= 0 && Slot < kFxSlotCount ? gSlots[Slot].Generation : 0;
+}
+
 bool AnySlotActive() noexcept {
   return std::any_of(gSlots.begin(), gSlots.end(), [](const TNyxFxSlot& s) { return s.Active; });
 }
@@ -288,6 +296,7 @@ int32_t StartSlot(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, T
     return n;
   }
   s.ElapsedMs = 0.01f;
+  ++s.Generation;
   s.Active = true;
   s.Stepping = false;
   s.Canvas = Canvas;
@@ -320,38 +329,49 @@ void StepSlot(int32_t Slot) {
   s.ElapsedMs += kFxTickMs;
   if (s.Stepping) return;
   s.Stepping = true;
+  // A hook or procedure may end this transition and start another in the same slot (through a
+  // nested message loop): the flag and the last-frame stop then belong to the new one.
+  const uint32_t generation = s.Generation;
   struct SteppingGuard {
-    bool& Flag;
-    ~SteppingGuard() { Flag = false; }
-  } guard{s.Stepping};
+    TNyxFxSlot& Slot;
+    uint32_t Generation;
+    ~SteppingGuard() {
+      if (Slot.Generation == Generation) Slot.Stepping = false;
+    }
+  } guard{s, generation};
 
-  const uint8_t percent = FxSlotPercent(s.ElapsedMs, s.Animation->Time());
-  switch (s.Kind) {
-    case skBitmap:
-    case skFade:
-      // The old image reaches Work inside the fused pass; each band of the frame goes onto the
-      // canvas while it is still in the cache.
-      if (s.Kind == skBitmap) {
-        FxThresholdToMap(s.AuxMap.get(), s.Map.get(), s.Cols, s.Rows, s.Rotation, percent);
-      } else {
-        FillFadeMap(s, percent);
-      }
-      ComposeAndShowMapFrame(s);
-      if (gFrameHook != nullptr) gFrameHook(Slot, percent, gFrameHookData);
-      if (percent >= 100) StopSlot(Slot);
-      return;
-    case skSlide:
-      // The old image reaches Work inside the composition's pass over the rows.
-      ComposeSlide(s, percent, s.Source);
-      break;
-    case skManual:
-      s.Source->Draw(*s.Work, 0, 0);
-      ComposeManual(s, percent);
-      break;
+  try {
+    const uint8_t percent = FxSlotPercent(s.ElapsedMs, s.Animation->Time());
+    switch (s.Kind) {
+      case skBitmap:
+      case skFade:
+        // The old image reaches Work inside the fused pass; each band of the frame goes onto the
+        // canvas while it is still in the cache.
+        if (s.Kind == skBitmap) {
+          FxThresholdToMap(s.AuxMap.get(), s.Map.get(), s.Cols, s.Rows, s.Rotation, percent);
+        } else {
+          FillFadeMap(s, percent);
+        }
+        ComposeAndShowMapFrame(s);
+        break;
+      case skSlide:
+        // The old image reaches Work inside the composition's pass over the rows.
+        ComposeSlide(s, percent, s.Source);
+        if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
+        break;
+      case skManual:
+        s.Source->Draw(*s.Work, 0, 0);
+        ComposeManual(s, percent);
+        if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
+        break;
+    }
+    if (gFrameHook != nullptr) gFrameHook(Slot, percent, gFrameHookData);
+    if (percent >= 100 && s.Generation == generation) StopSlot(Slot);
+  } catch (...) {
+    // The caller's images may be gone once the exception has left: the slot ends with it.
+    if (s.Generation == generation) StopSlot(Slot);
+    throw;
   }
-  if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
-  if (gFrameHook != nullptr) gFrameHook(Slot, percent, gFrameHookData);
-  if (percent >= 100) StopSlot(Slot);
 }
 
 void ComposeFade(TNyxFxSlot& Slot, uint8_t Percent) {
@@ -444,39 +464,49 @@ void TNyxFxMultiObject::DoMultiTimer(TObject* /*Sender*/) {
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
                     TNyxFxAnimationRec* Animation) {
   const int32_t n = StartSlot(Canvas, X, Y, Source, Dest, Animation);
+  // The wait is for this transition, not for whatever takes the slot after it.
+  const uint32_t generation = SlotGeneration(n);
   bool quit = false;
   int32_t quitCode = 0;
-  while (SlotBusy(n)) {
-    if (!gEngineTimer.Running) {
-      // No window system to deliver ticks: play the ticks here so the caller still returns.
-      if (gMultiObject != nullptr) {
-        gMultiObject->DoMultiTimer(nullptr);
-      } else {
-        StepSlot(n);
-      }
-      continue;
-    }
-    MSG msg;
-    bool dispatched = false;
-    while (SlotBusy(n) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      dispatched = true;
-      if (msg.message == WM_QUIT) {
-        // Kept for the outer loop: this wait ends with its slot, not with the program.
-        quit = true;
-        quitCode = static_cast<int32_t>(msg.wParam);
+  try {
+    while (SlotBusy(n, generation)) {
+      if (!gEngineTimer.Running) {
+        // No window system to deliver ticks: play the ticks here so the caller still returns.
+        if (gMultiObject != nullptr) {
+          gMultiObject->DoMultiTimer(nullptr);
+        } else {
+          StepSlot(n);
+        }
         continue;
       }
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
+      MSG msg;
+      bool dispatched = false;
+      while (SlotBusy(n, generation) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        dispatched = true;
+        if (msg.message == WM_QUIT) {
+          // Kept for the outer loop: this wait ends with its slot, not with the program.
+          quit = true;
+          quitCode = static_cast<int32_t>(msg.wParam);
+          continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      if (SlotBusy(n, generation) && !dispatched) WaitMessage(-1);
     }
-    if (SlotBusy(n) && !dispatched) WaitMessage(-1);
+  } catch (...) {
+    // Whatever raised (another slot's frame, a handler run by the wait), the caller's images
+    // go with the stack: this transition must not be stepped again.
+    if (SlotBusy(n, generation)) StopSlot(n);
+    if (quit) PostQuitMessage(quitCode);
+    throw;
   }
   if (quit) PostQuitMessage(quitCode);
 }
 
 // ---- Start-up and shut-down -------------------------------------------------------------------
 
-void FxEffectInitialize(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random) {
+void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random) {
   RegisterClass(TNyxFxAnimationRec::StaticClass());
   gRandom = Random;
   if (gRandom.Randomize != nullptr) gRandom.Randomize();
@@ -492,7 +522,7 @@ void FxEffectInitialize(std::span<const TNyxFxRegistration> Effects, const TNyxF
   for (int32_t i = 0; i < FxProcList->Count(); ++i) FxEffectNames->Add(FxProcList->Items(i)->Name());
 }
 
-void FxEffectFinalize() noexcept {
+void FinalizeNyxFxEffect() noexcept {
   gEngineTimer.Destroy();
   // Slots still playing are not stepped again; their frame images go now, while the image
   // module that registered their surfaces still runs.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/ui/ImageCodecs.h"
 #include "platform/ui/SysUtils.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace nyx;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Lists.h"
+#include "platform/ui/formfile/FormFile.h"
 
 namespace nyx {
 namespace {

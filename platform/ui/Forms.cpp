@@ -7,7 +7,7 @@
 
 #include "platform/gdi/GdiText.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/FormFile.h"
+#include "platform/ui/formfile/FormFile.h"
 
 namespace nyx {
 

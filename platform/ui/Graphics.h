@@ -11,8 +11,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiText.h"
 #include "platform/ui/Classes.h"
-#include "platform/ui/ImageCodecs.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 
 namespace nyx {
 

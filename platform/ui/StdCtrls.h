@@ -394,7 +394,4 @@ class TComboBox : public TCustomComboBox {
   explicit TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {}
 };
 
-// A process-wide text clipboard shared by the edits of this program.
-std::string& ClipboardText();
-
 }  // namespace nyx

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/wnd/WndBackend.h"
+#include "platform/backend/WndBackend.h"
 
 namespace nyx {
 
@@ -556,9 +556,6 @@ struct ShellResult {
 ShellResult ShellExecute(HWND hwnd, const std::string& verb, const std::string& target);
 
 // --- Start-up ------------------------------------------------------------------------------
-// The backend named by NYX_BACKEND (x11 or headless); without it x11 when DISPLAY is set, else
-// headless. Throws std::runtime_error naming the problem when the display cannot be opened.
-std::unique_ptr<IWndBackend> CreateBackendFromEnvironment();
 // Installs the backend and starts the window system; destroys every window of a previous one.
 void InitializeWnd(std::unique_ptr<IWndBackend> backend);
 void FinalizeWnd();

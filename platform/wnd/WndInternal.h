@@ -14,7 +14,7 @@
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiRegion.h"
 #include "platform/wnd/Wnd.h"
-#include "platform/wnd/WndBackend.h"
+#include "platform/backend/WndBackend.h"
 
 namespace nyx {
 

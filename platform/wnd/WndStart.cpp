@@ -1,11 +1,7 @@
-// Start-up of the window system: the backend chosen from the environment, and the hooks the
-// drawing layer asks for window texts and the optional GetScrollBarInfo entry.
-#include <cstdlib>
-#include <stdexcept>
+// Start-up of the window system: the hooks the drawing layer asks for window texts and the
+// optional GetScrollBarInfo entry. The backend is chosen by the program (BackendChooser.h).
 #include <string>
 
-#include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/x11/X11Backend.h"
 #include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiFont.h"
 #include "platform/wnd/WndInternal.h"
@@ -27,18 +23,6 @@ HICON WindowIconHook(uint32_t window) {
 }
 
 }  // namespace
-
-std::unique_ptr<IWndBackend> CreateBackendFromEnvironment() {
-  const char* chosen = std::getenv("NYX_BACKEND");
-  std::string name = chosen ? chosen : "";
-  if (name.empty()) {
-    const char* display = std::getenv("DISPLAY");
-    name = display && *display ? "x11" : "headless";
-  }
-  if (name == "headless") return CreateHeadlessBackend();
-  if (name == "x11") return CreateX11Backend();
-  throw std::runtime_error("NYX_BACKEND must be x11 or headless, not \"" + name + "\"");
-}
 
 void RegisterWndEntries() {
   GdiWindowInfoHooks hooks;

@@ -169,6 +169,81 @@ TEST_F(TimerPoolTest, AFailingHandlerIsReportedAndThePoolGoesOn) {
   EXPECT_EQ(reported, (std::vector<std::string>{"handler failed"}));
 }
 
+// ---- Changes a handler makes to its own pool during a tick ---------------------------------
+
+TEST_F(TimerPoolTest, AHandlerThatRemovesItsOwnTimerFinishesOnItsOwnState) {
+  std::unique_ptr<TNyxTimerPool> pool(TNyxTimerPool::CreateRunTime(nullptr, 50));
+  std::vector<int> seen;
+  // Captured state large enough to live on the heap with the function object.
+  const std::vector<int> payload(64, 7);
+  TNyxTimerPool* p = pool.get();
+  pool->AddTimer(1, 50, [p, payload, &seen](TObject*) {
+    p->RemoveTimer(1);
+    seen.push_back(payload.back() + static_cast<int>(payload.size()));
+  });
+  pool->AddTimer(2, 50, [&seen](TObject*) { seen.push_back(2); });
+  RunTicks(*pool, 2);
+  EXPECT_EQ(seen, (std::vector<int>{71, 2, 2}));
+  EXPECT_EQ(pool->Count(), 1);
+}
+
+TEST_F(TimerPoolTest, AHandlerThatFreesThePoolEndsTheTickAndTheLoopGoesOn) {
+  auto* pool = TNyxTimerPool::CreateRunTime(nullptr, 50);
+  int later = 0;
+  bool freed = false;
+  pool->AddTimer(1, 50, [&](TObject* sender) {
+    delete static_cast<TNyxTimerPool*>(sender);
+    freed = true;
+  });
+  pool->AddTimer(2, 50, [&](TObject*) { ++later; });
+  const HWND window = pool->TimerWindow();
+  MSG msg;
+  while (!freed && GetMessage(&msg)) DispatchMessage(&msg);
+  EXPECT_EQ(later, 0);  // its item went with the pool
+  EXPECT_FALSE(IsWindow(window));
+  // The loop carries on without the pool's timer.
+  HWND other = CreateWindowEx(0, "", "other", 0, 0, 0, 1, 1, nullptr);
+  ASSERT_TRUE(SetTimer(other, 9, 50));
+  ASSERT_TRUE(GetMessage(&msg));
+  EXPECT_EQ(msg.hwnd, other);
+  DestroyWindow(other);
+}
+
+TEST_F(TimerPoolTest, RemovingAnEarlierItemDuringATickLetsTheNextOneFire) {
+  std::unique_ptr<TNyxTimerPool> pool(TNyxTimerPool::CreateRunTime(nullptr, 50));
+  std::vector<int> fired;
+  TNyxTimerPool* p = pool.get();
+  pool->AddTimer(1, 50, [&](TObject*) { fired.push_back(1); });
+  pool->AddTimer(2, 50, [&, p](TObject*) {
+    fired.push_back(2);
+    p->RemoveTimer(1);
+  });
+  pool->AddTimer(3, 50, [&](TObject*) { fired.push_back(3); });
+  RunTicks(*pool, 2);
+  EXPECT_EQ(fired, (std::vector<int>{1, 2, 3, 2, 3}));
+}
+
+TEST_F(TimerPoolTest, AFailingHandlerDoesNotEndTheTickForTheItemsAfterIt) {
+  std::unique_ptr<TNyxTimerPool> pool(TNyxTimerPool::CreateRunTime(nullptr, 50));
+  std::vector<std::string> reported;
+  SetNyxExceptionHandler([&](const std::exception& e) { reported.push_back(e.what()); });
+  std::vector<int> fired;
+  pool->AddTimer(1, 50, [&](TObject*) {
+    fired.push_back(1);
+    throw std::runtime_error("first failed");
+  });
+  pool->AddTimer(2, 50, [&](TObject*) {
+    fired.push_back(2);
+    throw 42;  // not a standard exception
+  });
+  pool->AddTimer(3, 50, [&](TObject*) { fired.push_back(3); });
+  RunTicks(*pool, 2);
+  EXPECT_EQ(fired, (std::vector<int>{1, 2, 3, 1, 2, 3}));
+  // The first failure of each tick is reported once the tick is over.
+  EXPECT_EQ(reported, (std::vector<std::string>{"first failed", "first failed"}));
+  EXPECT_EQ(pool->GetTimer(3)->Counter(), 2);
+}
+
 TEST_F(TimerPoolTest, MinIntervalIsWrittenOnlyWhileLoadingOrDesigning) {
   TNyxTimerPool pool(nullptr);
   EXPECT_EQ(pool.MinInterval(), 1000);

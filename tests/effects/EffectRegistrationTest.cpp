@@ -15,9 +15,9 @@ class EffectRegistration : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeNyxFxBitmap();
-    FxEffectInitializeFrom(FxEffectTable(), {&FxRandomize, &FxRandNext});
+    InitializeNyxFxEffectFrom(FxEffectTable(), {&FxRandomize, &FxRandNext});
   }
-  void TearDown() override { FxEffectFinalize(); }
+  void TearDown() override { FinalizeNyxFxEffect(); }
 };
 
 TEST_F(EffectRegistration, EveryRowBecomesARegistryItemInOrder) {

@@ -13,10 +13,10 @@
 
 #include "engine/NyxFxBitmap.h"
 #include "platform/ui/Graphics.h"
-#include "platform/ui/ImageCodecs.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/Streams.h"
 #include "platform/ui/SysUtils.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 
 namespace nyx {
 namespace {

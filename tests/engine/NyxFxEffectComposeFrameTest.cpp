@@ -236,7 +236,7 @@ void MapFade(uint8_t* map, int32_t w, int32_t h, uint8_t) {
 
 TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWouldPutIt) {
   const std::vector<TNyxFxRegistration> table = {{"Map", pkFade, reinterpret_cast<TNyxFxProc>(&MapFade)}};
-  FxEffectInitialize(table, {});
+  InitializeNyxFxEffect(table, {});
   std::mt19937 rng(17);
   gTickMap = RandomMap(rng, 97, 3);
   struct Case {
@@ -284,7 +284,7 @@ TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWou
     StopSlot(slot);
     canvas.SetHandle(HDC());
   }
-  FxEffectFinalize();
+  FinalizeNyxFxEffect();
 }
 
 // ---- Slide frames ------------------------------------------------------------------------

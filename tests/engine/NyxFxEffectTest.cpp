@@ -13,8 +13,8 @@
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffectCompose.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/formfile/FormFile.h"
 #include "platform/wnd/Wnd.h"
 
 // The counting allocator of this test program (NyxFxAllocCounter.cpp).
@@ -95,9 +95,9 @@ class EngineTest : public ::testing::Test {
     gThrowAtPercent = -1;
     gDuringStep = nullptr;
     gRandomized = 0;
-    FxEffectInitialize(TestTable(), {&TestRandomize, &TestRandom});
+    InitializeNyxFxEffect(TestTable(), {&TestRandomize, &TestRandom});
   }
-  void TearDown() override { FxEffectFinalize(); }
+  void TearDown() override { FinalizeNyxFxEffect(); }
 
   // Ticks until the slot ends; answers the number of ticks.
   static int RunToEnd(int32_t slot) {
@@ -601,20 +601,34 @@ TEST_F(EngineTest, SlotKeepsItsKindAndRotationWhenSettingsChange) {
   EXPECT_EQ(FxSlots()[slot].Kind, skFade);
 }
 
-TEST_F(EngineTest, AnExceptionInAStepLeavesSteppingClearAndTheSlotPlaying) {
-  TNyxFxBitmap source, dest;
+TEST_F(EngineTest, AFrameThatRaisesEndsItsSlotAndTheOthersKeepTheirTick) {
+  TNyxFxBitmap source, dest, source2, dest2;
   Make(source, 4, 4, 0xFF000000u);
   Make(dest, 4, 4, 0xFFFFFFFFu);
-  TNyxFxAnimationRec rec(nullptr);
+  Make(source2, 8, 8, 0xFF000000u);
+  Make(dest2, 8, 8, 0xFFFFFFFFu);
+  TNyxFxAnimationRec rec(nullptr), other(nullptr);
   rec.SetEffect("[ FADE ] - Recording");
   rec.SetTime(50);
+  other.SetEffect("[ FADE ] - Recording");
+  other.SetTime(100);
   gThrowAtPercent = 40;
   const int32_t slot = StartSlot(nullptr, 0, 0, &source, &dest, &rec);
+  const int32_t second = StartSlot(nullptr, 0, 0, &source2, &dest2, &other);
   EXPECT_THROW(FxMultiObject()->DoMultiTimer(nullptr), std::runtime_error);
+  // The failing slot is over, its buffers freed; the other one had its frame in the same pass.
+  EXPECT_FALSE(SlotBusy(slot));
   EXPECT_FALSE(FxSlots()[slot].Stepping);
-  EXPECT_TRUE(SlotBusy(slot));
-  EXPECT_EQ(RunToEnd(slot), 2);
-  EXPECT_EQ(Percents(), (std::vector<int>{40, 80, 100}));
+  EXPECT_FALSE(FxSlots()[slot].Work);
+  EXPECT_FALSE(FxSlots()[slot].Map);
+  EXPECT_TRUE(SlotBusy(second));
+  EXPECT_TRUE(FxEngineTimerEnabled());
+  EXPECT_EQ(RunToEnd(second), 4);
+  EXPECT_FALSE(FxEngineTimerEnabled());
+  std::vector<int> first, rest;
+  for (const Call& c : gCalls) (c.w == 5 ? first : rest).push_back(c.percent);
+  EXPECT_EQ(first, (std::vector<int>{40}));
+  EXPECT_EQ(rest, (std::vector<int>{20, 40, 60, 80, 100}));
 }
 
 TEST_F(EngineTest, ASlotSteppedFromInsideItsOwnStepOnlyAdvancesItsTime) {
@@ -842,6 +856,112 @@ TEST_F(PlayTest, ATransitionStartedInsideAStepPlaysWhileTheOuterSlotOnlyAdvances
   EXPECT_EQ(fade, expected);
   EXPECT_EQ(slide, (std::vector<int>{20, 40, 60, 80, 100}));
   gNested = nullptr;
+}
+
+TEST_F(PlayTest, AFrameThatRaisesEndsTheTransitionBeforePlayTransitionUnwinds) {
+  TNyxFxAnimationRec rec(nullptr);
+  rec.SetEffect("[ FADE ] - Recording");
+  gThrowAtPercent = 50;
+  {
+    TNyxFxBitmap source, dest;
+    Make(source, 4, 4, 0xFF000000u);
+    Make(dest, 4, 4, 0xFFFFFFFFu);
+    EXPECT_THROW(PlayTransition(nullptr, 0, 0, &source, &dest, &rec), std::runtime_error);
+  }
+  // The images are gone: nothing may step them again.
+  EXPECT_FALSE(AnySlotActive());
+  EXPECT_FALSE(FxEngineTimerEnabled());
+  EXPECT_FALSE(FxEngineTimerRunning());
+  EXPECT_FALSE(FxSlots()[0].Work);
+  const size_t frames = gCalls.size();
+  FxMultiObject()->DoMultiTimer(nullptr);
+  EXPECT_EQ(gCalls.size(), frames);
+  // The slot is free for the next transition, which plays to its end.
+  TNyxFxBitmap source, dest;
+  Make(source, 4, 4, 0xFF000000u);
+  Make(dest, 4, 4, 0xFFFFFFFFu);
+  PlayTransition(nullptr, 0, 0, &source, &dest, &rec);
+  EXPECT_EQ(gCalls.size(), frames + 20);
+  EXPECT_FALSE(AnySlotActive());
+}
+
+TEST_F(PlayTest, AFailureUnwindingANestedWaitEndsTheNestedTransitionToo) {
+  TNyxFxAnimationRec outer(nullptr), inner(nullptr);
+  outer.SetEffect("[ FADE ] - Recording");
+  inner.SetEffect("[ FADE ] - Fade");
+  inner.SetTime(4000);
+  static TNyxFxAnimationRec* sInner = nullptr;
+  sInner = &inner;
+  HWND window = CreateWindowEx(0, "", "handler", 0, 0, 0, 10, 10, nullptr);
+  ASSERT_TRUE(window);
+  SetWindowProc(window, [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg == kStartNested) {
+      // The outer slot's frame raises while this wait runs the ticks; the images here die
+      // with this frame of the stack.
+      TNyxFxBitmap source, dest;
+      Make(source, 6, 6, 0xFF000000u);
+      Make(dest, 6, 6, 0xFFFFFFFFu);
+      PlayTransition(nullptr, 0, 0, &source, &dest, sInner);
+      return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  });
+  gThrowAtPercent = 50;
+  PostMessage(window, kStartNested);
+  {
+    TNyxFxBitmap source, dest;
+    Make(source, 4, 4, 0xFF000000u);
+    Make(dest, 4, 4, 0xFFFFFFFFu);
+    EXPECT_THROW(PlayTransition(nullptr, 0, 0, &source, &dest, &outer), std::runtime_error);
+  }
+  EXPECT_FALSE(SlotBusy(0));
+  EXPECT_FALSE(SlotBusy(1));
+  EXPECT_FALSE(FxEngineTimerEnabled());
+  DestroyWindow(window);
+  sInner = nullptr;
+}
+
+// A transition that ends while a later frame of the same tick starts another one in its slot.
+struct Retake {
+  TNyxFxBitmap* Source;
+  TNyxFxBitmap* Dest;
+  TNyxFxAnimationRec* Helper;
+  TNyxFxAnimationRec* Later;
+  int32_t HelperSlot = -1;
+  int32_t LaterSlot = -1;
+};
+
+TEST_F(PlayTest, PlayTransitionWaitsForItsOwnTransitionNotForItsSlot) {
+  TNyxFxBitmap source, dest;
+  Make(source, 4, 4, 0xFF000000u);
+  Make(dest, 4, 4, 0xFFFFFFFFu);
+  TNyxFxAnimationRec rec(nullptr), helper(nullptr), later(nullptr);
+  rec.SetEffect("[ FADE ] - Recording");
+  rec.SetTime(100);
+  helper.SetEffect("[ FADE ] - Fade");
+  helper.SetTime(4000);
+  later.SetEffect("[ FADE ] - Fade");
+  later.SetTime(4000);
+  Retake retake{&source, &dest, &helper, &later};
+  FxSetFrameHook(
+      [](int32_t slot, uint8_t, void* data) {
+        auto& r = *static_cast<Retake*>(data);
+        if (slot == 0 && r.HelperSlot < 0) {
+          r.HelperSlot = StartSlot(nullptr, 0, 0, r.Source, r.Dest, r.Helper);  // slot 1
+        } else if (slot == r.HelperSlot && !SlotBusy(0) && r.LaterSlot < 0) {
+          r.LaterSlot = StartSlot(nullptr, 0, 0, r.Source, r.Dest, r.Later);  // slot 0 again
+        }
+      },
+      &retake);
+  PlayTransition(nullptr, 0, 0, &source, &dest, &rec);
+  FxSetFrameHook(nullptr, nullptr);
+  EXPECT_EQ(gCalls.size(), 5u);
+  EXPECT_EQ(retake.HelperSlot, 1);
+  EXPECT_EQ(retake.LaterSlot, 0);
+  // The later transition still plays: the wait ended with the first one's last frame.
+  EXPECT_TRUE(SlotBusy(0));
+  RunToEnd(0);
+  RunToEnd(1);
 }
 
 TEST_F(PlayTest, AQuitRequestDuringATransitionIsKeptForTheOuterLoop) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/backend/chooser/BackendChooser.h"
 #include "platform/wnd/Wnd.h"
 #include "tools/controls-gallery/Gallery.h"
 

@@ -22,9 +22,9 @@
 #include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/Graphics.h"
 #include "platform/wnd/Wnd.h"
+#include "startup/NyxStartup.h"
 #include "tools/nyxfx/NyxFxConvert.h"
 
 namespace nyx {
@@ -97,29 +97,9 @@ Arguments Split(int argc, char** argv, int first, std::initializer_list<std::str
   return a;
 }
 
-// The module start-up and shut-down sequence of a program, in dependency order.
-class Startup {
- public:
-  explicit Startup(bool withDisplay) {
-    if (withDisplay) {
-      auto backend = std::make_unique<HeadlessBackend>();
-      backend->SetVirtualClock(true);  // ticks come at once: a 9-second transition takes no 9 seconds
-      FWnd = std::make_unique<WndSession>(std::move(backend));
-    }
-    InitializeNyxUtils();
-    InitializeNyxFxBitmap();
-    FxEffectInitializeFrom(FxEffectTable(), TNyxFxRandomHooks{&FxRandomize, &FxRandNext});
-  }
-  ~Startup() {
-    FxEffectFinalize();
-    FinalizeNyxFxBitmap();
-    FinalizeNyxUtils();
-    FWnd.reset();
-  }
-
- private:
-  std::unique_ptr<WndSession> FWnd;
-};
+// Every verb runs on a headless screen of the usual desktop size: the tool never shows a window,
+// and on the virtual clock a 9-second transition takes no 9 seconds.
+constexpr TNyxHeadlessScreen kToolScreen{1280, 1024};
 
 struct GridArgs {
   std::string Name;
@@ -146,7 +126,7 @@ const TNyxFxProcItem& FindEffect(const std::string& name, TNyxFxProcKind kind) {
 }
 
 int RunEffects() {
-  Startup startup(false);
+  TNyxStartup startup(kToolScreen);
   for (int32_t i = 0; i < FxEffectNames->Count(); ++i) std::printf("%s\n", FxEffectNames->Get(i).c_str());
   return 0;
 }
@@ -162,7 +142,7 @@ void WritePgm(const std::string& file, const std::vector<uint8_t>& map, int32_t 
 int RunMap(int argc, char** argv) {
   const Arguments a = Split(argc, argv, 2, {"pgm"});
   const GridArgs g = ParseGrid(a, "map");
-  Startup startup(false);
+  TNyxStartup startup(kToolScreen);
   const TNyxFxProcItem& item = FindEffect(g.Name, pkFade);
   std::vector<uint8_t> map(static_cast<size_t>(g.W) * g.H, 0);
   reinterpret_cast<TNyxFxFadeProc>(item.Proc())(map.data(), g.W, g.H, g.P);
@@ -186,7 +166,7 @@ int RunMap(int argc, char** argv) {
 int RunCells(int argc, char** argv) {
   const Arguments a = Split(argc, argv, 2, {});
   const GridArgs g = ParseGrid(a, "cells");
-  Startup startup(false);
+  TNyxStartup startup(kToolScreen);
   const TNyxFxProcItem& item = FindEffect(g.Name, pkSlide);
   std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(g.W) * g.H, TNyxFxSlideCell{0, 0, 0});
   reinterpret_cast<TNyxFxSlideProc>(item.Proc())(cells.data(), g.W, g.H, g.P);
@@ -303,7 +283,7 @@ int RunRender(int argc, char** argv) {
   const int32_t tiles = option("tiles") ? RangedInt("--tiles", *option("tiles"), 1, 20) : 1;
   const int32_t rotation = option("rotation") ? RotationArg(*option("rotation")) : 0;
 
-  Startup startup(true);
+  TNyxStartup startup(kToolScreen);
   std::string effect = *option("effect");
   if (effect != kFxRandomEffect && effect != kFxBitmapEffect) {
     const TNyxFxProcItem* item = FxProcList->GetProcs(effect);
@@ -367,7 +347,7 @@ int Main(int argc, char** argv) {
     if (verb == "render") return RunRender(argc, argv);
     if (verb == "convert") {
       if (argc != 4) throw ArgumentError{"convert needs IN and OUT"};
-      Startup startup(false);
+      TNyxStartup startup(kToolScreen);
       return RunNyxFxConvert({argv[2], argv[3]}, std::cout, std::cerr);
     }
     throw ArgumentError{"unknown command '" + std::string(verb) + "'"};

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wnd/WndBackend.h"
+#include "platform/backend/WndBackend.h"
 
 namespace nyx {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/wnd/WndBackend.h"
+#include "platform/backend/WndBackend.h"
 
 namespace nyx {
 

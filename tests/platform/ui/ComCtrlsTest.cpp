@@ -3,9 +3,9 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/ComCtrls.h"
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/formfile/FormFile.h"
 #include "platform/wnd/Wnd.h"
 
 namespace nyx {

@@ -4,11 +4,12 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/formfile/FormFile.h"
 #include "platform/wnd/Wnd.h"
 
 namespace nyx {

@@ -6,8 +6,8 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/CheckLst.h"
 #include "platform/ui/ExtCtrls.h"
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/formfile/FormFile.h"
 #include "platform/wnd/Wnd.h"
 
 namespace nyx {

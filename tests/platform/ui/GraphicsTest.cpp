@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Streams.h"
+#include "platform/ui/formfile/FormFile.h"
 
 namespace nyx {
 namespace {

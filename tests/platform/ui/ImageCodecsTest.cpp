@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ImageCodecs.h"
 #include "platform/ui/SysUtils.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 
 namespace nyx {
 namespace {

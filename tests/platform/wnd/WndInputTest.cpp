@@ -418,19 +418,6 @@ TEST_F(WndTest, DisplayCloseRequestAndAltF4BecomeWmClose) {
   EXPECT_FALSE(IsWindow(w));
 }
 
-TEST(WndBackendChoice, EnvironmentNamesTheBackend) {
-  const char* saved = std::getenv("NYX_BACKEND");
-  const std::string keep = saved ? saved : "";
-  setenv("NYX_BACKEND", "headless", 1);
-  EXPECT_STREQ(CreateBackendFromEnvironment()->Name(), "headless");
-  setenv("NYX_BACKEND", "gdi-on-paper", 1);
-  EXPECT_THROW(CreateBackendFromEnvironment(), std::runtime_error);
-  if (saved)
-    setenv("NYX_BACKEND", keep.c_str(), 1);
-  else
-    unsetenv("NYX_BACKEND");
-}
-
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "platform/ui/ImageCodecs.h"
 #include "platform/ui/SysUtils.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 
 namespace nyx {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Streams.h"
+#include "platform/ui/formfile/FormFile.h"
 
 namespace nyx {
 

@@ -11,8 +11,8 @@
 
 #include <jpeglib.h>
 
-#include "platform/ui/ImageCodecs.h"
 #include "platform/ui/SysUtils.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 
 namespace nyx {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/FormFile.h"
 #include "platform/ui/Streams.h"
+#include "platform/ui/formfile/FormFile.h"
 
 namespace nyx {
 

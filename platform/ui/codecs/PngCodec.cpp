@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ui/ImageCodecs.h"
 #include "platform/ui/SysUtils.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 
 namespace nyx {
 
