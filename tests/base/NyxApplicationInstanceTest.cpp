@@ -16,6 +16,7 @@
 
 #include "base/NyxClassApplication.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "startup/NyxStartup.h"
 
 extern char** environ;
 
@@ -56,7 +57,7 @@ TEST(ApplicationInstanceHelper, DISABLED_Run) {
   const char* role = std::getenv(kRoleVariable);
   if (!role) GTEST_SKIP() << "helper of ApplicationInstance.SecondProcessSeesTheFirst";
   ASSERT_TRUE(kSystemExitForbidden);
-  WndSession session(CreateHeadlessBackend(64, 64));
+  TNyxStartup startup(TNyxHeadlessScreen{64, 64}, ssWindows);
   bool first = std::string(role) == "first";
   // The first instance's window gets a different value from the second's.
   std::vector<HWND> windows;

@@ -20,6 +20,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/gdi/GdiTheme.h"
 #include "platform/ui/Forms.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx {
 namespace {
@@ -66,14 +67,12 @@ bool StampedLine(const std::string& line, const std::string& head, int stamps, c
   return line.substr(at) == tail;
 }
 
-class ApplicationTest : public ::testing::Test {
+class ApplicationTest : public test::HeadlessTest {
  protected:
+  ApplicationTest() : HeadlessTest({320, 240}, ssWindows) {}
   void SetUp() override {
     ASSERT_TRUE(kSystemExitForbidden);
-    auto backend = CreateHeadlessBackend(320, 240);
-    backend->SetVirtualClock(true);
-    backend_ = backend.get();
-    InitializeWnd(std::move(backend));
+    HeadlessTest::SetUp();
     char pattern[] = "/tmp/nyx-app-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
@@ -89,7 +88,7 @@ class ApplicationTest : public ::testing::Test {
     SetNyxAppPlatform({});
     SetNyxSessionService(nullptr);
     std::filesystem::remove_all(dir_);
-    FinalizeWnd();
+    HeadlessTest::TearDown();
   }
   std::string Log() const { return dir_ + "/APP.LOG"; }
   // The header as written for title "Demo" without a version, up to "Entries:".
@@ -105,7 +104,6 @@ class ApplicationTest : public ::testing::Test {
     EXPECT_EQ(lines[at + 6], "Entries:");
   }
 
-  HeadlessBackend* backend_ = nullptr;
   std::string dir_;
   std::unique_ptr<TNyxApplication> app_;
 };
@@ -561,7 +559,7 @@ TEST_F(ApplicationTest, ApplicationTimerFires) {
 
 TEST_F(ApplicationTest, StopwatchOnTheVirtualClock) {
   int64_t now = 0;
-  backend_->AdvanceClock(1'500'000'000);
+  Display->AdvanceClock(1'500'000'000);
   ASSERT_TRUE(QueryPerformanceCounter(&now));
   int64_t frequency = static_cast<int64_t>(app_->TimerFrequency());
   ASSERT_GT(frequency, 0);
@@ -571,11 +569,11 @@ TEST_F(ApplicationTest, StopwatchOnTheVirtualClock) {
 
   app_->STWStart();
   EXPECT_EQ(app_->STWStop(), 0);
-  backend_->AdvanceClock(250'000'000);
+  Display->AdvanceClock(250'000'000);
   EXPECT_EQ(app_->STWStop(), 250);
   EXPECT_NEAR(static_cast<double>(app_->STWStopExt()), 0.25, 1e-9);
   // Reading does not stop the watch.
-  backend_->AdvanceClock(750'000'000);
+  Display->AdvanceClock(750'000'000);
   EXPECT_EQ(app_->STWStop(), 1000);
 }
 

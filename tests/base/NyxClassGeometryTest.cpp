@@ -8,6 +8,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/Controls.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx::test {
 namespace {
@@ -42,12 +43,12 @@ const TClassInfo& TGeometrySpot::StaticClass() {
   return info;
 }
 
-class NyxClassGeometryTest : public ::testing::Test {
+class NyxClassGeometryTest : public test::HeadlessTest {
  protected:
-  void SetUp() override { InitializeWnd(CreateHeadlessBackend(640, 480)); }
+  NyxClassGeometryTest() : HeadlessTest({640, 480}, ssWindows) {}
   void TearDown() override {
     Owner.reset();
-    FinalizeWnd();
+    HeadlessTest::TearDown();
   }
   TGeometryBox* Box(TWinControl* parent, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t style,
                     uint32_t exStyle) {

@@ -8,20 +8,17 @@
 
 #include "base/NyxClass.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx {
 namespace {
 
-class TimerPoolTest : public ::testing::Test {
+class TimerPoolTest : public test::HeadlessTest {
  protected:
-  void SetUp() override {
-    auto backend = CreateHeadlessBackend(320, 240);
-    backend->SetVirtualClock(true);
-    InitializeWnd(std::move(backend));
-  }
+  TimerPoolTest() : HeadlessTest({320, 240}, ssWindows) {}
   void TearDown() override {
     SetNyxExceptionHandler(nullptr);
-    FinalizeWnd();
+    HeadlessTest::TearDown();
   }
 
   // Dispatches messages until the pool's window has had `ticks` timer messages.

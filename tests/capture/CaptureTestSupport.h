@@ -14,6 +14,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx::test {
 
@@ -68,19 +69,21 @@ class TTestSpot : public TGraphicControl {
   }
 };
 
-class CaptureTest : public ::testing::Test {
+// The window system (and the forms for fixtures that ask for them) on a 640 x 480 screen; the
+// grabber registry starts empty, so each test registers the grabbers it needs.
+class CaptureTest : public HeadlessTest {
  protected:
+  explicit CaptureTest(TNyxStartupStage Last = ssWindows) : HeadlessTest({640, 480}, Last) {}
   void SetUp() override {
-    auto backend = CreateHeadlessBackend(640, 480);
-    Screen = backend.get();
-    Screen->SetVirtualClock(true);
-    InitializeWnd(std::move(backend));
+    HeadlessTest::SetUp();
+    Screen = Display;
     FinalizeNyxFxGrabClass();
   }
   void TearDown() override {
     Owner.reset();
     FinalizeNyxFxGrabClass();
-    FinalizeWnd();
+    Screen = nullptr;
+    HeadlessTest::TearDown();
   }
 
   TTestBox* Box(TWinControl* parent, int32_t x, int32_t y, int32_t w, int32_t h, TColor color) {

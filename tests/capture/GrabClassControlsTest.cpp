@@ -43,9 +43,9 @@ const TClassInfo& TRecordingBitBtn::StaticClass() {
 
 class GrabClassControlsTest : public CaptureTest {
  protected:
+  GrabClassControlsTest() : CaptureTest(ssForms) {}
   void SetUp() override {
     CaptureTest::SetUp();
-    InitializeForms();
     InitializeNyxFxGrabClass();
     Form = new TForm(Application);
     Form->SetBorderStyle(bsNone);
@@ -55,7 +55,6 @@ class GrabClassControlsTest : public CaptureTest {
   }
   void TearDown() override {
     SetOptionalEntryEnabled("user32", "GetScrollBarInfo", true);
-    FinalizeForms();
     CaptureTest::TearDown();
   }
 

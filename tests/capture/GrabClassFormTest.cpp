@@ -68,16 +68,15 @@ const TClassInfo& TWideFrameForm::StaticClass() {
 
 class GrabClassFormTest : public CaptureTest {
  protected:
+  GrabClassFormTest() : CaptureTest(ssForms) {}
   void SetUp() override {
     CaptureTest::SetUp();
-    InitializeForms();
     InitializeNyxFxGrabClass();
     SetThemeServicesAvailable(false);
   }
   void TearDown() override {
     SetThemeServicesAvailable(true);
     SetOptionalEntryEnabled("uxtheme.dll", "IsThemeActive", true);
-    FinalizeForms();
     CaptureTest::TearDown();
   }
 

@@ -16,14 +16,13 @@ namespace {
 
 class GrabClassGoldenTest : public CaptureTest {
  protected:
+  GrabClassGoldenTest() : CaptureTest(ssForms) {}
   void SetUp() override {
     CaptureTest::SetUp();
-    InitializeForms();
     InitializeNyxFxGrabClass();
   }
   void TearDown() override {
     SetThemeServicesAvailable(true);
-    FinalizeForms();
     CaptureTest::TearDown();
   }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/formfile/FormFile.h"
 #include "platform/wnd/Wnd.h"
+#include "startup/NyxStartup.h"
 
 // The counting allocator of this test program (NyxFxAllocCounter.cpp).
 extern std::atomic<long> gNyxTestAllocations;
@@ -746,17 +747,16 @@ TEST_F(EngineTest, WithoutAWindowSystemPlayTransitionPlaysTheTicksItself) {
 
 class PlayTest : public EngineTest {
  protected:
+  // The window system only: the engine's own start-up registers the recording effects.
   void SetUp() override {
-    auto backend = std::make_unique<HeadlessBackend>();
-    backend->SetVirtualClock(true);
-    FWnd = std::make_unique<WndSession>(std::move(backend));
+    FStartup = std::make_unique<TNyxStartup>(TNyxHeadlessScreen{1280, 1024}, ssWindows);
     EngineTest::SetUp();
   }
   void TearDown() override {
     EngineTest::TearDown();
-    FWnd.reset();
+    FStartup.reset();
   }
-  std::unique_ptr<WndSession> FWnd;
+  std::unique_ptr<TNyxStartup> FStartup;
 };
 
 TEST_F(PlayTest, PlayTransitionWaitsForTheLastFrameOnTheCanvas) {

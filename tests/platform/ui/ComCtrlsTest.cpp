@@ -7,29 +7,23 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/formfile/FormFile.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx {
 namespace {
 
 constexpr uint32_t kTab = 0xff09, kReturn = 0xff0d, kEscape = 0xff1b, kDown = 0xff54;
 
-class ComCtrlsTest : public ::testing::Test {
+class ComCtrlsTest : public test::HeadlessTest {
  protected:
+  ComCtrlsTest() : HeadlessTest({800, 600}, ssForms) {}
   void SetUp() override {
-    auto backend = CreateHeadlessBackend(800, 600);
-    Display = backend.get();
-    Display->SetVirtualClock(true);
-    InitializeWnd(std::move(backend));
-    InitializeForms();
+    HeadlessTest::SetUp();
     Form = new TForm(Application);
     Form->SetClientWidth(300);
     Form->SetClientHeight(250);
   }
-  void TearDown() override {
-    FinalizeForms();
-    FinalizeWnd();
-  }
-  void Pump() { Application->ProcessMessages(); }
+  void TearDown() override { HeadlessTest::TearDown(); }
   void Click(TControl* c, int32_t x, int32_t y) {
     const POINT p = c->ClientToScreen({x, y});
     Display->Click(p.X, p.Y);
@@ -39,7 +33,6 @@ class ComCtrlsTest : public ::testing::Test {
     Display->TypeKey(sym, {}, mods);
     Pump();
   }
-  HeadlessBackend* Display = nullptr;
   TForm* Form = nullptr;
 };
 

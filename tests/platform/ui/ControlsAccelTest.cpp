@@ -6,29 +6,23 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx {
 namespace {
 
-class ControlsAccelTest : public ::testing::Test {
+class ControlsAccelTest : public test::HeadlessTest {
  protected:
+  ControlsAccelTest() : HeadlessTest({800, 600}, ssForms) {}
   void SetUp() override {
-    auto backend = CreateHeadlessBackend(800, 600);
-    Display = backend.get();
-    Display->SetVirtualClock(true);
-    InitializeWnd(std::move(backend));
-    InitializeForms();
+    HeadlessTest::SetUp();
     Form = new TForm(Application);
   }
-  void TearDown() override {
-    FinalizeForms();
-    FinalizeWnd();
-  }
+  void TearDown() override { HeadlessTest::TearDown(); }
   void Alt(char letter) {
     Display->TypeKey(static_cast<uint32_t>(letter), {}, kModAlt);
     Application->ProcessMessages();
   }
-  HeadlessBackend* Display = nullptr;
   TForm* Form = nullptr;
 };
 

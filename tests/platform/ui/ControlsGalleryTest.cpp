@@ -10,6 +10,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/support/HeadlessTest.h"
 #include "tools/controls-gallery/Gallery.h"
 
 namespace nyx {
@@ -19,23 +20,17 @@ namespace test {
 }
 namespace {
 
-class ControlsGalleryTest : public ::testing::Test {
+class ControlsGalleryTest : public test::HeadlessTest {
  protected:
+  ControlsGalleryTest() : HeadlessTest({800, 600}, ssForms) {}
   void SetUp() override {
-    auto backend = CreateHeadlessBackend(800, 600);
-    Display = backend.get();
-    Display->SetVirtualClock(true);
-    InitializeWnd(std::move(backend));
-    InitializeForms();
+    HeadlessTest::SetUp();
     RegisterGallery();
     Application->CreateForm(Gallery);
     Gallery->Show();
     Application->ProcessMessages();
   }
-  void TearDown() override {
-    FinalizeForms();
-    FinalizeWnd();
-  }
+  void TearDown() override { HeadlessTest::TearDown(); }
   // The form's outer rectangle from the composed screen, 32-bit rows top-down.
   std::vector<uint8_t> Capture(int32_t& width, int32_t& height) {
     RECT r;
@@ -54,7 +49,6 @@ class ControlsGalleryTest : public ::testing::Test {
                   static_cast<size_t>(width) * 4);
     return out;
   }
-  HeadlessBackend* Display = nullptr;
   TfrmGallery* Gallery = nullptr;
 };
 

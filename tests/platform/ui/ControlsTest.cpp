@@ -11,6 +11,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/formfile/FormFile.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx {
 namespace {
@@ -18,20 +19,11 @@ namespace {
 constexpr uint32_t kTab = 0xff09, kReturn = 0xff0d, kEscape = 0xff1b, kHome = 0xff50, kLeft = 0xff51,
                    kRight = 0xff53, kDown = 0xff54, kBackSpace = 0xff08;
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public test::HeadlessTest {
  protected:
-  void SetUp() override {
-    auto backend = CreateHeadlessBackend(800, 600);
-    Display = backend.get();
-    Display->SetVirtualClock(true);
-    InitializeWnd(std::move(backend));
-    InitializeForms();
-  }
-  void TearDown() override {
-    FinalizeForms();
-    FinalizeWnd();
-  }
-  void Pump() { Application->ProcessMessages(); }
+  ControlsTest() : HeadlessTest({800, 600}, ssForms) {}
+  void SetUp() override { HeadlessTest::SetUp(); }
+  void TearDown() override { HeadlessTest::TearDown(); }
   void Type(const std::string& text) {
     for (char c : text) Display->TypeKey(static_cast<uint32_t>(c), std::string(1, c));
     Pump();
@@ -41,7 +33,6 @@ class ControlsTest : public ::testing::Test {
     Pump();
   }
   POINT ScreenOf(TControl* c, int32_t x, int32_t y) { return c->ClientToScreen({x, y}); }
-  HeadlessBackend* Display = nullptr;
 };
 
 TEST_F(ControlsTest, AlignLaysOutEdgesThenClient) {

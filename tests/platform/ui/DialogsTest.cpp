@@ -9,33 +9,29 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DialogsTest : public ::testing::Test {
+class DialogsTest : public test::HeadlessTest {
  protected:
+  DialogsTest() : HeadlessTest({800, 600}, ssForms) {}
   void SetUp() override {
-    auto backend = CreateHeadlessBackend(800, 600);
-    Display = backend.get();
-    Display->SetVirtualClock(true);
-    InitializeWnd(std::move(backend));
-    InitializeForms();
+    HeadlessTest::SetUp();
     Dir = fs::temp_directory_path() / ("nyx-open-dialog-" + std::to_string(::getpid()));
     fs::create_directories(Dir / "sub");
     for (const char* f : {"a.png", "B.PNG", "c.txt", ".hidden.png"}) std::ofstream(Dir / f) << "x";
   }
   void TearDown() override {
-    FinalizeForms();
-    FinalizeWnd();
+    HeadlessTest::TearDown();
     fs::remove_all(Dir);
   }
   void Type(const std::string& text) {
     for (char c : text) Display->TypeKey(static_cast<uint32_t>(c), std::string(1, c));
   }
-  HeadlessBackend* Display = nullptr;
   fs::path Dir;
 };
 

@@ -9,27 +9,21 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/formfile/FormFile.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx {
 namespace {
 
-class ExtCtrlsTest : public ::testing::Test {
+class ExtCtrlsTest : public test::HeadlessTest {
  protected:
+  ExtCtrlsTest() : HeadlessTest({800, 600}, ssForms) {}
   void SetUp() override {
-    auto backend = CreateHeadlessBackend(800, 600);
-    Display = backend.get();
-    Display->SetVirtualClock(true);
-    InitializeWnd(std::move(backend));
-    InitializeForms();
+    HeadlessTest::SetUp();
     Form = new TForm(Application);
     Form->SetClientWidth(300);
     Form->SetClientHeight(200);
   }
-  void TearDown() override {
-    FinalizeForms();
-    FinalizeWnd();
-  }
-  void Pump() { Application->ProcessMessages(); }
+  void TearDown() override { HeadlessTest::TearDown(); }
   COLORREF FormPixel(int32_t x, int32_t y) {
     const POINT p = Form->ClientToScreen({x, y});
     HDC dc = GetDC(nullptr);
@@ -37,7 +31,6 @@ class ExtCtrlsTest : public ::testing::Test {
     ReleaseDC(nullptr, dc);
     return c;
   }
-  HeadlessBackend* Display = nullptr;
   TForm* Form = nullptr;
 };
 

@@ -6,24 +6,16 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx {
 namespace {
 
-class FormsTest : public ::testing::Test {
+class FormsTest : public test::HeadlessTest {
  protected:
-  void SetUp() override {
-    auto backend = CreateHeadlessBackend(800, 600);
-    Display = backend.get();
-    Display->SetVirtualClock(true);
-    InitializeWnd(std::move(backend));
-    InitializeForms();
-  }
-  void TearDown() override {
-    FinalizeForms();
-    FinalizeWnd();
-  }
-  HeadlessBackend* Display = nullptr;
+  FormsTest() : HeadlessTest({800, 600}, ssForms) {}
+  void SetUp() override { HeadlessTest::SetUp(); }
+  void TearDown() override { HeadlessTest::TearDown(); }
 };
 
 TEST_F(FormsTest, BorderSettingsBecomeWindowStyles) {

@@ -12,6 +12,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/wnd/Wnd.h"
+#include "tests/support/HeadlessTest.h"
 
 namespace nyx::test {
 
@@ -23,17 +24,18 @@ struct Recorded {
   UINT PosFlags;  // WM_WINDOWPOSCHANGING/CHANGED: the record's flags
 };
 
-class WndTest : public ::testing::Test {
+// The window system alone, on a 640 x 480 screen.
+class WndTest : public HeadlessTest {
  protected:
+  WndTest() : HeadlessTest({640, 480}, ssWindows) {}
   void SetUp() override {
-    auto backend = CreateHeadlessBackend(640, 480);
-    Screen = backend.get();
-    Screen->SetVirtualClock(true);
-    InitializeWnd(std::move(backend));
+    HeadlessTest::SetUp();
+    Screen = Display;
   }
   void TearDown() override {
     Handler = nullptr;  // it may refer to the test body's locals
-    FinalizeWnd();
+    Screen = nullptr;
+    HeadlessTest::TearDown();
   }
 
   // A window whose procedure records every message, then lets `handler` (when set) answer
@@ -66,28 +68,6 @@ class WndTest : public ::testing::Test {
       out.push_back(r.Message);
     }
     return out;
-  }
-
-  // Dispatches everything waiting, paints included (tests that pump hold no timers, so the
-  // virtual clock stands still).
-  void Pump() {
-    MSG msg;
-    for (int guard = 0; guard < 10000 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-  }
-
-  COLORREF ScreenPixel(int32_t x, int32_t y) {
-    HDC dc = GetDC(nullptr);
-    const COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(nullptr, dc);
-    return c;
-  }
-
-  static COLORREF Desktop(int32_t x, int32_t y) {
-    const uint32_t p = HeadlessBackend::DesktopPixel(x, y);
-    return RGB(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p));
   }
 
   HeadlessBackend* Screen = nullptr;
