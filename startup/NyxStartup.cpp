@@ -10,6 +10,7 @@
 #include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
+#include "formfx/NyxFxForm.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/Forms.h"
 #include "platform/wnd/Wnd.h"
@@ -39,6 +40,7 @@ const TNyxStartupModule kModules[] = {
     {"NyxFxEffect", ssEngine, &InitializeEffects, [] { FinalizeNyxFxEffect(); }},
     {"NyxFxGrabClass", ssCapture, &InitializeNyxFxGrabClass, [] { FinalizeNyxFxGrabClass(); }},
     {"NyxFxAnimation", ssAnimation, &InitializeNyxFxAnimation, [] { FinalizeNyxFxAnimation(); }},
+    {"NyxFxForm", ssAll, &InitializeNyxFxForm, &FinalizeNyxFxForm},
 };
 
 bool gRunning = false;
