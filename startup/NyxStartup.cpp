@@ -6,6 +6,7 @@
 #include "base/NyxClassApplication.h"
 #include "base/NyxUtils.h"
 #include "capture/NyxFxGrabClass.h"
+#include "designer/NyxFxAniDesignerForm.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxBitmap.h"
@@ -41,6 +42,7 @@ const TNyxStartupModule kModules[] = {
     {"NyxFxGrabClass", ssCapture, &InitializeNyxFxGrabClass, [] { FinalizeNyxFxGrabClass(); }},
     {"NyxFxAnimation", ssAnimation, &InitializeNyxFxAnimation, [] { FinalizeNyxFxAnimation(); }},
     {"NyxFxForm", ssAll, &InitializeNyxFxForm, &FinalizeNyxFxForm},
+    {"NyxFxAniDesignerForm", ssAll, &InitializeNyxFxAniDesignerForm, [] { FinalizeNyxFxAniDesignerForm(); }},
 };
 
 bool gRunning = false;
