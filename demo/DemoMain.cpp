@@ -8,7 +8,8 @@
 
 #include "demo/DemoForms.h"
 #include "platform/backend/x11/X11Backend.h"
-#include "platform/wnd/Wnd.h"
+#include "platform/ui/Forms.h"
+#include "startup/NyxStartup.h"
 
 int main(int argc, char** argv) {
   using namespace nyx;
@@ -34,9 +35,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    WndSession session(std::move(backend));
-    FormsSession forms;
-    NyxFxStartup startup;
+    TNyxStartup startup(std::move(backend));
     RegisterDemoForms();
     Application->Initialize();
     Application->SetTitle("Nyx Lumeo Demo");
