@@ -36,11 +36,12 @@ void OpenWebShop() {
 // ---- frmSplash
 
 const TClassInfo& TfrmSplash::StaticClass() {
-  static const TClassInfo info = DefineClass<TfrmSplash, TForm>("TfrmSplash", [](TClassBuilder<TfrmSplash>& b) {
-    b.Method("FormCreate", &TfrmSplash::FormCreate)
-        .Method("Timer1Timer", &TfrmSplash::Timer1Timer)
-        .Method("FormKeyDown", &TfrmSplash::FormKeyDown);
-  });
+  static const TClassInfo info =
+      DefineClass<TfrmSplash, TForm>("TfrmSplash", [](TClassBuilder<TfrmSplash>& b) {
+        b.Method("FormCreate", &TfrmSplash::FormCreate)
+            .Method("Timer1Timer", &TfrmSplash::Timer1Timer)
+            .Method("FormKeyDown", &TfrmSplash::FormKeyDown);
+      });
   return info;
 }
 
@@ -152,8 +153,8 @@ void TfrmAbout::FormCreate(TObject*) {
 std::string DemoAboutText() {
   using namespace demo;
   const std::string crlf = "\r\n";
-  return std::string(kAboutTitle) + crlf + "Made by " + kMakerName + crlf + kAboutCredit + kCreditedAuthor + "." +
-         crlf + kAboutLicence + crlf + crlf + kAboutInvitation + crlf + kMakerSite;
+  return std::string(kAboutTitle) + crlf + "Made by " + kMakerName + crlf + kAboutCredit + kCreditedAuthor +
+         "." + crlf + kAboutLicence + crlf + crlf + kAboutInvitation + crlf + kMakerSite;
 }
 
 // ---- frmPrice
@@ -175,13 +176,13 @@ void TfrmPrice::Label1Click(TObject*) {
 // ---- registration
 
 void RegisterDemoForms() {
-  RegisterClasses({&TImage::StaticClass(), &TLabel::StaticClass(), &TTimer::StaticClass(), &TPanel::StaticClass(),
-                   &TPageControl::StaticClass(), &TTabSheet::StaticClass(), &TMemo::StaticClass(),
-                   &TEdit::StaticClass(), &TListBox::StaticClass(), &TComboBox::StaticClass(),
-                   &TGroupBox::StaticClass(), &TShape::StaticClass(), &TCheckBox::StaticClass(),
-                   &TButton::StaticClass(), &TBitBtn::StaticClass(), &TBevel::StaticClass(),
-                   &TNyxFxAnimationList::StaticClass(), &TNyxFxAnimation::StaticClass(),
-                   &TNyxFxAnimationForm::StaticClass()});
+  RegisterClasses({&TImage::StaticClass(), &TLabel::StaticClass(), &TTimer::StaticClass(),
+                   &TPanel::StaticClass(), &TPageControl::StaticClass(), &TTabSheet::StaticClass(),
+                   &TMemo::StaticClass(), &TEdit::StaticClass(), &TListBox::StaticClass(),
+                   &TComboBox::StaticClass(), &TGroupBox::StaticClass(), &TShape::StaticClass(),
+                   &TCheckBox::StaticClass(), &TButton::StaticClass(), &TBitBtn::StaticClass(),
+                   &TBevel::StaticClass(), &TNyxFxAnimationList::StaticClass(),
+                   &TNyxFxAnimation::StaticClass(), &TNyxFxAnimationForm::StaticClass()});
   RegisterFormFile(TfrmSplash::StaticClass(), std::string(demo::DemoFormFile("frmSplash")));
   RegisterFormFile(TfrmMain::StaticClass(), std::string(demo::DemoFormFile("frmMain")));
   RegisterFormFile(TfrmAbout::StaticClass(), std::string(demo::DemoFormFile("frmAbout")));

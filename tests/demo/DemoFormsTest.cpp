@@ -133,7 +133,8 @@ TEST_F(DemoFormsTest, SplashFormHasItsControlsPicturesAndAnimation) {
 
 TEST_F(DemoFormsTest, SplashMaskIsTheShapeInSixteenGreys) {
   auto* splash = new TfrmSplash(Application);
-  auto* mask = dynamic_cast<TBitmap*>(Get<TNyxFxAnimationForm>(splash, "NyxFxAnimationForm1")->Mask()->Graphic());
+  auto* mask =
+      dynamic_cast<TBitmap*>(Get<TNyxFxAnimationForm>(splash, "NyxFxAnimationForm1")->Mask()->Graphic());
   ASSERT_NE(mask, nullptr);
   EXPECT_EQ(mask->PixelFormat(), pf4bit);
   const TRawImage raw = mask->ToRaw();
@@ -165,7 +166,8 @@ TEST_F(DemoFormsTest, SplashMaskIsTheShapeInSixteenGreys) {
   for (const POINT p : {POINT{98, 148}, POINT{300, 100}, POINT{98, 188}})
     EXPECT_EQ(mask->Canvas()->Pixel(p.X, p.Y), clBlack) << p.X << "," << p.Y;
   const double gapRadius = demo::kSplashGear.Tip + 2.5;
-  const POINT gap{static_cast<int32_t>(demo::kSplashGear.Cx), static_cast<int32_t>(demo::kSplashGear.Cy - gapRadius)};
+  const POINT gap{static_cast<int32_t>(demo::kSplashGear.Cx),
+                  static_cast<int32_t>(demo::kSplashGear.Cy - gapRadius)};
   for (const POINT p : {gap, POINT{0, 0}, POINT{439, 0}, POINT{10, 195}, POINT{300, 195}})
     EXPECT_NE(mask->Canvas()->Pixel(p.X, p.Y), clBlack) << p.X << "," << p.Y;
   delete splash;
@@ -263,7 +265,7 @@ TEST_F(DemoFormsTest, MainFormHasItsControlsAnimationAndTabOrder) {
   const struct {
     const char* Name;
     const char* Caption;
-  } buttons[] = {{"BitBtn1", "Editor..."}, {"BitBtn2", "Execute"},  {"BitBtn5", "Pricing"},
+  } buttons[] = {{"BitBtn1", "Editor..."}, {"BitBtn2", "Execute"},   {"BitBtn5", "Pricing"},
                  {"BitBtn4", "About..."},  {"BitBtn6", "Order Now"}, {"CheckBox1", "CheckBox1"},
                  {"Button2", "Button2"}};
   for (const auto& b : buttons) {
@@ -299,6 +301,9 @@ TEST_F(DemoFormsTest, ExecuteRecoloursThePanelAndRestoresTheButton) {
   auto* main = new TfrmMain(Application);
   main->Show();
   PumpFor(500);
+  // Shown, with its window and frame: the client size is still the stored one.
+  EXPECT_EQ(main->ClientWidth(), 458);
+  EXPECT_EQ(main->ClientHeight(), 248);
   auto* panel = Get<TPanel>(main, "AniPanel");
   auto* button = Get<TButton>(main, "BitBtn2");
   auto* test = Get<TNyxFxAnimation>(main, "TestAnimation");
@@ -377,7 +382,8 @@ TEST_F(DemoFormsTest, AboutAndPricingFormsHaveTheirTextsAndAnimations) {
   EXPECT_TRUE(static_cast<bool>(link->OnClick));
   EXPECT_EQ(Get<TLabel>(price, "Label2")->Caption(), demo::kPriceText);
   std::string includes;
-  for (const char* line : demo::kPriceIncludes) includes += (includes.empty() ? "" : "\r\n") + std::string(line);
+  for (const char* line : demo::kPriceIncludes)
+    includes += (includes.empty() ? "" : "\r\n") + std::string(line);
   EXPECT_EQ(Get<TLabel>(price, "Label3")->Caption(), includes);
   EXPECT_EQ(Get<TLabel>(price, "Label4")->Font()->Name(), "Symbol");
   for (const char* name : {"Label1", "Label2", "Label3", "Label4"})

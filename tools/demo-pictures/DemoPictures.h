@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/ImageCodecs.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 
 namespace nyx::demo {
 

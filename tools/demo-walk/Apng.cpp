@@ -87,7 +87,8 @@ TShot TShot::Crop(int32_t x, int32_t y, int32_t w, int32_t h) const {
   for (int32_t row = 0; row < h; ++row)
     for (int32_t col = 0; col < w; ++col) {
       const int32_t sx = x + col, sy = y + row;
-      if (sx >= 0 && sy >= 0 && sx < Width && sy < Height) out.Pixels[static_cast<size_t>(row) * w + col] = At(sx, sy);
+      if (sx >= 0 && sy >= 0 && sx < Width && sy < Height)
+        out.Pixels[static_cast<size_t>(row) * w + col] = At(sx, sy);
     }
   return out;
 }

@@ -62,8 +62,8 @@ struct TWalk {
 
   void Still(const std::string& name) {
     std::string error;
-    const TShot shot = Screen.Grab((Screen.ScreenWidth() - kRegionWidth) / 2, (Screen.ScreenHeight() - kRegionHeight) / 2,
-                                   kRegionWidth, kRegionHeight);
+    const TShot shot = Screen.Grab((Screen.ScreenWidth() - kRegionWidth) / 2,
+                                   (Screen.ScreenHeight() - kRegionHeight) / 2, kRegionWidth, kRegionHeight);
     const std::string path = Dir + "/demo-walk/" + name + ".png";
     if (SavePngFile(path, shot, error))
       std::printf("walk:   still %s\n", path.c_str());
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
   mkdir((walk.Dir + "/demo-walk").c_str(), 0755);
   walk.Screen.PaintDesktop();
 
-  TRecorder recorder((walk.Screen.ScreenWidth() - kRegionWidth) / 2, (walk.Screen.ScreenHeight() - kRegionHeight) / 2);
+  TRecorder recorder((walk.Screen.ScreenWidth() - kRegionWidth) / 2,
+                     (walk.Screen.ScreenHeight() - kRegionHeight) / 2);
 
   // Order Now is not part of the walk; an opener that does nothing keeps a browser out of it.
   setenv("NYX_OPENER", "true", 1);
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
   walk.Step("the splash appears", splash.has_value());
   SleepMs(2500);
   walk.Still("1-splash");
-  walk.Step("a key closes the splash", TScreenDriver::Key("space") && walk.Screen.WaitGone(kSplashTitle, 4000));
+  walk.Step("a key closes the splash",
+            TScreenDriver::Key("space") && walk.Screen.WaitGone(kSplashTitle, 4000));
 
   const auto main = walk.Screen.WaitWindow(kMainTitle, 6000);
   walk.Step("the main form appears", main.has_value());
@@ -125,7 +127,8 @@ int main(int argc, char** argv) {
     if (const auto about = walk.Screen.WaitWindow(kAboutTitleBar, 5000)) {
       SleepMs(1500);
       walk.Still("4-about");
-      walk.Step("OK closes it", ClickClient(*about, frame, kAboutOk) && walk.Screen.WaitGone(kAboutTitleBar, 4000));
+      walk.Step("OK closes it",
+                ClickClient(*about, frame, kAboutOk) && walk.Screen.WaitGone(kAboutTitleBar, 4000));
     } else {
       walk.Step("the About form appears", false);
     }
@@ -134,8 +137,8 @@ int main(int argc, char** argv) {
     if (const auto price = walk.Screen.WaitWindow(kPriceTitle, 5000)) {
       SleepMs(1500);
       walk.Still("5-pricing");
-      walk.Step("Close closes it",
-                ClickClient(*price, frame.Sizeable(), kPriceClose) && walk.Screen.WaitGone(kPriceTitle, 4000));
+      walk.Step("Close closes it", ClickClient(*price, frame.Sizeable(), kPriceClose) &&
+                                       walk.Screen.WaitGone(kPriceTitle, 4000));
     } else {
       walk.Step("the Pricing form appears", false);
     }

@@ -25,7 +25,8 @@ std::string TitleOf(Display* d, Window w) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::string title;
-  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
       data) {
     title.assign(reinterpret_cast<char*>(data), count);
     XFree(data);
@@ -133,8 +134,9 @@ void TScreenDriver::PaintDesktop() const {
   const Window root = DefaultRootWindow(d);
   const Pixmap pixmap = XCreatePixmap(d, root, static_cast<unsigned>(w), static_cast<unsigned>(h),
                                       static_cast<unsigned>(DefaultDepth(d, screen)));
-  XImage* image = XCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)), ZPixmap,
-                               0, nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+  XImage* image =
+      XCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)), ZPixmap, 0,
+                   nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
   image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * h));
   // Teal at the top left to a deep blue at the bottom right.
   for (int32_t y = 0; y < h; ++y)
