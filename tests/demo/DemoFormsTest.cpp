@@ -65,8 +65,12 @@ void ExpectPlaces(TComponent* root, std::initializer_list<TPlace> places) {
     EXPECT_EQ(c->ClassName(), p.Class);
     EXPECT_EQ(c->Left(), p.Left);
     EXPECT_EQ(c->Top(), p.Top);
-    if (p.Width >= 0) EXPECT_EQ(c->Width(), p.Width);
-    if (p.Height >= 0) EXPECT_EQ(c->Height(), p.Height);
+    if (p.Width >= 0) {
+      EXPECT_EQ(c->Width(), p.Width);
+    }
+    if (p.Height >= 0) {
+      EXPECT_EQ(c->Height(), p.Height);
+    }
   }
 }
 
