@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/NyxArith.h"
+#include "base/NyxClassApplication.h"
 #include "base/NyxRandom.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
@@ -469,10 +470,41 @@ void TNyxFxMultiObject::DoMultiTimer(TObject* /*Sender*/) {
   if (failure) std::rethrow_exception(failure);
 }
 
+namespace {
+
+constexpr int32_t kReducedMotionMs = 150;
+
+// The reduced form of a transition: the plain Fade (when one is registered) over at most
+// 150 ms, same cells, no turn and no curve. The program's settings stay as they are.
+std::unique_ptr<TNyxFxAnimationRec> ReducedMotion(const TNyxFxAnimationRec& Animation) {
+  auto reduced = std::make_unique<TNyxFxAnimationRec>(nullptr);
+  const TNyxFxProcItem* fade = FxProcList != nullptr ? FxProcList->GetProcs("Fade") : nullptr;
+  reduced->SetEffect(fade != nullptr && fade->Kind() == pkFade ? fade->Name() : Animation.Effect());
+  reduced->SetTime(std::min(Animation.Time(), kReducedMotionMs));
+  reduced->SetResolution(Animation.Resolution());
+  reduced->SetTileCount(Animation.TileCount());
+  return reduced;
+}
+
+}  // namespace
+
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
                     TNyxFxAnimationRec* Animation, TNyxFxTransitionStats* Stats) {
   const auto started = std::chrono::steady_clock::now();
   if (Stats != nullptr) *Stats = TNyxFxTransitionStats();
+  std::unique_ptr<TNyxFxAnimationRec> reduced;
+  switch (NyxMotionPolicyInForce()) {
+    case mpNone:
+      // The new look at once, as when nothing can be played.
+      if (Canvas != nullptr && Dest != nullptr && !Dest->Empty()) DrawOnCanvas(*Dest, *Canvas, X, Y);
+      return;
+    case mpReduced:
+      if (Animation != nullptr) Animation = (reduced = ReducedMotion(*Animation)).get();
+      break;
+    case mpFull:
+    case mpFollowDesktop:
+      break;
+  }
   const int32_t n = StartSlot(Canvas, X, Y, Source, Dest, Animation);
   // The wait is for this transition, not for whatever takes the slot after it.
   const uint32_t generation = SlotGeneration(n);

@@ -128,7 +128,7 @@ TEST_F(EasingTest, A400msFadeThroughEachCurveKeepsItsLastFrameAtTheSameTick) {
   dest.Clear(0xFFFFFFFFu);
   for (const Case& c : cases) {
     TNyxFxAnimationRec rec(nullptr);
-    rec.SetEffect("Fade");
+    rec.SetEffect("[ FADE ] - Fade");
     rec.SetEasing(FxEasingFromText(c.text));
     gPercents.clear();
     const int32_t slot = StartSlot(nullptr, 0, 0, &source, &dest, &rec);

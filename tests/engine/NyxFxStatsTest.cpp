@@ -49,7 +49,7 @@ class FrameStatsTest : public ::testing::Test {
     dest.Clear(0xFFFFFFFFu);
     screen.SetSize(8, 4);
     canvas.SetHandle(screen.DC());
-    rec.SetEffect("Sleepy");
+    rec.SetEffect("[ FADE ] - Sleepy");
   }
   void TearDown() override {
     canvas.SetHandle(HDC());
