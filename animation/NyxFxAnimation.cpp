@@ -392,7 +392,9 @@ void TNyxFxAnimation::ExecuteImage(TCanvas* aCanvas, int32_t X, int32_t Y) {
     ProcessPendingMessages();
   }
   FState = asExecuting;
-  PlayTransition(aCanvas, X, Y, FSourceImage, FDestImage, this);
+  TNyxFxTransitionStats stats;
+  PlayTransition(aCanvas, X, Y, FSourceImage, FDestImage, this, &stats);
+  FLastStats = stats;
   FDestImage->Draw(aCanvas, X, Y);
   if (frozen && aCanvas == FFreezeCanvas) {
     // A repaint of the lock window until Restore shows the new look, not the old one.

@@ -106,6 +106,10 @@ class TNyxFxAnimation : public TNyxFxAnimationRec {
   void SetSourceImage(TNyxFxBitmap* Value);
   TNyxFxBitmap* DestImage() const noexcept { return FDestImage; }
   void SetDestImage(TNyxFxBitmap* Value);
+  // The figures of the last transition this animation played (Execute or ExecuteImage): frames,
+  // late frames, worst frame and total time; all 0 before the first and when the engine could
+  // not play it.
+  const TNyxFxTransitionStats& LastStats() const noexcept { return FLastStats; }
   // asExecuting while a transition plays.
   TNyxFxAnimationState State() const noexcept { return FState; }
   void SetState(TNyxFxAnimationState Value) noexcept { FState = Value; }
@@ -151,6 +155,7 @@ class TNyxFxAnimation : public TNyxFxAnimationRec {
   TNyxFxAnimationList* FParent = nullptr;
   TNyxFxBitmap* FSourceImage = nullptr;
   TNyxFxAnimationState FState = asNormal;
+  TNyxFxTransitionStats FLastStats;
   bool FOwnsSourceImage = false;
   bool FOwnsDestImage = false;
 };

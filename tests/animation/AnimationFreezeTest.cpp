@@ -2,8 +2,10 @@
 // during and after a transition, and what happens when something goes wrong.
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "base/NyxClassApplication.h"
 #include "base/NyxClassGeometry.h"
 #include "capture/NyxFxGrab.h"
 #include "platform/ui/StdCtrls.h"
@@ -201,6 +203,41 @@ TEST_F(AnimationTest, ASecondAnimationCannotCoverACoveredControl) {
   second.FreezeControl(Panel, TRect{0, 0, 20, 20});
   EXPECT_TRUE(second.IsControlFrozen());
   second.Restore();
+}
+
+TEST_F(AnimationTest, LastStatsHoldTheFiguresOfTheLastTransition) {
+  EXPECT_EQ(Anim->LastStats(), TNyxFxTransitionStats());
+  FreezePanel(Anim);
+  Recolour(static_cast<TColor>(kNewColor));
+  Anim->Execute();
+  // 200 ms at one frame per 20 ms tick.
+  EXPECT_EQ(Anim->LastStats().Frames, 10);
+  EXPECT_GE(Anim->LastStats().LateFrames, 0);
+  EXPECT_LE(Anim->LastStats().LateFrames, 10);
+  EXPECT_GT(Anim->LastStats().WorstFrameMs, 0.0);
+  EXPECT_GE(Anim->LastStats().TotalMs, Anim->LastStats().WorstFrameMs);
+  // The next one's figures replace them.
+  Anim->SetTime(100);
+  Recolour(static_cast<TColor>(kOldColor));
+  Anim->Execute();
+  EXPECT_EQ(Anim->LastStats().Frames, 5);
+  Anim->Restore();
+}
+
+TEST_F(AnimationTest, WithoutMotionTheNewLookComesAtOnceBetweenBothEvents) {
+  ASSERT_NE(NyxAppObject, nullptr);
+  NyxAppObject->SetMotionPolicy(mpNone);
+  std::vector<std::string> events;
+  Anim->SetOnStart([&](TObject*) { events.push_back("start"); });
+  Anim->SetOnFinish([&](TObject*) { events.push_back("finish"); });
+  FreezePanel(Anim);
+  Recolour(static_cast<TColor>(kNewColor));
+  Anim->Execute();
+  NyxAppObject->SetMotionPolicy(mpFull);
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "finish"}));
+  EXPECT_EQ(Anim->LastStats().Frames, 0);
+  EXPECT_EQ(ClientPixel(Panel, 50, 40), kNewColor);
+  Anim->Restore();
 }
 
 TEST_F(AnimationTest, AnUnknownEffectStillFiresBothEventsAndDrawsTheNewImage) {
