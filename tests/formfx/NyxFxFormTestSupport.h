@@ -19,7 +19,7 @@
 #include "formfx/NyxFxForm.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/ExtCtrls.h"
-#include "platform/ui/FormFile.h"
+#include "platform/ui/formfile/FormFile.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/HeadlessTest.h"
 
