@@ -56,6 +56,8 @@ inline constexpr const char* kFadeEffect = "[ FADE ] - Fade";
 // What a shown form is made of in a test.
 struct TShowFormSetup {
   TFormBorderStyle BorderStyle = bsNone;
+  TFormStyle FormStyle = fsNormal;
+  TPosition Position = poDesigned;
   TColor Color = clRed;
   int32_t Left = 60, Top = 40, Width = 300, Height = 150;
   const TPicture* Mask = nullptr;  // nil: no mask
@@ -71,6 +73,8 @@ inline std::string ShowFormText(const TShowFormSetup& setup) {
   TForm form(nullptr);
   form.SetName("ShowForm");
   form.SetBorderStyle(setup.BorderStyle);
+  form.SetFormStyle(setup.FormStyle);
+  form.SetPosition(setup.Position);
   form.SetColor(setup.Color);
   form.SetBounds(setup.Left, setup.Top, setup.Width, setup.Height);
   TNyxFxAnimation* animation = nullptr;

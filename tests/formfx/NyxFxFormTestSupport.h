@@ -19,8 +19,8 @@
 #include "formfx/NyxFxForm.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/ExtCtrls.h"
-#include "platform/ui/formfile/FormFile.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/formfile/FormFile.h"
 #include "tests/formfx/FormFxForms.h"
 #include "tests/support/HeadlessTest.h"
 
