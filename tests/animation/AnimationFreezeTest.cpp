@@ -117,6 +117,21 @@ TEST_F(AnimationTest, FreezingAFormShowsABorderlessTopmostToolWindowOverIt) {
   EXPECT_FALSE(GetWindowLong(Form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+TEST_F(AnimationTest, RestoreLeavesAStayOnTopFormTopmostAndOthersNot) {
+  for (TFormStyle style : {fsNormal, fsStayOnTop}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Form->SetFormStyle(style);
+    Pump();
+    Anim->FreezeControl(Form, TRect{0, 0, Form->Width(), Form->Height()});
+    ASSERT_TRUE(Anim->IsControlFrozen());
+    Anim->Restore();
+    EXPECT_EQ((GetWindowLong(Form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, style == fsStayOnTop);
+    EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+    // The form, not a lock window, is what the screen shows.
+    EXPECT_EQ(ClientPixel(Panel, 50, 40), kOldColor);
+  }
+}
+
 TEST_F(AnimationTest, AFormWithACopyRegionGetsALockWindowOfItsShape) {
   const HRGN copy = CreateRectRgn(0, 0, 150, 100);
   SetNyxFxFindAnimationFormHook([&](TCustomForm* f) { return f == Form ? copy : HRGN(); });
