@@ -4,18 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "effects/NyxFxEffectMask.h"
+#include "effects/NyxFxEffectTable.h"
 
 namespace nyx {
 namespace {
 
-using Proc = void (*)(uint8_t*, int32_t, int32_t, uint8_t) noexcept;
-
 constexpr int32_t kCols = 1921, kRows = 1081;
 
-void RunEffect(benchmark::State& state, Proc proc) {
+void RunEffect(benchmark::State& state, TNyxFxFadeProc proc) {
   std::vector<uint8_t> map(static_cast<size_t>(kCols) * kRows);
   const auto percent = static_cast<uint8_t>(state.range(0));
   for (auto _ : state) {
@@ -26,46 +25,11 @@ void RunEffect(benchmark::State& state, Proc proc) {
   }
 }
 
-const struct {
-  const char* name;
-  Proc proc;
-} kEffects[] = {
-    {"Effect/SmoothDiagonal", FxSmoothDiagonal},
-    {"Effect/SmoothDiagonalIn", FxSmoothDiagonalIn},
-    {"Effect/SmoothDiagonalOut", FxSmoothDiagonalOut},
-    {"Effect/SmoothDown", FxSmoothDown},
-    {"Effect/SmoothIn", FxSmoothIn},
-    {"Effect/SmoothOut", FxSmoothOut},
-    {"Effect/SmoothCrossOut", FxSmoothCrossOut},
-    {"Effect/SmoothCrossIn", FxSmoothCrossIn},
-    {"Effect/SmoothRectIn", FxSmoothRectIn},
-    {"Effect/SmoothRectOut", FxSmoothRectOut},
-    {"Effect/SlideDiagonal", FxSlideDiagonal},
-    {"Effect/SlideDiagonalIn", FxSlideDiagonalIn},
-    {"Effect/SlideDiagonalOut", FxSlideDiagonalOut},
-    {"Effect/SlideDown", FxSlideDown},
-    {"Effect/SlideIn", FxSlideIn},
-    {"Effect/SlideOut", FxSlideOut},
-    {"Effect/SlideCrossOut", FxSlideCrossOut},
-    {"Effect/SlideCrossIn", FxSlideCrossIn},
-    {"Effect/SlideRectOut", FxSlideRectOut},
-    {"Effect/SlideRectIn", FxSlideRectIn},
-    {"Effect/Fade", FxFade},
-    {"Effect/FadeDiagonal", FxFadeDiagonal},
-    {"Effect/FadeDiagonalIn", FxFadeDiagonalIn},
-    {"Effect/FadeDiagonalOut", FxFadeDiagonalOut},
-    {"Effect/FadeDown", FxFadeDown},
-    {"Effect/FadeIn", FxFadeIn},
-    {"Effect/FadeOut", FxFadeOut},
-    {"Effect/FadeCrossOut", FxFadeCrossOut},
-    {"Effect/FadeCrossIn", FxFadeCrossIn},
-    {"Effect/FadeRectOut", FxFadeRectOut},
-    {"Effect/FadeRectIn", FxFadeRectIn},
-};
-
+// Every straight effect of the table, as "Effect/<name>".
 [[maybe_unused]] const bool kRegistered = [] {
-  for (const auto& e : kEffects) {
-    benchmark::RegisterBenchmark(e.name, RunEffect, e.proc)
+  for (const TNyxFxEffectEntry& e : FxEffectTable()) {
+    if (e.Family != efStraight) continue;
+    benchmark::RegisterBenchmark((std::string("Effect/") + e.Name).c_str(), RunEffect, e.FadeProc())
         ->Arg(25)
         ->Arg(50)
         ->Arg(75)

@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "effects/NyxFxEffectRound.h"
-#include "engine/NyxFxEffectProc.h"
+#include "effects/NyxFxEffectTable.h"
 
 namespace nyx {
 namespace {
@@ -25,45 +25,18 @@ void RunRoundEffect(benchmark::State& state, TNyxFxFadeProc proc) {
   }
 }
 
-const struct {
-  const char* name;
-  TNyxFxFadeProc proc;
-  bool lastFrameToo;  // the random dissolves are dearest at 100
-} kEffects[] = {
-    {"Effect/Pixel", FxPixel, true},
-    {"Effect/Pixel fade", FxPixelFade, true},
-    {"Effect/Pixel line", FxPixelLine, true},
-    {"Effect/CircleSlideOut", FxCircleSlideOut, false},
-    {"Effect/CircleFadeOut", FxCircleFadeOut, false},
-    {"Effect/CircleSmoothOut", FxCircleSmoothOut, false},
-    {"Effect/CircleSlideIn", FxCircleSlideIn, false},
-    {"Effect/CircleFadeIn", FxCircleFadeIn, false},
-    {"Effect/CircleSmoothIn", FxCircleSmoothIn, false},
-    {"Effect/CircleSlide", FxCircleSlide, false},
-    {"Effect/CircleFade", FxCircleFade, false},
-    {"Effect/CircleSmooth", FxCircleSmooth, false},
-    {"Effect/DiamondSlideIn", FxDiamondSlideIn, false},
-    {"Effect/DiamondFadeIn", FxDiamondFadeIn, false},
-    {"Effect/DiamondSmoothIn", FxDiamondSmoothIn, false},
-    {"Effect/DiamondSlideOut", FxDiamondSlideOut, false},
-    {"Effect/DiamondFadeOut", FxDiamondFadeOut, false},
-    {"Effect/DiamondSmoothOut", FxDiamondSmoothOut, false},
-    {"Effect/RotateSlide", FxRotateSlide, false},
-    {"Effect/RotateFade", FxRotateFade, false},
-    {"Effect/RotateSmooth", FxRotateSmooth, false},
-    {"Effect/Stream", FxStream, false},
-    {"Effect/Plasma", FxPlasma, false},
-};
-
+// Every round effect of the table, as "Effect/<name>"; the random dissolves are dearest at 100.
 [[maybe_unused]] const bool kRegistered = [] {
-  for (const auto& e : kEffects) {
-    auto* bench = benchmark::RegisterBenchmark(e.name, RunRoundEffect, e.proc)
-                      ->Arg(25)
-                      ->Arg(50)
-                      ->Arg(75)
-                      ->Arg(99)
-                      ->Unit(benchmark::kMillisecond);
-    if (e.lastFrameToo) bench->Arg(100);
+  for (const TNyxFxEffectEntry& e : FxEffectTable()) {
+    if (e.Family != efRound) continue;
+    auto* bench =
+        benchmark::RegisterBenchmark((std::string("Effect/") + e.Name).c_str(), RunRoundEffect, e.FadeProc())
+            ->Arg(25)
+            ->Arg(50)
+            ->Arg(75)
+            ->Arg(99)
+            ->Unit(benchmark::kMillisecond);
+    if (e.RandomCells) bench->Arg(100);
   }
   return true;
 }();

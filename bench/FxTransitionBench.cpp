@@ -172,7 +172,7 @@ const int kRegistered = [] {
   // Bare names for the labels, display names for the settings (which accept only those).
   std::vector<std::pair<std::string, std::string>> names;
   for (const TNyxFxEffectEntry& e : FxEffectTable())
-    names.emplace_back(e.Name, std::string(FxKindPrefix(e.Kind)) + e.Name);
+    names.emplace_back(e.Name, std::string(FxKindPrefix(e.Kind())) + e.Name);
   names.emplace_back("Bitmap", kFxBitmapEffect);
   for (const auto& [label, name] : names) {
     const bool four = AllFourTurns(label);

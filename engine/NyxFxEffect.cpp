@@ -59,12 +59,12 @@ TNyxFxProcItem* TNyxFxProcList::GetProcs(std::string_view Index) const {
   return nullptr;
 }
 
-void RegisterFxProc(const std::string& Name, TNyxFxProcKind Kind, TNyxFxProc Proc) {
+void RegisterFxProc(const std::string& Name, TNyxFxProc Proc) {
   if (FxProcList == nullptr) FxProcList = new TNyxFxProcList();
   for (int32_t i = 0; i < FxProcList->Count(); ++i)
     if (FxProcList->Items(i)->Proc() == Proc)
       throw ENyxProcItemError(Format(SFxProcAlreadyRegistered, Name.c_str()));
-  auto item = std::make_unique<TNyxFxProcItem>(Kind, Proc, std::string(FxKindPrefix(Kind)) + Name);
+  auto item = std::make_unique<TNyxFxProcItem>(Proc, std::string(FxKindPrefix(FxProcKindOf(Proc))) + Name);
   FxProcList->Add(item.get());
   item.release();
 }

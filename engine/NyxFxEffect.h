@@ -43,15 +43,13 @@ using TNyxFxEffectKind = std::string;
 class TNyxFxProcItem : public TObject {
   NYX_CLASS(TNyxFxProcItem, TObject)
  public:
-  TNyxFxProcItem(TNyxFxProcKind Kind, TNyxFxProc Proc, std::string Name)
-      : FKind(Kind), FProc(Proc), FName(std::move(Name)) {}
-  TNyxFxProcKind Kind() const noexcept { return FKind; }
-  TNyxFxProc Proc() const noexcept { return FProc; }
+  TNyxFxProcItem(TNyxFxProc Proc, std::string Name) : FProc(Proc), FName(std::move(Name)) {}
+  TNyxFxProcKind Kind() const noexcept { return FxProcKindOf(FProc); }
+  const TNyxFxProc& Proc() const noexcept { return FProc; }
   // The display name: kind prefix followed by the registered name.
   const std::string& Name() const noexcept { return FName; }
 
  private:
-  TNyxFxProcKind FKind;
   TNyxFxProc FProc;
   std::string FName;
 };
@@ -76,8 +74,9 @@ class TNyxFxProcList : public TList {
 extern TNyxFxProcList* FxProcList;
 extern TStringList* FxEffectNames;
 
-// Adds an effect; raises ENyxProcItemError when Proc is already registered (nothing is added).
-void RegisterFxProc(const std::string& Name, TNyxFxProcKind Kind, TNyxFxProc Proc);
+// Adds an effect of the kind its procedure's type names; raises ENyxProcItemError when Proc is
+// already registered (nothing is added).
+void RegisterFxProc(const std::string& Name, TNyxFxProc Proc);
 
 // ---- Animation settings -----------------------------------------------------------------------
 
@@ -158,6 +157,10 @@ inline constexpr float kFxTickMs = 20.0f;
 enum class TNyxFxSlotKind : uint8_t { skFade, skSlide, skManual, skBitmap };
 using enum TNyxFxSlotKind;
 
+struct TNyxFxSlot;
+// One frame of a slot at Percent: chosen once when the slot starts, by its kind.
+using TNyxFxSlotStep = void (*)(TNyxFxSlot& Slot, uint8_t Percent);
+
 // One transition.
 // The figures of one transition, in milliseconds of real time: the frames drawn, those whose
 // work (composition and drawing) took longer than the 20 ms tick, the longest frame's work, and
@@ -189,6 +192,7 @@ struct TNyxFxSlot {
   int32_t X = 0;
   int32_t Y = 0;
   TNyxFxSlotKind Kind = skFade;
+  TNyxFxSlotStep Step = nullptr;
   TNyxFxRotation Rotation = krNone;
   // Grows with every start: a waiter or a step in progress tells its own transition from a
   // later one that took the same slot.
@@ -223,12 +227,6 @@ uint32_t SlotGeneration(int32_t Slot) noexcept;
 bool AnySlotActive() noexcept;
 int32_t FindFreeSlot() noexcept;
 
-// The frame compositions of one slot at Percent.
-void ComposeFade(TNyxFxSlot& Slot, uint8_t Percent);
-void ComposeSlide(TNyxFxSlot& Slot, uint8_t Percent);
-void ComposeManual(TNyxFxSlot& Slot, uint8_t Percent);
-void ComposeBitmap(TNyxFxSlot& Slot, uint8_t Percent) noexcept;
-
 // Carries the shared timer's tick handler.
 class TNyxFxMultiObject : public TObject {
   NYX_CLASS(TNyxFxMultiObject, TObject)
@@ -261,7 +259,6 @@ uint8_t FxSlotPercent(float ElapsedMs, int32_t Time) noexcept;
 
 struct TNyxFxRegistration {
   std::string Name;
-  TNyxFxProcKind Kind;
   TNyxFxProc Proc;
 };
 
@@ -271,12 +268,12 @@ struct TNyxFxRegistration {
 void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects);
 void FinalizeNyxFxEffect() noexcept;
 
-// Any table of rows with Name, Kind and Proc (the effects pack's table).
+// Any table of rows with Name and Proc (the effects pack's table).
 template <typename Entry>
 void InitializeNyxFxEffectFrom(std::span<const Entry> Table) {
   std::vector<TNyxFxRegistration> rows;
   rows.reserve(Table.size());
-  for (const Entry& e : Table) rows.push_back({std::string(e.Name), e.Kind, e.Proc});
+  for (const Entry& e : Table) rows.push_back({std::string(e.Name), e.Proc});
   InitializeNyxFxEffect(rows);
 }
 

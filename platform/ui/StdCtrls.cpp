@@ -7,7 +7,7 @@
 
 #include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiText.h"
-#include "platform/ui/StdCtrlsPaint.h"
+#include "platform/ui/StdCtrlsInternal.h"
 
 namespace nyx {
 

@@ -7,7 +7,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/ui/StdCtrlsPaint.h"
+#include "platform/ui/StdCtrlsInternal.h"
 
 namespace nyx {
 

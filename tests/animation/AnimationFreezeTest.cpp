@@ -2,8 +2,10 @@
 // during and after a transition, and what happens when something goes wrong.
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "base/NyxClassApplication.h"
 #include "base/NyxClassGeometry.h"
 #include "capture/NyxFxGrab.h"
 #include "platform/ui/StdCtrls.h"
@@ -219,6 +221,22 @@ TEST_F(AnimationTest, LastStatsHoldTheFiguresOfTheLastTransition) {
   Recolour(static_cast<TColor>(kOldColor));
   Anim->Execute();
   EXPECT_EQ(Anim->LastStats().Frames, 5);
+  Anim->Restore();
+}
+
+TEST_F(AnimationTest, WithoutMotionTheNewLookComesAtOnceBetweenBothEvents) {
+  ASSERT_NE(NyxAppObject, nullptr);
+  NyxAppObject->SetMotionPolicy(mpNone);
+  std::vector<std::string> events;
+  Anim->SetOnStart([&](TObject*) { events.push_back("start"); });
+  Anim->SetOnFinish([&](TObject*) { events.push_back("finish"); });
+  FreezePanel(Anim);
+  Recolour(static_cast<TColor>(kNewColor));
+  Anim->Execute();
+  NyxAppObject->SetMotionPolicy(mpFull);
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "finish"}));
+  EXPECT_EQ(Anim->LastStats().Frames, 0);
+  EXPECT_EQ(ClientPixel(Panel, 50, 40), kNewColor);
   Anim->Restore();
 }
 

@@ -151,6 +151,7 @@ TEST_F(DesignerTest, LayoutOfTheTable) {
         {d.TileEdit(), d.SettingBox(), {106, 122, 179, 144}},
         {d.BrowseButton(), d.SettingBox(), {10, 174, 64, 196}},
         {d.BitmapImage(), d.SettingBox(), {69, 152, 179, 214}},
+        {d.EasingCombo(), &d, {52, 289, 152, 310}},
     };
     for (const Row& row : rows) {
       EXPECT_EQ(row.Control->Parent(), row.Parent) << row.Control->ClassName();
@@ -161,7 +162,8 @@ TEST_F(DesignerTest, LayoutOfTheTable) {
     EXPECT_EQ(d.PreviewButton()->Caption(), "E&xecute");
     EXPECT_EQ(d.BrowseButton()->Caption(), "Browse...");
     EXPECT_TRUE(d.BitmapImage()->Stretch());
-    for (const TComboBox* c : {d.AniCombo(), d.TimeEdit(), d.DirectionCombo(), d.ResEdit(), d.TileEdit()})
+    for (const TComboBox* c :
+         {d.AniCombo(), d.TimeEdit(), d.DirectionCombo(), d.ResEdit(), d.TileEdit(), d.EasingCombo()})
       EXPECT_EQ(c->Style(), csDropDownList);
     EXPECT_EQ(d.AniCombo()->DropDownCount(), 14);
     EXPECT_EQ(d.AniCombo()->ItemHeight(), 13);
@@ -177,7 +179,8 @@ TEST_F(DesignerTest, LayoutOfTheTable) {
         {d.SettingBox(), "Resolution:@10,106"},
         {d.SettingBox(), "Time (ms):@10,18"},
         {d.SettingBox(), "Tile Count:@106,106"},
-        {d.SettingBox(), "Bitmap:@10,152"}};
+        {d.SettingBox(), "Bitmap:@10,152"},
+        {&d, "Easing:@8,292"}};
     EXPECT_EQ(labels, expectedLabels);
     // The lists and their first selections.
     const std::vector<std::string> time = ItemsOf(*d.TimeEdit());
@@ -189,6 +192,8 @@ TEST_F(DesignerTest, LayoutOfTheTable) {
               (std::vector<std::string>{"Default", "Rotate 90", "Rotate 180", "Rotate 270"}));
     std::vector<std::string> counts;
     for (int32_t i = 1; i <= 20; ++i) counts.push_back(std::to_string(i));
+    EXPECT_EQ(ItemsOf(*d.EasingCombo()),
+              (std::vector<std::string>{"linear", "ease-in", "ease-out", "ease-in-out"}));
     EXPECT_EQ(ItemsOf(*d.ResEdit()), counts);
     EXPECT_EQ(ItemsOf(*d.TileEdit()), counts);
     // The open dialog offers every registered picture format.
@@ -200,7 +205,7 @@ TEST_F(DesignerTest, LayoutOfTheTable) {
     std::erase_if(order, [](TWinControl* w) { return !w->TabStop(); });
     const std::vector<TWinControl*> expectedOrder = {d.AniCombo(),       d.PreviewButton(), d.TimeEdit(),
                                                      d.DirectionCombo(), d.ResEdit(),       d.TileEdit(),
-                                                     d.BrowseButton(),   d.OkButton()};
+                                                     d.BrowseButton(),   d.EasingCombo(),   d.OkButton()};
     EXPECT_EQ(order, expectedOrder);
     d.OkButton()->Click();
   }});
@@ -325,6 +330,39 @@ TEST_F(DesignerTest, PickedValuesGoThroughTheSettersClampsWhileTheListsShowThePi
   EXPECT_EQ(animation.Rotation(), krRotate270);
   EXPECT_EQ(animation.TileCount(), 20);
   EXPECT_EQ(animation.Effect(), "[ FADE ] - Plasma");
+}
+
+TEST_F(DesignerTest, TheEasingListShowsTheCurveAndAPickGoesThroughIt) {
+  // A Bézier curve joins the list as its numbers and survives OK untouched.
+  TNyxFxAnimation animation(nullptr);
+  animation.SetEasing(FxCubicBezier(0.25, 0.1, 0.25, 1));
+  Script({[&](TNyxFxAnimationDesignerForm& d) {
+    EXPECT_EQ(ItemsOf(*d.EasingCombo()),
+              (std::vector<std::string>{"linear", "ease-in", "ease-out", "ease-in-out", "0.25,0.1,0.25,1"}));
+    EXPECT_EQ(d.EasingCombo()->Text(), "0.25,0.1,0.25,1");
+    d.OkButton()->Click();
+  }});
+  EXPECT_EQ(animation.ShowDesigner(), mrOk);
+  EXPECT_EQ(animation.Easing(), FxCubicBezier(0.25, 0.1, 0.25, 1));
+
+  TNyxFxAnimation plain(nullptr);
+  Script({
+      [&](TNyxFxAnimationDesignerForm& d) {
+        EXPECT_EQ(d.EasingCombo()->Text(), "linear");
+        EXPECT_EQ(d.EasingCombo()->Items()->Count(), 4);
+        ClickOn(*d.EasingCombo());
+        Press(kKeyEscape);
+        Press(kKeyDown, 2);  // "linear" -> "ease-out"
+      },
+      [&](TNyxFxAnimationDesignerForm& d) {
+        EXPECT_EQ(d.EasingCombo()->Text(), "ease-out");
+        EXPECT_EQ(d.AnimationItem()->Easing(), TNyxFxEasing{ekEaseOut});
+        ClickOn(*d.OkButton());
+      },
+  });
+  EXPECT_EQ(plain.ShowDesigner(), mrOk);
+  EXPECT_EQ(Next, 2u);
+  EXPECT_EQ(plain.Easing(), TNyxFxEasing{ekEaseOut});
 }
 
 // Execute plays on the paint box from "BACK" to "FORE" with the button disabled; "FORE" stays

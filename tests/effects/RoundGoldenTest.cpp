@@ -6,23 +6,16 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
-#include "tests/effects/RoundEffects.h"
+#include "effects/NyxFxEffectTable.h"
+#include "tests/support/Crc32.h"
 
 namespace nyx {
 namespace {
-
-uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size) {
-  crc = ~crc;
-  for (size_t k = 0; k < size; ++k) {
-    crc ^= data[k];
-    for (int b = 0; b < 8; ++b) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
 
 constexpr int kGrids[][2] = {{1, 1},   {2, 2},   {3, 7},   {7, 3},   {20, 10}, {38, 26},
                              {26, 38}, {13, 40}, {101, 3}, {151, 2}, {64, 48}, {9, 1}};
@@ -68,33 +61,46 @@ uint32_t MapsCrc(TNyxFxFadeProc proc, int w, int h) {
     std::fill(map.begin(), map.end(), 0);
     FxRandSeed(0x5EED);
     proc(map.data(), w, h, static_cast<uint8_t>(p));
-    crc = Crc32(crc, map.data(), map.size());
+    crc = testsupport::Crc32(crc, map.data(), map.size());
     const uint32_t state = FxRandState();
-    crc = Crc32(crc, reinterpret_cast<const uint8_t*>(&state), sizeof state);
+    crc = testsupport::Crc32(crc, reinterpret_cast<const uint8_t*>(&state), sizeof state);
   }
   return crc;
 }
 
+const TGolden* FindGolden(std::string_view name) {
+  for (const TGolden& g : kGolden)
+    if (name == g.Name) return &g;
+  return nullptr;
+}
+
+// Every round effect of the table has its pins, and every pin names one of them.
 TEST(RoundGolden, MapsOfEveryPercentMatchTheirChecksums) {
-  const auto& effects = roundtest::RoundEffects();
-  ASSERT_EQ(std::size(kGolden), effects.size());
-  for (size_t e = 0; e < effects.size(); ++e) {
-    const TGolden& g = kGolden[e];
-    ASSERT_EQ(std::string(g.Name), effects[e].Name);
-    std::string actualRow = std::string("{\"") + g.Name + "\", {";
+  size_t pinned = 0;
+  for (const TNyxFxEffectEntry& e : FxEffectTable()) {
+    if (e.Family != efRound) continue;
+    const TGolden* g = FindGolden(e.Name);
+    if (g == nullptr) {
+      ADD_FAILURE() << e.Name << " has no checksums";
+      continue;
+    }
+    ++pinned;
+    std::string actualRow = std::string("{\"") + e.Name + "\", {";
     bool same = true;
     for (size_t k = 0; k < kGridCount; ++k) {
-      const uint32_t crc = MapsCrc(effects[e].Proc, kGrids[k][0], kGrids[k][1]);
+      const uint32_t crc = MapsCrc(e.FadeProc(), kGrids[k][0], kGrids[k][1]);
       char hex[16];
       std::snprintf(hex, sizeof hex, "0x%08X", crc);
       actualRow += std::string(k ? ", " : "") + hex;
-      if (crc != g.Crc[k]) {
+      if (crc != g->Crc[k]) {
         same = false;
-        ADD_FAILURE() << g.Name << " on " << kGrids[k][0] << "x" << kGrids[k][1] << " gives " << hex;
+        ADD_FAILURE() << e.Name << " on " << kGrids[k][0] << "x" << kGrids[k][1] << " gives " << hex;
       }
     }
     if (!same) std::printf("%s}},\n", actualRow.c_str());
   }
+  EXPECT_EQ(pinned, std::size(kGolden)) << "checksums of an effect the table does not hold";
+  EXPECT_EQ(pinned, 23u);
 }
 
 }  // namespace

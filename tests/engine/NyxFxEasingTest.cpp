@@ -25,7 +25,7 @@ void RecordPercent(uint8_t* map, int32_t w, int32_t h, uint8_t percent) {
 
 const std::vector<TNyxFxRegistration>& EasingTable() {
   static const std::vector<TNyxFxRegistration> table = {
-      {"Fade", pkFade, reinterpret_cast<TNyxFxProc>(&RecordPercent)}};
+      {"Fade", &RecordPercent}};
   return table;
 }
 
@@ -128,7 +128,7 @@ TEST_F(EasingTest, A400msFadeThroughEachCurveKeepsItsLastFrameAtTheSameTick) {
   dest.Clear(0xFFFFFFFFu);
   for (const Case& c : cases) {
     TNyxFxAnimationRec rec(nullptr);
-    rec.SetEffect("Fade");
+    rec.SetEffect("[ FADE ] - Fade");
     rec.SetEasing(FxEasingFromText(c.text));
     gPercents.clear();
     const int32_t slot = StartSlot(nullptr, 0, 0, &source, &dest, &rec);

@@ -235,7 +235,7 @@ void MapFade(uint8_t* map, int32_t w, int32_t h, uint8_t) {
 }
 
 TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWouldPutIt) {
-  const std::vector<TNyxFxRegistration> table = {{"Map", pkFade, reinterpret_cast<TNyxFxProc>(&MapFade)}};
+  const std::vector<TNyxFxRegistration> table = {{"Map", &MapFade}};
   InitializeNyxFxEffect(table);
   std::mt19937 rng(17);
   gTickMap = RandomMap(rng, 97, 3);

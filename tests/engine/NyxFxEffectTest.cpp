@@ -63,17 +63,11 @@ void OverlayManual(TNyxFxBitmap& work, TNyxFxBitmap& dest, const TNyxFxAnimation
   dest.Draw(work, 0, 0);
 }
 
-template <typename P>
-TNyxFxProc Untyped(P p) {
-  return reinterpret_cast<TNyxFxProc>(p);
-}
-
 const std::vector<TNyxFxRegistration>& TestTable() {
   static const std::vector<TNyxFxRegistration> table = {
-      {"Recording", pkFade, Untyped(&RecordingFade)}, {"Corner", pkFade, Untyped(&CornerFade)},
-      {"Fade", pkFade, Untyped(&PlainFade<1>)},       {"Pixel fade", pkFade, Untyped(&PlainFade<2>)},
-      {"Plasma", pkFade, Untyped(&PlainFade<3>)},     {"Interlace", pkSlide, Untyped(&IdentitySlide)},
-      {"Overlay", pkManual, Untyped(&OverlayManual)},
+      {"Recording", &RecordingFade}, {"Corner", &CornerFade},   {"Fade", &PlainFade<1>},
+      {"Pixel fade", &PlainFade<2>}, {"Plasma", &PlainFade<3>}, {"Interlace", &IdentitySlide},
+      {"Overlay", &OverlayManual},
   };
   return table;
 }
@@ -124,7 +118,7 @@ TEST_F(EngineTest, DisplayNamesCarryTheKindPrefix) {
   EXPECT_EQ(FxProcList->Items(5)->Name(), "[ SLIDE ] - Interlace");
   EXPECT_EQ(FxProcList->Items(6)->Name(), "[ MANUAL ] - Overlay");
   EXPECT_EQ(FxProcList->Items(6)->Kind(), pkManual);
-  EXPECT_EQ(FxProcList->Items(5)->Proc(), Untyped(&IdentitySlide));
+  EXPECT_EQ(FxProcList->Items(5)->Proc(), TNyxFxProc(&IdentitySlide));
   EXPECT_NE(FxRandState(), kSeedBeforeStartup) << "start-up seeds the generator from the clock";
 }
 
@@ -152,7 +146,7 @@ TEST_F(EngineTest, GetProcsFindsDisplayAndBareNamesIgnoringCase) {
 
 TEST_F(EngineTest, RegisteringAProcedureTwiceRaisesWithTheNewName) {
   try {
-    RegisterFxProc("Another fade", pkFade, Untyped(&PlainFade<1>));
+    RegisterFxProc("Another fade", &PlainFade<1>);
     FAIL() << "no exception";
   } catch (const ENyxProcItemError& e) {
     EXPECT_EQ(e.Message(), "Effect procedure Another fade was already registered.");
@@ -167,7 +161,7 @@ TEST_F(EngineTest, EffectNamesHoldThePseudoEffectsThenTheRegistry) {
   for (int32_t i = 0; i < FxProcList->Count(); ++i)
     EXPECT_EQ(FxEffectNames->Get(i + 2), FxProcList->Items(i)->Name());
   // Built once: later registrations are playable but not offered.
-  RegisterFxProc("Late", pkFade, Untyped(&PlainFade<9>));
+  RegisterFxProc("Late", &PlainFade<9>);
   EXPECT_EQ(FxEffectNames->Count(), 9);
   EXPECT_NE(FxProcList->GetProcs("Late"), nullptr);
 }

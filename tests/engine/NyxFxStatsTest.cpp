@@ -30,7 +30,7 @@ void SleepyFade(uint8_t* map, int32_t w, int32_t h, uint8_t percent) {
 
 const std::vector<TNyxFxRegistration>& StatsTable() {
   static const std::vector<TNyxFxRegistration> table = {
-      {"Sleepy", pkFade, reinterpret_cast<TNyxFxProc>(&SleepyFade)}};
+      {"Sleepy", &SleepyFade}};
   return table;
 }
 
@@ -49,7 +49,7 @@ class FrameStatsTest : public ::testing::Test {
     dest.Clear(0xFFFFFFFFu);
     screen.SetSize(8, 4);
     canvas.SetHandle(screen.DC());
-    rec.SetEffect("Sleepy");
+    rec.SetEffect("[ FADE ] - Sleepy");
   }
   void TearDown() override {
     canvas.SetHandle(HDC());

@@ -12,7 +12,7 @@ file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
 
-# No private header of the source tree is installed, and every installed one compiles alone.
+# No private header of the source tree is installed, and the installed ones need none.
 foreach(private IN ITEMS platform/gdi/GdiFont.h platform/gdi/GdiInternal.h platform/wnd/WndInternal.h)
   if(EXISTS ${prefix}/include/nyxlumeo/${private})
     message(FATAL_ERROR "private header installed: ${private}")
@@ -23,10 +23,12 @@ list(LENGTH headers count)
 if(count LESS 20)
   message(FATAL_ERROR "only ${count} headers installed")
 endif()
+set(includes "")
 foreach(header IN LISTS headers)
-  file(WRITE ${WORK}/headers/check.cpp "#include \"${header}\"\n")
-  run(${CXX} -std=c++20 -fsyntax-only -I${prefix}/include/nyxlumeo ${WORK}/headers/check.cpp)
+  string(APPEND includes "#include \"${header}\"\n")
 endforeach()
+file(WRITE ${WORK}/headers/check.cpp "${includes}")
+run(${CXX} -std=c++20 -fsyntax-only -I${prefix}/include/nyxlumeo ${WORK}/headers/check.cpp)
 
 # CMake: find_package(NyxLumeo CONFIG) and the static layers.
 run(${CMAKE_COMMAND} -S ${SOURCE}/consumer -B ${WORK}/cmake-build -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -3,6 +3,8 @@
 // which is the pixel layout of the 24-bit TrueColor visual, so presenting copies no pixel.
 #include "platform/backend/x11/X11Backend.h"
 
+#include "platform/backend/x11/XSettings.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,7 +20,11 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <span>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/TextCodec.h"
@@ -375,6 +381,28 @@ class X11Backend final : public IWndBackend {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+  }
+
+  // Asked afresh each time: the settings owner (the desktop's daemon) may come, go or change
+  // its mind while the program runs.
+  std::optional<int32_t> DesktopIntSetting(std::string_view name) override {
+    const std::string selection = "_XSETTINGS_S" + std::to_string(screen_);
+    const Atom owned = XInternAtom(display_, selection.c_str(), False);
+    const Atom settings = XInternAtom(display_, "_XSETTINGS_SETTINGS", False);
+    const Window owner = XGetSelectionOwner(display_, owned);
+    if (owner == None) return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // At most 1 MiB (the length counts 32-bit units); an owner gone meanwhile answers an error.
+    const int status = XGetWindowProperty(display_, owner, settings, 0, 1L << 18, False, settings, &type,
+                                          &format, &count, &after, &data);
+    std::optional<int32_t> value;
+    if (status == Success && data != nullptr && type == settings && format == 8)
+      value = FindXSettingsInt(std::span<const uint8_t>(data, count), name);
+    if (data != nullptr) XFree(data);
+    return value;
   }
 
  private:

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "platform/ui/SysUtils.h"
 #include "platform/ui/codecs/ImageCodecs.h"
@@ -250,7 +251,12 @@ void TRawImage::CheckSize(int32_t width, int32_t height, uint16_t bitCount) {
 void TRawImage::Allocate(int32_t width, int32_t height, uint16_t bitCount) {
   CheckSize(width, height, bitCount);
   const int64_t bytes = RowStrideOf(width, bitCount) * height;
-  Bits.assign(static_cast<size_t>(bytes), 0);
+  try {
+    Bits.assign(static_cast<size_t>(bytes), 0);
+  } catch (const std::bad_alloc&) {
+    // A reader reports its own error, never the standard library's.
+    throw EInvalidGraphic("Not enough memory for the picture");
+  }
   Width = width;
   Height = height;
   BitCount = bitCount;

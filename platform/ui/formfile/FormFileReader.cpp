@@ -20,7 +20,7 @@ namespace {
 
 // Deep nesting is refused before it can exhaust the stack.
 constexpr int kMaxDepth = 64;
-constexpr size_t kMaxTextSize = size_t{64} << 20;
+constexpr size_t kMaxTextSize = kMaxFormFileSize;
 
 struct TPos {
   int Line = 1;
@@ -748,6 +748,20 @@ class TBuilder {
   TPos FCurrentPos;
 };
 
+// Standard exceptions out of the parser, a property or a picture become the reader's own error.
+template <typename F>
+auto AsParserErrors(F&& read) {
+  try {
+    return read();
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw EParserError("Not enough memory to read the form file");
+  } catch (const std::exception& e) {
+    throw EParserError(std::string("Form file cannot be read: ") + e.what());
+  }
+}
+
 TObjectNode Parse(std::string_view text) {
   if (text.size() > kMaxTextSize) throw EParserError("Form file too large");
   TParser parser(text);
@@ -757,13 +771,15 @@ TObjectNode Parse(std::string_view text) {
 }  // namespace
 
 void ReadComponentText(std::string_view text, TComponent* Root) {
-  TObjectNode tree = Parse(text);
-  TBuilder builder(Root);
-  builder.Check(tree);
-  builder.Build(tree);
+  AsParserErrors([&] {
+    TObjectNode tree = Parse(text);
+    TBuilder builder(Root);
+    builder.Check(tree);
+    builder.Build(tree);
+  });
 }
 
-TComponent* CreateComponentFromText(std::string_view text, TComponent* Owner) {
+static TComponent* CreateComponentFromTree(std::string_view text, TComponent* Owner) {
   TObjectNode tree = Parse(text);
   const TClassInfo* cls = GetClass(tree.ClassName);
   if (!cls) Fail(tree.ClassPos, Format(SClassNotFound, tree.ClassName.c_str()));
@@ -776,6 +792,10 @@ TComponent* CreateComponentFromText(std::string_view text, TComponent* Owner) {
   builder.Build(tree);
   if (Owner) Owner->InsertComponent(root.get());
   return root.release();
+}
+
+TComponent* CreateComponentFromText(std::string_view text, TComponent* Owner) {
+  return AsParserErrors([&] { return CreateComponentFromTree(text, Owner); });
 }
 
 void ReadComponentFile(const std::string& fileName, TComponent* Root) {

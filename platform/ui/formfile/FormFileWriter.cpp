@@ -190,7 +190,12 @@ class TWriter {
 std::string WriteComponentText(TComponent* Root) {
   TWriter writer(Root);
   writer.WriteComponent(Root, 0);
-  return writer.Text();
+  std::string text = writer.Text();
+  // What is written must read back.
+  if (text.size() > kMaxFormFileSize)
+    throw EWriteError(Format("Form file too large to write: %zu bytes, at most %zu can be read back",
+                             text.size(), kMaxFormFileSize));
+  return text;
 }
 
 void WriteComponentFile(const std::string& fileName, TComponent* Root) {

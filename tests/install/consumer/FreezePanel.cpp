@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "animation/NyxFxAnimation.h"
+#include "engine/NyxFxEffect.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/wnd/Wnd.h"
@@ -45,26 +46,29 @@ int main() {
   Expect(ScreenPixel(panel, 100, 60) == ColorToRGB(clRed), "the panel shows red");
 
   auto* animation = new TNyxFxAnimation(form);
-  animation->SetEffect("Fade");
+  animation->SetEffect("[ FADE ] - Fade");  // the display name, as the effect list gives it
   animation->SetTime(200);
-  int mixed = 0;
   animation->FreezeControlClient(panel, panel->ClientRect());
   Expect(animation->IsControlFrozen(), "the panel is frozen");
   panel->SetColor(clBlue);
   Application->ProcessMessages();
   Expect(ScreenPixel(panel, 100, 60) == ColorToRGB(clRed), "the lock window keeps the old look");
 
-  // Halfway through, the screen shows neither the old nor the new colour alone.
-  auto* probe = new TTimer(form);
-  probe->SetInterval(100);
-  probe->SetOnTimer([&](TObject*) {
-    const COLORREF c = ScreenPixel(panel, 100, 60);
-    if (c != ColorToRGB(clRed) && c != ColorToRGB(clBlue)) ++mixed;
-  });
-  probe->SetEnabled(true);
+  // While the transition plays, the screen shows frames between the two colours.
+  struct Probe {
+    TPanel* Panel;
+    int Mixed = 0;
+  } probe{panel};
+  FxSetFrameHook(
+      [](int32_t, uint8_t, void* data) noexcept {
+        auto& p = *static_cast<Probe*>(data);
+        const COLORREF c = ScreenPixel(p.Panel, 100, 60);
+        if (c != ColorToRGB(clRed) && c != ColorToRGB(clBlue)) ++p.Mixed;
+      },
+      &probe);
   animation->Execute();
-  probe->SetEnabled(false);
-  Expect(mixed > 0, "frames between the two colours were shown");
+  FxSetFrameHook(nullptr, nullptr);
+  Expect(probe.Mixed >= 5, "frames between the two colours were shown");
   Expect(ScreenPixel(panel, 100, 60) == ColorToRGB(clBlue), "the last frame is the new look");
   animation->Restore();
   Application->ProcessMessages();

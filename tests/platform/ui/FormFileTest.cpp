@@ -367,6 +367,33 @@ TEST_F(FormFile, WriterRefusesAChildListedTwice) {
   }
 }
 
+TEST_F(FormFile, WhatTheWriterWritesTheReaderReads) {
+  // Binary data are written as two hex digits a byte: half the limit in bytes no longer fits.
+  TTestForm form(nullptr);
+  form.SetName("Form1");
+  auto* list = new TTestList(&form);
+  list->SetName("List1");
+  auto* item = new TTestItem(&form);
+  item->SetName("Item1");
+  item->SetParentComponent(list);
+  item->Blob()->Bytes.assign(kMaxFormFileSize / 2 + 1, 0x5A);
+  try {
+    WriteComponentText(&form);
+    FAIL();
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message().rfind("Form file too large to write: ", 0), 0u) << e.Message();
+  }
+  // Within it (about 2.3 characters a byte with the line breaks), the text reads back.
+  item->Blob()->Bytes.assign(kMaxFormFileSize / 3, 0x5A);
+  const std::string text = WriteComponentText(&form);
+  EXPECT_LE(text.size(), kMaxFormFileSize);
+  TTestForm back(nullptr);
+  ReadComponentText(text, &back);
+  auto* read = static_cast<TTestItem*>(back.FindComponent("Item1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Blob()->Bytes.size(), kMaxFormFileSize / 3);
+}
+
 TEST_F(FormFile, CreatesTheRootByClassName) {
   std::unique_ptr<TComponent> owner = std::make_unique<TComponent>(nullptr);
   TComponent* root = CreateComponentFromText("object F: TTestForm\n  Caption = 'x'\nend\n", owner.get());
