@@ -200,6 +200,26 @@ def streams():
         out("strtorect", name + ".txt", text.encode())
 
 
+def xsettings():
+    """The desktop's X settings property: byte order, serial, count, then typed settings."""
+    def pad(b):
+        return b + bytes(-len(b) % 4)
+    def setting(kind, name, value):
+        return struct.pack("<BxH", kind, len(name)) + pad(name.encode()) + struct.pack("<I", 7) + value
+    integer = lambda v: struct.pack("<i", v)
+    text = lambda t: struct.pack("<I", len(t)) + pad(t.encode())
+    colour = struct.pack("<HHHH", 0xFFFF, 0x8000, 0, 0xFFFF)
+    def prop(settings):
+        return struct.pack("<BxxxII", 0, 3, len(settings)) + b"".join(settings)
+    out("xsettings", "animations-off.bin", prop([setting(0, "Gtk/EnableAnimations", integer(0))]))
+    out("xsettings", "mixed.bin", prop([setting(1, "Net/ThemeName", text("Adwaita")),
+                                        setting(2, "Gtk/Colour", colour),
+                                        setting(0, "Gtk/EnableAnimations", integer(1))]))
+    big = struct.pack(">BxxxII", 1, 3, 1) + struct.pack(">BxH", 0, 20) + b"Gtk/EnableAnimations" + \
+        struct.pack(">I", 7) + struct.pack(">i", 1)
+    out("xsettings", "big-endian.bin", big)
+
+
 def regions(pictures_made):
     for (target, name), data in sorted(pictures_made.items()):
         kind = {"bmp": 0, "png": 1, "jpeg": 2}.get(target)
@@ -249,6 +269,7 @@ def main():
     formfiles(made)
     streams()
     regions(made)
+    xsettings()
     regressions()
 
 
