@@ -32,8 +32,7 @@ void Recording(uint8_t* map, int32_t w, int32_t h, uint8_t percent) {
 
 const std::vector<TNyxFxRegistration>& MotionTable() {
   static const std::vector<TNyxFxRegistration> table = {
-      {"Fade", pkFade, reinterpret_cast<TNyxFxProc>(&Recording<'f'>)},
-      {"Wipe", pkFade, reinterpret_cast<TNyxFxProc>(&Recording<'w'>)}};
+      {"Fade", TNyxFxFadeProc(&Recording<'f'>)}, {"Wipe", TNyxFxFadeProc(&Recording<'w'>)}};
   return table;
 }
 
