@@ -393,7 +393,7 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
       LaneMapRow(rowProc, old, Row(Dest, y), work, TargetRowOf(Target, y, w), w, y, Map, C, R, S, T);
     }
     LeaveMMX();
-    Dest.SetAlphaBlend(true);
+    if (!Dest.AlphaBlend()) Dest.SetAlphaBlend(true);  // bands on other threads only read it
     return;
   }
   const int32_t copyW = Source.Empty() ? 0 : std::min(Source.Width(), Work.Width());
@@ -418,7 +418,7 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
     }
   }
   LeaveMMX();
-  Dest.SetAlphaBlend(true);
+  if (!Dest.AlphaBlend()) Dest.SetAlphaBlend(true);
 }
 
 void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
