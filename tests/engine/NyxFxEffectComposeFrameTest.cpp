@@ -410,8 +410,9 @@ TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
           dy = static_cast<int32_t>(rng() % 5) - 2;
         }
         TNyxFxSlideCell& cell = cells[static_cast<size_t>(j) * pw + i];
-        if (pick == 3 && round % 8 == 7) {
-          // Now and then a blending record: the definition's column order.
+        if (pick == 3 && (round / 4) % 2 == 1) {
+          // In every other group of four rounds (each rotation once) some blending records: the
+          // definition's column order.
           cell = {static_cast<uint16_t>(1 + rng() % 254), static_cast<int16_t>(i), static_cast<int16_t>(j)};
         } else if (pick == 1) {
           cell = {0, static_cast<int16_t>(rng() % 3), static_cast<int16_t>(rng() % 3)};
