@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string_view>
 
 #include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiTheme.h"
@@ -606,6 +608,20 @@ bool NyxThemesInUse() {
   if (!ThemeServicesAvailable()) return false;
   const auto active = reinterpret_cast<bool (*)()>(FindOptionalEntry("uxtheme.dll", "IsThemeActive"));
   return active != nullptr && active();
+}
+
+// ---- Motion --------------------------------------------------------------------------------
+
+TNyxMotionPolicy NyxMotionPolicyInForce() {
+  const TNyxMotionPolicy policy = NyxAppObject ? NyxAppObject->MotionPolicy() : mpFull;
+  if (policy == mpNone || policy == mpReduced) return policy;
+  const char* forced = std::getenv("NYX_REDUCED_MOTION");
+  if (forced != nullptr && std::string_view(forced) == "1") return mpReduced;
+  if (policy == mpFollowDesktop) {
+    const std::optional<int32_t> animations = GetDesktopIntSetting("Gtk/EnableAnimations");
+    return animations && *animations == 0 ? mpReduced : mpFull;
+  }
+  return mpFull;
 }
 
 bool TNyxApplication::XPThemesSupported() const {

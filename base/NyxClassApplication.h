@@ -37,6 +37,12 @@ using TNyxEditModes = TSet<TNyxEditMode>;
 enum class TNyxThemeMode : uint8_t { ttmNone, ttmPlatform, ttmNative };
 using enum TNyxThemeMode;
 enum class TNyxPathPrefix : uint8_t { ppWindows, ppSystem, ppProgram, ppFixed };
+// How much transitions move, for the whole program: mpFull plays them as set, mpReduced as a
+// plain Fade of at most 150 ms, mpNone shows the new look at once (the animation's OnStart and
+// OnFinish still fire, in order); mpFollowDesktop is reduced while the desktop has switched its
+// animations off (the X setting "Gtk/EnableAnimations" 0) and full otherwise.
+enum class TNyxMotionPolicy : uint8_t { mpFull, mpReduced, mpNone, mpFollowDesktop };
+using enum TNyxMotionPolicy;
 using enum TNyxPathPrefix;
 
 using TNyxExceptionEvent = std::function<void(TObject* Sender, const Exception& E, bool& Cancel)>;
@@ -72,6 +78,11 @@ HWND NyxAppMainFormWindow();
 // optional IsThemeActive entry exists and answers true. The form grabber draws the themed frame
 // by this test, and the application object's XPThemesSupported makes the same one.
 bool NyxThemesInUse();
+
+// The policy for the next transition, never mpFollowDesktop: the application object's
+// MotionPolicy (mpFull without the object), the desktop's answer for mpFollowDesktop, and
+// NYX_REDUCED_MOTION=1 in the environment making full or desktop-following motion reduced.
+TNyxMotionPolicy NyxMotionPolicyInForce();
 
 // Leaving the session: log off, power off or reboot. The real service asks the system's
 // service manager; tests install a fake.
@@ -174,6 +185,10 @@ class TNyxApplication : public TComponent {
   void DoThemeChange();
   bool XPManifestAvailable() const { return FManifest; }
   void SetXPManifestAvailable(bool value) { FManifest = value; }
+  // ---- Motion ----
+  TNyxMotionPolicy MotionPolicy() const { return FMotionPolicy; }
+  void SetMotionPolicy(TNyxMotionPolicy value) { FMotionPolicy = value; }
+
   bool ThemeUseColorProperty() const { return FThemeUseColorProperty; }
   void SetThemeUseColorProperty(bool value) { FThemeUseColorProperty = value; }
 
@@ -232,6 +247,7 @@ class TNyxApplication : public TComponent {
   bool FManifest = false;
   bool FThemeUseColorProperty = true;
   TNyxThemeMode FGlobalThemeMode = ttmPlatform;
+  TNyxMotionPolicy FMotionPolicy = mpFull;
   std::string FBlockName;  // set when this object created the block and must remove it
   std::array<bool, kNyxAppTimerSlots> FTimerSlots{};
 };

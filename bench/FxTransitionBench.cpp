@@ -27,6 +27,7 @@
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "startup/NyxStartup.h"
 #include "platform/ui/Graphics.h"
 #include "platform/wnd/Wnd.h"
 
@@ -75,11 +76,7 @@ struct TFrameClock {
 };
 
 void BM_Transition(benchmark::State& state, const std::string& effect, TNyxFxRotation rotation) {
-  WndSession session(std::make_unique<HeadlessBackend>());
-  static_cast<HeadlessBackend*>(WndBackend())->SetVirtualClock(true);
-  InitializeNyxUtils();
-  InitializeNyxFxBitmap();
-  InitializeNyxFxEffectFrom(FxEffectTable(), TNyxFxRandomHooks{&FxRandomize, &FxRandNext});
+  TNyxStartup startup(TNyxHeadlessScreen{1280, 1024}, ssEngine);
   TNyxFxBitmap source, dest, screen;
   Load(source, BenchSourceFrame());
   screen.SetSize(kW, kH);
@@ -133,7 +130,6 @@ void BM_Transition(benchmark::State& state, const std::string& effect, TNyxFxRot
       for (double ms : clock.Ms) std::fprintf(stderr, "%.2f ", ms);
   }
   canvas.SetHandle(HDC());
-  FinalizeNyxFxEffect();
   if (frames == 0) {
     state.SkipWithError("the transition played no frame");
     return;
@@ -176,7 +172,7 @@ const int kRegistered = [] {
   // Bare names for the labels, display names for the settings (which accept only those).
   std::vector<std::pair<std::string, std::string>> names;
   for (const TNyxFxEffectEntry& e : FxEffectTable())
-    names.emplace_back(e.Name, std::string(FxKindPrefix(e.Kind)) + e.Name);
+    names.emplace_back(e.Name, std::string(FxKindPrefix(e.Kind())) + e.Name);
   names.emplace_back("Bitmap", kFxBitmapEffect);
   for (const auto& [label, name] : names) {
     const bool four = AllFourTurns(label);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/NyxArith.h"
+#include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectRound.h"
 

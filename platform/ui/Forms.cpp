@@ -327,12 +327,17 @@ void TCustomForm::CreateParams(TCreateParams& p) {
 
 void TCustomForm::CreateWnd() {
   if (FPendingClientWidth >= 0 || FPendingClientHeight >= 0) {
-    RECT cr;
-    GetClientRect(FHandle, &cr);
-    const int32_t w = FPendingClientWidth >= 0 ? FWidth - cr.Right + FPendingClientWidth : FWidth;
-    const int32_t h = FPendingClientHeight >= 0 ? FHeight - cr.Bottom + FPendingClientHeight : FHeight;
+    // Measured twice: at the first window size the children may not fit and bring scroll bars,
+    // which take client area that the stored size does not count.
+    for (int pass = 0; pass < 2; ++pass) {
+      RECT cr;
+      GetClientRect(FHandle, &cr);
+      const int32_t w = FPendingClientWidth >= 0 ? FWidth - cr.Right + FPendingClientWidth : FWidth;
+      const int32_t h = FPendingClientHeight >= 0 ? FHeight - cr.Bottom + FPendingClientHeight : FHeight;
+      SetBounds(FLeft, FTop, w, h);
+      UpdateScrollBars();
+    }
     FPendingClientWidth = FPendingClientHeight = -1;
-    SetBounds(FLeft, FTop, w, h);
   }
   TScrollingWinControl::CreateWnd();
 }

@@ -2,8 +2,10 @@
 // during and after a transition, and what happens when something goes wrong.
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "base/NyxClassApplication.h"
 #include "base/NyxClassGeometry.h"
 #include "capture/NyxFxGrab.h"
 #include "platform/ui/StdCtrls.h"
@@ -117,6 +119,21 @@ TEST_F(AnimationTest, FreezingAFormShowsABorderlessTopmostToolWindowOverIt) {
   EXPECT_FALSE(GetWindowLong(Form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+TEST_F(AnimationTest, RestoreLeavesAStayOnTopFormTopmostAndOthersNot) {
+  for (TFormStyle style : {fsNormal, fsStayOnTop}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Form->SetFormStyle(style);
+    Pump();
+    Anim->FreezeControl(Form, TRect{0, 0, Form->Width(), Form->Height()});
+    ASSERT_TRUE(Anim->IsControlFrozen());
+    Anim->Restore();
+    EXPECT_EQ((GetWindowLong(Form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, style == fsStayOnTop);
+    EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+    // The form, not a lock window, is what the screen shows.
+    EXPECT_EQ(ClientPixel(Panel, 50, 40), kOldColor);
+  }
+}
+
 TEST_F(AnimationTest, AFormWithACopyRegionGetsALockWindowOfItsShape) {
   const HRGN copy = CreateRectRgn(0, 0, 150, 100);
   SetNyxFxFindAnimationFormHook([&](TCustomForm* f) { return f == Form ? copy : HRGN(); });
@@ -186,6 +203,41 @@ TEST_F(AnimationTest, ASecondAnimationCannotCoverACoveredControl) {
   second.FreezeControl(Panel, TRect{0, 0, 20, 20});
   EXPECT_TRUE(second.IsControlFrozen());
   second.Restore();
+}
+
+TEST_F(AnimationTest, LastStatsHoldTheFiguresOfTheLastTransition) {
+  EXPECT_EQ(Anim->LastStats(), TNyxFxTransitionStats());
+  FreezePanel(Anim);
+  Recolour(static_cast<TColor>(kNewColor));
+  Anim->Execute();
+  // 200 ms at one frame per 20 ms tick.
+  EXPECT_EQ(Anim->LastStats().Frames, 10);
+  EXPECT_GE(Anim->LastStats().LateFrames, 0);
+  EXPECT_LE(Anim->LastStats().LateFrames, 10);
+  EXPECT_GT(Anim->LastStats().WorstFrameMs, 0.0);
+  EXPECT_GE(Anim->LastStats().TotalMs, Anim->LastStats().WorstFrameMs);
+  // The next one's figures replace them.
+  Anim->SetTime(100);
+  Recolour(static_cast<TColor>(kOldColor));
+  Anim->Execute();
+  EXPECT_EQ(Anim->LastStats().Frames, 5);
+  Anim->Restore();
+}
+
+TEST_F(AnimationTest, WithoutMotionTheNewLookComesAtOnceBetweenBothEvents) {
+  ASSERT_NE(NyxAppObject, nullptr);
+  NyxAppObject->SetMotionPolicy(mpNone);
+  std::vector<std::string> events;
+  Anim->SetOnStart([&](TObject*) { events.push_back("start"); });
+  Anim->SetOnFinish([&](TObject*) { events.push_back("finish"); });
+  FreezePanel(Anim);
+  Recolour(static_cast<TColor>(kNewColor));
+  Anim->Execute();
+  NyxAppObject->SetMotionPolicy(mpFull);
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "finish"}));
+  EXPECT_EQ(Anim->LastStats().Frames, 0);
+  EXPECT_EQ(ClientPixel(Panel, 50, 40), kNewColor);
+  Anim->Restore();
 }
 
 TEST_F(AnimationTest, AnUnknownEffectStillFiresBothEventsAndDrawsTheNewImage) {
@@ -368,6 +420,30 @@ TEST_F(AnimationTest, ExecuteImagePlaysBetweenTheProgramsImagesOnAnyCanvas) {
   Anim->SetDestImage(nullptr);
   EXPECT_EQ(source.Width(), 16);
   EXPECT_EQ(dest.Width(), 16);
+}
+
+TEST_F(AnimationTest, AFrozenControlOrLockWindowThatGoesEndsTheFreeze) {
+  // The control freed while frozen: its lock window goes with the freeze.
+  FreezePanel(Anim);
+  delete Panel;
+  Panel = nullptr;
+  EXPECT_FALSE(Anim->IsControlFrozen());
+  EXPECT_EQ(Anim->SourceImage(), nullptr);
+  EXPECT_TRUE(FreezeList->empty());
+  Anim->Restore();
+  // The lock window freed by someone else: the control stays and can be frozen again.
+  auto* second = new TNyxFxAnimation(Form);
+  second->FreezeControl(Form, TRect{0, 0, 50, 50});
+  ASSERT_EQ(FreezeList->size(), 1u);
+  delete FreezeList->front()->FFreezeWindow;
+  EXPECT_FALSE(second->IsControlFrozen());
+  EXPECT_TRUE(FreezeList->empty());
+  second->FreezeControl(Form, TRect{0, 0, 50, 50});
+  EXPECT_TRUE(second->IsControlFrozen());
+  // The form freed while frozen, with the animation it owns.
+  delete Form;
+  Form = nullptr;
+  EXPECT_TRUE(FreezeList->empty());
 }
 
 }  // namespace

@@ -238,8 +238,8 @@ void MapFade(uint8_t* map, int32_t w, int32_t h, uint8_t) {
 }
 
 TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWouldPutIt) {
-  const std::vector<TNyxFxRegistration> table = {{"Map", pkFade, reinterpret_cast<TNyxFxProc>(&MapFade)}};
-  InitializeNyxFxEffect(table, {});
+  const std::vector<TNyxFxRegistration> table = {{"Map", &MapFade}};
+  InitializeNyxFxEffect(table);
   std::mt19937 rng(17);
   gTickMap = RandomMap(rng, 97, 3);
   struct Case {
@@ -294,8 +294,8 @@ TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWou
 // one-thread pass: no canvas, an image canvas (rows written in the pass) and a platform bitmap's
 // canvas (drawn afterwards), tiled and scaled maps, several thread counts.
 TEST_F(ComposeFrameTest, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
-  const std::vector<TNyxFxRegistration> table = {{"Map", pkFade, reinterpret_cast<TNyxFxProc>(&MapFade)}};
-  InitializeNyxFxEffect(table, {});
+  const std::vector<TNyxFxRegistration> table = {{"Map", &MapFade}};
+  InitializeNyxFxEffect(table);
   std::mt19937 rng(23);
   gTickMap = RandomMap(rng, 211, 3);
   const int32_t w = 2600, h = 1200;  // above the size from which frames are split

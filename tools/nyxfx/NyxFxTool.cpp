@@ -3,11 +3,13 @@
 // PNG files through the slot engine on the headless display with its virtual clock, and pictures
 // converted between the registered formats, PCX and the image stream.
 #include <png.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -29,6 +31,7 @@
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 #include "platform/wnd/Wnd.h"
 #include "startup/NyxStartup.h"
 #include "tools/nyxfx/NyxFxConvert.h"
@@ -45,9 +48,14 @@ constexpr const char* kUsage =
     "       nyxfx map NAME W H P [--pgm FILE]\n"
     "       nyxfx cells NAME W H P\n"
     "       nyxfx render OLD NEW --effect NAME [--time MS] [--resolution N] [--tiles N]\n"
-    "                    [--rotation 0|90|180|270] [--bitmap PICTURE] [--threads N] --out DIR\n"
+    "                    [--rotation 0|90|180|270] [--bitmap PICTURE] [--threads N]\n"
+    "                    [--easing linear|ease-in|ease-out|ease-in-out|X1,Y1,X2,Y2] [--stats]\n"
+    "                    --out DIR [--force]\n"
     "       nyxfx convert IN OUT\n"
-    "W and H run from 1 to 4096, P from 0 to 100.\n";
+    "W and H run from 1 to 4096, P from 0 to 100. render and convert take --max-pixels N:\n"
+    "no picture read may have more than N pixels (default 67108864, 64 megapixels).\n"
+    "render writes into a new folder and moves it to DIR at the end; a DIR that is not empty\n"
+    "is refused unless --force is given, which replaces its frames.\n";
 
 // An argument error: one line, then the usage, on standard error.
 struct ArgumentError {
@@ -79,17 +87,24 @@ int32_t RangedInt(std::string_view what, std::string_view text, int32_t lo, int3
   return *v;
 }
 
-// Positional arguments and --name value options; every option takes a value.
+// Positional arguments, --name value options and --name flags (which take no value).
 struct Arguments {
   std::vector<std::string> Positional;
   std::map<std::string, std::string> Options;
+  std::vector<std::string> Flags;
 };
 
-Arguments Split(int argc, char** argv, int first, std::initializer_list<std::string_view> known) {
+Arguments Split(int argc, char** argv, int first, std::initializer_list<std::string_view> known,
+                std::initializer_list<std::string_view> flags = {}) {
   Arguments a;
   for (int i = first; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+    if (arg.size() > 2 && arg.substr(0, 2) == "--" &&
+        std::find(flags.begin(), flags.end(), arg.substr(2)) != flags.end()) {
+      if (std::find(a.Flags.begin(), a.Flags.end(), arg.substr(2)) != a.Flags.end())
+        throw ArgumentError{"option '" + std::string(arg) + "' given twice"};
+      a.Flags.emplace_back(arg.substr(2));
+    } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
       bool ok = false;
       for (std::string_view k : known) ok = ok || k == arg.substr(2);
       if (!ok) throw ArgumentError{"unknown option '" + std::string(arg) + "'"};
@@ -102,6 +117,21 @@ Arguments Split(int argc, char** argv, int first, std::initializer_list<std::str
     }
   }
   return a;
+}
+
+// --max-pixels N: the one pixel limit of every picture reader.
+void ApplyMaxPixels(const Arguments& a) {
+  const auto it = a.Options.find("max-pixels");
+  if (it == a.Options.end()) return;
+  const std::string& text = it->second;
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  constexpr int64_t kLargest = int64_t{kMaxImageSide} * kMaxImageSide;
+  if (text.empty() || ec != std::errc() || ptr != end || value < 1 || value > kLargest)
+    throw ArgumentError{"--max-pixels must be an integer from 1 to " + std::to_string(kLargest) + ", not '" +
+                        text + "'"};
+  SetMaxPicturePixels(value);
 }
 
 // Every verb runs on a headless screen of the usual desktop size: the tool never shows a window,
@@ -152,7 +182,7 @@ int RunMap(int argc, char** argv) {
   TNyxStartup startup(kToolScreen);
   const TNyxFxProcItem& item = FindEffect(g.Name, pkFade);
   std::vector<uint8_t> map(static_cast<size_t>(g.W) * g.H, 0);
-  reinterpret_cast<TNyxFxFadeProc>(item.Proc())(map.data(), g.W, g.H, g.P);
+  std::get<TNyxFxFadeProc>(item.Proc())(map.data(), g.W, g.H, g.P);
   if (auto pgm = a.Options.find("pgm"); pgm != a.Options.end()) {
     WritePgm(pgm->second, map, g.W, g.H);
     return 0;
@@ -176,7 +206,7 @@ int RunCells(int argc, char** argv) {
   TNyxStartup startup(kToolScreen);
   const TNyxFxProcItem& item = FindEffect(g.Name, pkSlide);
   std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(g.W) * g.H, TNyxFxSlideCell{0, 0, 0});
-  reinterpret_cast<TNyxFxSlideProc>(item.Proc())(cells.data(), g.W, g.H, g.P);
+  std::get<TNyxFxSlideProc>(item.Proc())(cells.data(), g.W, g.H, g.P);
   for (const TNyxFxSlideCell& c : cells) std::printf("%u %d %d\n", c.Alpha & 0xFFu, c.Col, c.Row);
   return 0;
 }
@@ -214,18 +244,37 @@ void LoadImage(const std::string& file, TNyxFxBitmap& image) {
   image.SetTransparent(false);
 }
 
+// libpng's failures end here instead of on standard error: the text and the system's reason.
+struct PngFailure {
+  std::jmp_buf Jump;
+  std::string Message;
+  int Errno = 0;
+};
+
+void PngError(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+  failure->Errno = errno;
+  failure->Message = message;
+  std::longjmp(failure->Jump, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
 // Writes Width x Height pixels (rows top-down, no padding) as an 8-bit RGB PNG, once, with the one
 // cheap Sub filter instead of libpng's adaptive search over all five (which cost 95 % of a render);
 // the deflate level stays at the default, which keeps the files within a few percent of the
-// adaptive ones (the lower levels made smooth pictures up to 70 % larger).
-void WritePng(const std::string& file, const TNyxFxColor* pixels, int32_t width, int32_t height) {
+// adaptive ones (the lower levels made smooth pictures up to 70 % larger). Shown is the name
+// given in messages.
+void WritePng(const std::string& file, const std::string& shown, const TNyxFxColor* pixels, int32_t width,
+              int32_t height) {
   FILE* f = std::fopen(file.c_str(), "wb");
-  if (f == nullptr) throw RunError{"cannot write '" + file + "': " + std::strerror(errno)};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (f == nullptr) throw RunError{"cannot write '" + shown + "': " + std::strerror(errno)};
+  PngFailure failure;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, &PngError, &PngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-  bool ok = png != nullptr && info != nullptr;
-  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+  volatile bool ok = png != nullptr && info != nullptr;  // kept across the error jump
+  if (ok && setjmp(failure.Jump) == 0) {
     png_init_io(png, f);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_level(png, kPngLevel);
@@ -243,22 +292,36 @@ void WritePng(const std::string& file, const TNyxFxColor* pixels, int32_t width,
       png_write_row(png, row.data());
     }
     png_write_end(png, info);
+    if (std::fflush(f) != 0) {
+      ok = false;
+      failure.Errno = errno;
+    }
   } else {
     ok = false;
   }
   png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
-  if (std::fclose(f) != 0 || !ok) throw RunError{"cannot write '" + file + "'"};
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    failure.Errno = errno;
+  }
+  if (!ok) {
+    const std::string reason = failure.Errno != 0        ? std::strerror(failure.Errno)
+                               : failure.Message.empty() ? std::string("cannot encode the frame")
+                                                         : failure.Message;
+    throw RunError{"cannot write '" + shown + "': " + reason};
+  }
 }
 
 // The frames go to PNG files on a few threads while the transition plays on: each frame is
 // copied when it is shown, queued (a few at most, so memory stays bounded) and encoded by the
 // next free worker. Without workers (one thread asked for, or none could start) the frame is
-// written at once. The names are printed in frame order once all are written, up to the first
-// failure, as writing them one by one would have.
+// written at once. The first failure in frame order is the one reported.
 class FrameWriter {
  public:
-  FrameWriter(std::filesystem::path dir, const TNyxFxBitmap& screen, int32_t threads)
-      : FDir(std::move(dir)), FScreen(screen) {
+  // Dir: the folder the frames go to; Shown: the one named in messages.
+  FrameWriter(std::filesystem::path dir, std::filesystem::path shown, const TNyxFxBitmap& screen,
+              int32_t threads)
+      : FDir(std::move(dir)), FShown(std::move(shown)), FScreen(screen) {
     for (int32_t k = 0; k < threads && threads > 1; ++k) {
       try {
         FWorkers.emplace_back([this] { Work(); });
@@ -273,17 +336,22 @@ class FrameWriter {
     static_cast<FrameWriter*>(Data)->Add(Percent);
   }
 
-  // Waits for every frame; prints what was written; returns the first failure or "".
+  // Waits for every frame; returns the first failure in frame order, or "".
   std::string Finish() {
     Stop();
-    for (const Frame& f : FDone) {
+    for (const Frame& f : FDone)
       if (!f.Error.empty()) return f.Error;
-      std::printf("%s %d\n", f.Name.c_str(), f.Percent);
-    }
     return {};
   }
 
   size_t Count() const noexcept { return FDone.size(); }
+
+  // "frame-NNNN.png P" of every frame, in order (after Finish).
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const Frame& f : FDone) lines.push_back(f.Name + " " + std::to_string(f.Percent));
+    return lines;
+  }
 
  private:
   struct Frame {
@@ -324,11 +392,12 @@ class FrameWriter {
       name = FDone[Index].Name;
     }
     try {
-      WritePng((FDir / name).string(), Pixels.data(), FScreen.Width(), FScreen.Height());
+      WritePng((FDir / name).string(), (FShown / name).string(), Pixels.data(), FScreen.Width(),
+               FScreen.Height());
     } catch (const RunError& e) {
       error = e.Message;
     } catch (const std::exception& e) {
-      error = "cannot write '" + (FDir / name).string() + "': " + e.what();
+      error = "cannot write '" + (FShown / name).string() + "': " + e.what();
     }
     std::lock_guard<std::mutex> lock(FLock);
     FDone[Index].Error = std::move(error);
@@ -357,7 +426,7 @@ class FrameWriter {
     FWorkers.clear();
   }
 
-  std::filesystem::path FDir;
+  std::filesystem::path FDir, FShown;
   const TNyxFxBitmap& FScreen;
   std::vector<std::thread> FWorkers;
   std::mutex FLock;
@@ -366,6 +435,23 @@ class FrameWriter {
   std::deque<Frame> FDone;  // every frame shown so far, in order
   bool FStopping = false;
 };
+
+// A new folder beside the output folder, made by mkdtemp; removed with what it holds unless
+// it was moved into place.
+struct RenderFolder {
+  std::filesystem::path Path;
+  ~RenderFolder() {
+    std::error_code ec;
+    if (!Path.empty()) std::filesystem::remove_all(Path, ec);
+  }
+};
+
+// The frame number of "frame-NNNN.png", or 0.
+int FrameNumber(const std::string& name) {
+  if (name.size() < 14 || name.rfind("frame-", 0) != 0 || name.substr(name.size() - 4) != ".png") return 0;
+  const auto v = ParseInt(std::string_view(name).substr(6, name.size() - 10));
+  return v && *v > 0 ? *v : 0;
+}
 
 int32_t RotationArg(std::string_view text) {
   if (text == "0") return 0;
@@ -376,8 +462,15 @@ int32_t RotationArg(std::string_view text) {
 }
 
 int RunRender(int argc, char** argv) {
-  const Arguments a =
-      Split(argc, argv, 2, {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "threads", "out"});
+  const Arguments a = Split(argc, argv, 2,
+                            {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "easing",
+                             "threads", "out", "max-pixels"},
+                            {"stats", "force"});
+  const auto flag = [&](const char* name) {
+    return std::find(a.Flags.begin(), a.Flags.end(), name) != a.Flags.end();
+  };
+  const bool wantStats = flag("stats");
+  const bool force = flag("force");
   if (a.Positional.size() != 2)
     throw ArgumentError{"render takes OLD and NEW (" + std::to_string(a.Positional.size()) + " given)"};
   const auto option = [&](const char* name) -> const std::string* {
@@ -394,6 +487,15 @@ int RunRender(int argc, char** argv) {
   const int32_t threads = option("threads")
                               ? RangedInt("--threads", *option("threads"), 1, 16)
                               : static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  ApplyMaxPixels(a);
+  TNyxFxEasing easing;
+  if (const std::string* text = option("easing")) {
+    try {
+      easing = FxEasingFromText(*text);
+    } catch (const EConvertError& e) {
+      throw ArgumentError{e.Message()};
+    }
+  }
 
   TNyxStartup startup(kToolScreen);
   std::string effect = *option("effect");
@@ -415,6 +517,7 @@ int RunRender(int argc, char** argv) {
   settings.SetResolution(resolution);
   settings.SetTileCount(tiles);
   settings.SetRotation(static_cast<TNyxFxRotation>(rotation));
+  settings.SetEasing(easing);
   if (const std::string* bitmap = option("bitmap")) {
     TPicture picture;
     LoadPicture(*bitmap, picture);
@@ -423,10 +526,25 @@ int RunRender(int argc, char** argv) {
     settings.SetBitmap(&threshold);
   }
 
-  const std::filesystem::path dir(*option("out"));
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(*option("out")).lexically_normal();
+  if (dir.filename().empty()) dir = dir.parent_path();
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw RunError{"cannot create '" + dir.string() + "': " + ec.message()};
+  const fs::file_status status = fs::status(dir, ec);
+  const bool exists = fs::exists(status);
+  if (exists && !fs::is_directory(status))
+    throw RunError{"cannot write '" + dir.string() + "': Not a directory"};
+  const bool empty = !exists || fs::is_empty(dir, ec);
+  if (!empty && !force)
+    throw RunError{"'" + dir.string() + "' is not empty: give --force to replace the frames in it"};
+  const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
+  fs::create_directories(parent, ec);
+  if (ec) throw RunError{"cannot create '" + parent.string() + "': " + ec.message()};
+  std::string pattern = (parent / ("." + dir.filename().string() + ".XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw RunError{"cannot write '" + dir.string() + "': " + std::strerror(errno)};
+  RenderFolder fresh;
+  fresh.Path = pattern;
 
   // The off-screen canvas: an image's surface, drawn on through its device context.
   TNyxFxBitmap screen;
@@ -434,14 +552,42 @@ int RunRender(int argc, char** argv) {
   oldImage.Draw(screen, 0, 0);
   TCanvas canvas;
   canvas.SetHandle(screen.DC());
-  FrameWriter writer(dir, screen, threads);
+  FrameWriter writer(fresh.Path, dir, screen, threads);
   FxSetFrameHook(&FrameWriter::OnFrame, &writer);
-  PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings);
+  TNyxFxTransitionStats stats;
+  PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings, &stats);
   FxSetFrameHook(nullptr, nullptr);
   canvas.SetHandle(HDC());
   const std::string error = writer.Finish();
   if (!error.empty()) throw RunError{error};
   if (writer.Count() == 0) throw RunError{"the transition could not be played"};
+
+  // Every frame is written: the new folder takes the output's place, or with --force its
+  // frames replace those of an earlier render, and frames numbered beyond them go.
+  auto moveFailed = [&](const std::error_code& e) {
+    return RunError{"cannot write '" + dir.string() + "': " + e.message()};
+  };
+  if (empty) {
+    if (exists) fs::remove(dir, ec);
+    fs::rename(fresh.Path, dir, ec);
+    if (ec) throw moveFailed(ec);
+    fresh.Path.clear();
+  } else {
+    for (size_t n = 1; n <= writer.Count(); ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame-%04zu.png", n);
+      fs::rename(fresh.Path / name, dir / name, ec);
+      if (ec) throw moveFailed(ec);
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+      if (static_cast<size_t>(FrameNumber(e.path().filename().string())) > writer.Count())
+        fs::remove(e.path(), ec);
+  }
+  for (const std::string& line : writer.Lines()) std::printf("%s\n", line.c_str());
+  // Frame work is measured in real time; the play itself runs on the virtual clock.
+  if (wantStats)
+    std::printf("{\"frames\":%d,\"late_frames\":%d,\"worst_frame_ms\":%.3f,\"total_ms\":%.3f}\n",
+                stats.Frames, stats.LateFrames, stats.WorstFrameMs, stats.TotalMs);
   return 0;
 }
 
@@ -457,9 +603,11 @@ int Main(int argc, char** argv) {
     if (verb == "cells") return RunCells(argc, argv);
     if (verb == "render") return RunRender(argc, argv);
     if (verb == "convert") {
-      if (argc != 4) throw ArgumentError{"convert needs IN and OUT"};
+      const Arguments a = Split(argc, argv, 2, {"max-pixels"});
+      if (a.Positional.size() != 2) throw ArgumentError{"convert needs IN and OUT"};
+      ApplyMaxPixels(a);
       TNyxStartup startup(kToolScreen);
-      return RunNyxFxConvert({argv[2], argv[3]}, std::cout, std::cerr);
+      return RunNyxFxConvert(a.Positional, std::cout, std::cerr);
     }
     throw ArgumentError{"unknown command '" + std::string(verb) + "'"};
   } catch (const ArgumentError& e) {

@@ -53,6 +53,25 @@ TEST_F(FormsTest, BorderSettingsBecomeWindowStyles) {
   }
 }
 
+// A client size stored before the window exists, with children that would not fit the first
+// window size and so bring scroll bars for a moment, is the client size the form gets.
+TEST_F(FormsTest, StoredClientSizeHoldsWhenChildrenReachPastTheFirstWindowSize) {
+  for (const SIZE client : {SIZE{458, 248}, SIZE{322, 179}, SIZE{200, 100}}) {
+    TForm form(nullptr);
+    form.SetBorderStyle(bsSingle);
+    form.SetClientWidth(client.cx);
+    form.SetClientHeight(client.cy);
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(client.cx - 80, client.cy - 30, 75, 25);
+    form.Show();
+    RECT r;
+    GetClientRect(form.Handle(), &r);
+    EXPECT_EQ(r.Right, client.cx);
+    EXPECT_EQ(r.Bottom, client.cy);
+  }
+}
+
 TEST_F(FormsTest, CentredStayOnTopAndWindowState) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 200, 100);
