@@ -165,6 +165,24 @@ TEST(Png, RoundTripKeepsAlpha) {
   EXPECT_EQ(back.Bits, image.Bits);
 }
 
+// Blue, green, red rows become an RGB PNG (colour type 2) that reads back opaque.
+TEST(Png, TwentyFourBitRowsWriteAnOpaqueRgbFile) {
+  const TRawImage image = Pattern(5, 3, 24);
+  const std::vector<uint8_t> png = EncodePng(image);
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(png[24], 8);  // bit depth
+  EXPECT_EQ(png[25], 2);  // colour type RGB
+  const TRawImage back = DecodePng(png);
+  ASSERT_EQ(back.Width, 5);
+  ASSERT_EQ(back.Height, 3);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 5; ++x)
+      for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(back.Row(y)[4 * x + c], c == 3 ? 255 : image.Row(y)[3 * x + c])
+            << x << "," << y << " " << c;
+  EXPECT_THROW(EncodePng(Pattern(4, 4, 8)), EInvalidGraphic);
+}
+
 TEST(Png, CorruptDataIsRefused) {
   TRawImage image;
   image.Allocate(4, 4, 32);
