@@ -254,11 +254,17 @@ const TClassInfo& TNyxFxAnimation::StaticClass() {
 TNyxFxAnimation::TNyxFxAnimation(TComponent* AOwner) : TNyxFxAnimationRec(AOwner) {}
 
 TNyxFxAnimation::~TNyxFxAnimation() {
-  // A freeze still held would leave a lock window over the control and the images behind.
+  // A freeze still held would leave a lock window over the control and the images behind. A
+  // control that is itself going (its form freeing everything) is not shown and repainted.
   if (IsControlFrozen()) {
-    try {
-      Restore();
-    } catch (...) {
+    if (FFreezedControl->ComponentState().Contains(csDestroying)) {
+      AbandonFreeze(nullptr);
+    } else {
+      try {
+        Restore();
+      } catch (...) {
+        AbandonFreeze(nullptr);
+      }
     }
   }
   FreeSourceImage();
@@ -275,16 +281,27 @@ void TNyxFxAnimation::SetName(const std::string& NewName) {
   if (FOnInternalChange) FOnInternalChange(this);
 }
 
-void TNyxFxAnimation::FreeSourceImage() noexcept {
-  if (FOwnsSourceImage) delete FSourceImage;
-  FSourceImage = nullptr;
-  FOwnsSourceImage = false;
+TNyxFxLockControl* TNyxFxAnimation::Lock() const noexcept {
+  if (!FFreezeCanvas) return nullptr;
+  TFreezeItem* item = FindFreezeItem(FFreezedControl);
+  return item ? dynamic_cast<TNyxFxLockControl*>(item->FFreezeWindow) : nullptr;
 }
 
-void TNyxFxAnimation::FreeDestImage() noexcept {
-  if (FOwnsDestImage) delete FDestImage;
-  FDestImage = nullptr;
-  FOwnsDestImage = false;
+void TNyxFxAnimation::DropImage(TNyxFxBitmap*& Image, bool& Owned) {
+  // The lock window never keeps painting an image that goes: it shows the other one.
+  if (TNyxFxLockControl* lock = Lock(); lock && Image && lock->FrozenImage() == Image)
+    lock->SetFrozenImage(Image == FDestImage ? FSourceImage : FDestImage);
+  if (Owned) delete Image;
+  Image = nullptr;
+  Owned = false;
+}
+
+void TNyxFxAnimation::FreeSourceImage() {
+  DropImage(FSourceImage, FOwnsSourceImage);
+}
+
+void TNyxFxAnimation::FreeDestImage() {
+  DropImage(FDestImage, FOwnsDestImage);
 }
 
 void TNyxFxAnimation::SetSourceImage(TNyxFxBitmap* Value) {
@@ -326,7 +343,10 @@ void TNyxFxAnimation::FreezeControl(TControl* AControl, const TRect& ARect, TNyx
   FOwnsSourceImage = FSourceImage != nullptr;
   if (FSourceImage) FSourceImage->SetAlpha(255);
   FFreezeCanvas = CreateFreezeWindow(AControl, FFreezeRect, FSourceImage);
-  if (!FFreezeCanvas) {
+  if (FFreezeCanvas) {
+    AControl->FreeNotification(this);
+    if (TFreezeItem* item = FindFreezeItem(AControl)) item->FFreezeWindow->FreeNotification(this);
+  } else {
     // Covered by another animation: not frozen, and nothing kept that no Restore would free.
     FreeSourceImage();
     FFreezedControl = nullptr;
@@ -372,7 +392,9 @@ void TNyxFxAnimation::ExecuteImage(TCanvas* aCanvas, int32_t X, int32_t Y) {
     ProcessPendingMessages();
   }
   FState = asExecuting;
-  PlayTransition(aCanvas, X, Y, FSourceImage, FDestImage, this);
+  TNyxFxTransitionStats stats;
+  PlayTransition(aCanvas, X, Y, FSourceImage, FDestImage, this, &stats);
+  FLastStats = stats;
   FDestImage->Draw(aCanvas, X, Y);
   if (frozen && aCanvas == FFreezeCanvas) {
     // A repaint of the lock window until Restore shows the new look, not the old one.
@@ -386,6 +408,9 @@ void TNyxFxAnimation::ExecuteImage(TCanvas* aCanvas, int32_t X, int32_t Y) {
 
 void TNyxFxAnimation::Restore() {
   if (!FFreezedControl || !FFreezeCanvas) return;
+  if (TFreezeItem* item = FindFreezeItem(FFreezedControl))
+    if (item->FFreezeWindow) item->FFreezeWindow->RemoveFreeNotification(this);
+  FFreezedControl->RemoveFreeNotification(this);
   ReleaseFreezeWindow(FFreezedControl);
   FFreezeCanvas = nullptr;
   FFreezedControl = nullptr;
@@ -403,6 +428,34 @@ TModalResult TNyxFxAnimation::ShowDesigner(const std::string& aCaption, bool OkC
   const auto& hook = ShowDesignerHook();
   if (!hook) throw ENyxFxAnimationError(SFxDesignerNotAvailable);
   return hook(this, aCaption, OkCancelButtons, NotifyProc);
+}
+
+void TNyxFxAnimation::Notification(TComponent* AComponent, TOperation Operation) {
+  TNyxFxAnimationRec::Notification(AComponent, Operation);
+  if (Operation != opRemove || !AComponent || !FFreezedControl) return;
+  TFreezeItem* item = FindFreezeItem(FFreezedControl);
+  const bool lockGoes = item && item->FFreezeWindow == AComponent;
+  if (AComponent == FFreezedControl || lockGoes) AbandonFreeze(lockGoes ? AComponent : nullptr);
+}
+
+void TNyxFxAnimation::AbandonFreeze(TComponent* Going) {
+  // The frozen control or its lock window is going: the freeze ends without showing,
+  // repainting or reordering either; a lock window that is not the one going is freed.
+  if (TFreezeItem* item = FindFreezeItem(FFreezedControl)) {
+    FreezeList->erase(std::find(FreezeList->begin(), FreezeList->end(), item));
+    TControl* lock = item->FFreezeWindow;
+    delete item;
+    if (lock && lock != Going) {
+      lock->RemoveFreeNotification(this);
+      delete lock;
+    }
+  }
+  if (FFreezedControl && FFreezedControl != Going) FFreezedControl->RemoveFreeNotification(this);
+  FFreezeCanvas = nullptr;
+  FFreezedControl = nullptr;
+  FFreezeRect = TRect{};
+  FreeSourceImage();
+  FreeDestImage();
 }
 
 TComponent* TNyxFxAnimation::GetParentComponent() const {

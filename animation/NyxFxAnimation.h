@@ -24,6 +24,7 @@ namespace nyx {
 class TCanvas;
 class TNyxFxAnimation;
 class TNyxFxAnimationList;
+class TNyxFxLockControl;
 
 NYX_DECLARE_EXCEPTION(ENyxFxAnimationError, Exception);
 
@@ -105,6 +106,10 @@ class TNyxFxAnimation : public TNyxFxAnimationRec {
   void SetSourceImage(TNyxFxBitmap* Value);
   TNyxFxBitmap* DestImage() const noexcept { return FDestImage; }
   void SetDestImage(TNyxFxBitmap* Value);
+  // The figures of the last transition this animation played (Execute or ExecuteImage): frames,
+  // late frames, worst frame and total time; all 0 before the first and when the engine could
+  // not play it.
+  const TNyxFxTransitionStats& LastStats() const noexcept { return FLastStats; }
   // asExecuting while a transition plays.
   TNyxFxAnimationState State() const noexcept { return FState; }
   void SetState(TNyxFxAnimationState Value) noexcept { FState = Value; }
@@ -123,6 +128,9 @@ class TNyxFxAnimation : public TNyxFxAnimationRec {
   const TNotifyEvent& OnInternalChange() const noexcept { return FOnInternalChange; }
   void SetOnInternalChange(TNotifyEvent Value) { FOnInternalChange = std::move(Value); }
 
+  // The frozen control or its lock window going ends the freeze.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
   // Form files: an animation is written inside its list.
   TComponent* GetParentComponent() const override;
   bool HasParent() const override { return true; }
@@ -131,8 +139,11 @@ class TNyxFxAnimation : public TNyxFxAnimationRec {
 
  private:
   friend class TNyxFxAnimationList;
-  void FreeSourceImage() noexcept;
-  void FreeDestImage() noexcept;
+  TNyxFxLockControl* Lock() const noexcept;
+  void DropImage(TNyxFxBitmap*& Image, bool& Owned);
+  void FreeSourceImage();
+  void FreeDestImage();
+  void AbandonFreeze(TComponent* Going);
 
   TNyxFxBitmap* FDestImage = nullptr;
   TCanvas* FFreezeCanvas = nullptr;
@@ -144,6 +155,7 @@ class TNyxFxAnimation : public TNyxFxAnimationRec {
   TNyxFxAnimationList* FParent = nullptr;
   TNyxFxBitmap* FSourceImage = nullptr;
   TNyxFxAnimationState FState = asNormal;
+  TNyxFxTransitionStats FLastStats;
   bool FOwnsSourceImage = false;
   bool FOwnsDestImage = false;
 };

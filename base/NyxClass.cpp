@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/gdi/GdiFont.h"
+#include "platform/text/TextCodec.h"
 #include "platform/ui/SysUtils.h"
 
 namespace nyx {
@@ -86,33 +86,6 @@ RECT StrToRect(const std::string& Text) {
 }
 
 // ---- Stream strings -----------------------------------------------------------------------
-
-namespace {
-
-std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t c : DecodeUtf16(text)) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 void WriteStreamString(TStream& Stream, const std::string& S) {
   const std::u16string wide = Utf8ToUtf16(S);

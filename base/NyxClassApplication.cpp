@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string_view>
 
 #include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiTheme.h"
@@ -166,14 +168,23 @@ HWND NyxAppMainFormWindow() {
 
 namespace {
 
-std::vector<HWND> FormWindows() {
+// Every form, also those whose window does not exist yet: they are told through their
+// message handling, which needs no window.
+std::vector<TCustomForm*> ScreenForms() {
   if (Platform().Forms) return Platform().Forms();
-  std::vector<HWND> forms;
+  std::vector<TCustomForm*> forms;
   for (int32_t i = 0; Screen && i < Screen->FormCount(); ++i) {
-    TCustomForm* form = Screen->Forms(i);
-    if (form && form->HandleAllocated()) forms.push_back(form->Handle());
+    if (TCustomForm* form = Screen->Forms(i)) forms.push_back(form);
   }
   return forms;
+}
+
+// The platform's control broadcast: the direct children in list order (graphic controls
+// first, as the list holds them), until one answers non-zero.
+void BroadcastToControls(TWinControl* parent, UINT msg) {
+  for (int32_t i = 0; i < parent->ControlCount(); ++i) {
+    if (TControl* control = parent->Controls(i); control && control->Perform(msg, 0, 0) != 0) break;
+  }
 }
 
 void ShowExceptionMessage(const Exception& E) {
@@ -206,14 +217,14 @@ namespace {
 // application's sake, what the system itself offers is remembered so it can come back.
 bool gThemesSwitchedOff = false;
 bool gSystemThemes = false;
-bool gSystemThemeActive = false;
+bool gSystemThemesInUse = false;
 
 bool ThemesAvailable() {
   return gThemesSwitchedOff ? gSystemThemes : ThemeServicesAvailable();
 }
-// The service answers "not active" while it is off; the user's choice is what it was.
-bool ThemeActive() {
-  return gThemesSwitchedOff ? gSystemThemeActive : IsThemeActive();
+// The service answers "not in use" while it is off; the system's answer is what it was.
+bool SystemThemesInUse() {
+  return gThemesSwitchedOff ? gSystemThemesInUse : NyxThemesInUse();
 }
 
 // Flags 1 (non-client areas) and 2 (controls): any of them keeps the themed look on.
@@ -223,7 +234,7 @@ void SetThemeAppProperties(uint32_t flags) {
     gThemesSwitchedOff = false;
   } else if (!gThemesSwitchedOff) {
     gSystemThemes = ThemeServicesAvailable();
-    gSystemThemeActive = IsThemeActive();
+    gSystemThemesInUse = NyxThemesInUse();
     gThemesSwitchedOff = true;
     SetThemeServicesAvailable(false);
   }
@@ -593,13 +604,33 @@ void TNyxApplication::SetEditMode(TNyxEditModes value) {
 
 // ---- Themes --------------------------------------------------------------------------------
 
+bool NyxThemesInUse() {
+  if (!ThemeServicesAvailable()) return false;
+  const auto active = reinterpret_cast<bool (*)()>(FindOptionalEntry("uxtheme.dll", "IsThemeActive"));
+  return active != nullptr && active();
+}
+
+// ---- Motion --------------------------------------------------------------------------------
+
+TNyxMotionPolicy NyxMotionPolicyInForce() {
+  const TNyxMotionPolicy policy = NyxAppObject ? NyxAppObject->MotionPolicy() : mpFull;
+  if (policy == mpNone || policy == mpReduced) return policy;
+  const char* forced = std::getenv("NYX_REDUCED_MOTION");
+  if (forced != nullptr && std::string_view(forced) == "1") return mpReduced;
+  if (policy == mpFollowDesktop) {
+    const std::optional<int32_t> animations = GetDesktopIntSetting("Gtk/EnableAnimations");
+    return animations && *animations == 0 ? mpReduced : mpFull;
+  }
+  return mpFull;
+}
+
 bool TNyxApplication::XPThemesSupported() const {
-  return ThemesAvailable() && ThemeActive();
+  return SystemThemesInUse();
 }
 
 bool TNyxApplication::UseXPThemes() const {
-  // "The application is themed" is the service's current switch.
-  return FUseXPThemes && ThemesAvailable() && ThemeServicesAvailable() && IsThemeActive();
+  // "The application is themed" is the service's current switch, part of the same test.
+  return FUseXPThemes && ThemesAvailable() && NyxThemesInUse();
 }
 
 void TNyxApplication::SetUseXPThemes(bool value) {
@@ -645,16 +676,12 @@ bool TNyxApplication::GetThemeModeSupported(TNyxThemeMode index) const {
 }
 
 void TNyxApplication::DoThemeChange() {
-  for (HWND form : FormWindows()) {
-    if (!IsWindow(form)) continue;
-    SendMessage(form, CM_NYXTHEMECHANGED, 0, 0);
-    if (!IsWindowVisible(form)) continue;
-    // A broadcast stops at the first child that answers.
-    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      if (SendMessage(child, CM_NYXTHEMECHANGED, 0, 0) != 0) break;
-    }
-    NotifyThemeChanged(form);
-    if (!FNyxOnly) SendMessage(form, WM_THEMECHANGED, 0, 0);
+  for (TCustomForm* form : ScreenForms()) {
+    form->Perform(CM_NYXTHEMECHANGED, 0, 0);
+    if (!form->Visible()) continue;
+    BroadcastToControls(form, CM_NYXTHEMECHANGED);
+    if (form->HandleAllocated()) NotifyThemeChanged(form->Handle());
+    if (!FNyxOnly) form->Perform(WM_THEMECHANGED, 0, 0);
   }
 }
 

@@ -37,6 +37,12 @@ using TNyxEditModes = TSet<TNyxEditMode>;
 enum class TNyxThemeMode : uint8_t { ttmNone, ttmPlatform, ttmNative };
 using enum TNyxThemeMode;
 enum class TNyxPathPrefix : uint8_t { ppWindows, ppSystem, ppProgram, ppFixed };
+// How much transitions move, for the whole program: mpFull plays them as set, mpReduced as a
+// plain Fade of at most 150 ms, mpNone shows the new look at once (the animation's OnStart and
+// OnFinish still fire, in order); mpFollowDesktop is reduced while the desktop has switched its
+// animations off (the X setting "Gtk/EnableAnimations" 0) and full otherwise.
+enum class TNyxMotionPolicy : uint8_t { mpFull, mpReduced, mpNone, mpFollowDesktop };
+using enum TNyxMotionPolicy;
 using enum TNyxPathPrefix;
 
 using TNyxExceptionEvent = std::function<void(TObject* Sender, const Exception& E, bool& Cancel)>;
@@ -52,11 +58,13 @@ inline constexpr int kNyxAppTimerSlots = 250;
 // member left empty asks the platform's Application and Screen when they exist, and otherwise
 // gives a neutral answer (no title, no windows, no forms, the message on standard error, a
 // posted quit message). Tests and programs without forms install their own.
+class TCustomForm;
+
 struct TNyxAppPlatform {
   std::function<std::string()> Title;
   std::function<HWND()> AppWindow;
   std::function<HWND()> MainFormWindow;
-  std::function<std::vector<HWND>()> Forms;  // the screen's forms in the platform's order
+  std::function<std::vector<TCustomForm*>()> Forms;  // the screen's forms in the platform's order
   std::function<void(const Exception& E)> ShowException;
   std::function<void()> Terminate;
 };
@@ -65,6 +73,16 @@ void SetNyxAppPlatform(TNyxAppPlatform platform);
 std::string NyxAppTitle();
 HWND NyxAppWindow();
 HWND NyxAppMainFormWindow();
+
+// Whether themes are in use: the style service reports them available and the theme library's
+// optional IsThemeActive entry exists and answers true. The form grabber draws the themed frame
+// by this test, and the application object's XPThemesSupported makes the same one.
+bool NyxThemesInUse();
+
+// The policy for the next transition, never mpFollowDesktop: the application object's
+// MotionPolicy (mpFull without the object), the desktop's answer for mpFollowDesktop, and
+// NYX_REDUCED_MOTION=1 in the environment making full or desktop-following motion reduced.
+TNyxMotionPolicy NyxMotionPolicyInForce();
 
 // Leaving the session: log off, power off or reboot. The real service asks the system's
 // service manager; tests install a fake.
@@ -167,6 +185,10 @@ class TNyxApplication : public TComponent {
   void DoThemeChange();
   bool XPManifestAvailable() const { return FManifest; }
   void SetXPManifestAvailable(bool value) { FManifest = value; }
+  // ---- Motion ----
+  TNyxMotionPolicy MotionPolicy() const { return FMotionPolicy; }
+  void SetMotionPolicy(TNyxMotionPolicy value) { FMotionPolicy = value; }
+
   bool ThemeUseColorProperty() const { return FThemeUseColorProperty; }
   void SetThemeUseColorProperty(bool value) { FThemeUseColorProperty = value; }
 
@@ -225,6 +247,7 @@ class TNyxApplication : public TComponent {
   bool FManifest = false;
   bool FThemeUseColorProperty = true;
   TNyxThemeMode FGlobalThemeMode = ttmPlatform;
+  TNyxMotionPolicy FMotionPolicy = mpFull;
   std::string FBlockName;  // set when this object created the block and must remove it
   std::array<bool, kNyxAppTimerSlots> FTimerSlots{};
 };

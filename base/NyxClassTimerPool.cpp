@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/NyxClass.h"
+#include "platform/ui/Forms.h"
 
 namespace nyx {
 
@@ -225,7 +226,17 @@ void TNyxTimerPool::ItemRemovedAt(int32_t Index) {
 
 namespace {
 
-void ReportTickFailure(const std::exception_ptr& failure) {
+// The platform application's exception handling, so the program's OnException sees the
+// failure with its sender; without a platform application the base library's own hook.
+void ReportTickFailure(const std::exception_ptr& failure, TObject* sender) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (...) {
+    if (Application) {
+      Application->HandleException(sender);
+      return;
+    }
+  }
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {
@@ -257,7 +268,8 @@ LRESULT TNyxTimerPool::PoolWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   } else if (outer != nullptr) {
     *outer = false;
   }
-  if (failure) ReportTickFailure(failure);
+  // A pool freed by its handler is no sender any more.
+  if (failure) ReportTickFailure(failure, alive ? this : nullptr);
   return 0;
 }
 

@@ -12,15 +12,14 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/wnd/Wnd.h"
+#include "startup/NyxStartup.h"
 
 namespace {
 
 void BM_CaptureGrabControlImagePanel(benchmark::State& state) {
   using namespace nyx;
-  InitializeWnd(CreateHeadlessBackend(1024, 768));
   {
-    FormsSession forms;
-    InitializeNyxFxGrabClass();
+    TNyxStartup startup(TNyxHeadlessScreen{1024, 768}, ssCapture);
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBorderStyle(bsNone);
     form->SetBounds(0, 0, 500, 260);
@@ -53,9 +52,7 @@ void BM_CaptureGrabControlImagePanel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());  // captures
     state.SetBytesProcessed(state.iterations() * int64_t(458) * 209 * 4);
     form.reset();
-    FinalizeNyxFxGrabClass();
   }
-  FinalizeWnd();
 }
 BENCHMARK(BM_CaptureGrabControlImagePanel)
     ->Name("Capture/GrabControlImage/panel")

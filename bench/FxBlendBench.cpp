@@ -1,6 +1,7 @@
 // Per-frame cost of the span routines over a 1920 x 1080 frame, one call per 1920-pixel row,
 // beside a memcpy of the same bytes and pixman's OVER measured in the same run. Each figure
-// also carries its ratio to that memcpy (x_memcpy) and the cost of one row (us_per_span).
+// also carries its ratio to that memcpy (x_memcpy), to a memcpy whose buffers are not cached
+// (x_cold, the floor of a frame tick) and the cost of one row (us_per_span).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,12 +72,71 @@ double BenchMemcpyMs() {
   return ms;
 }
 
+// A pool of frame buffers larger than the last-level cache (which holds a few frames at most),
+// copied one into the next in turn: neither the source nor the target of a copy is still cached
+// from an earlier one, as in a frame tick, which streams more frames than the cache keeps.
+class TColdFramePool {
+ public:
+  static constexpr size_t kFrames = 12;  // 12 x 8 MB: well beyond a 32 MB cache
+
+  TColdFramePool() : FFrames(kFrames, BenchSourceFrame()) {}
+
+  // Copies the next frame of the pool into the one after it.
+  void CopyNext() noexcept {
+    const std::vector<TNyxFxColor>& src = FFrames[FNext];
+    FNext = (FNext + 1) % kFrames;
+    std::vector<TNyxFxColor>& dst = FFrames[FNext];
+    std::memcpy(dst.data(), src.data(), src.size() * sizeof(TNyxFxColor));
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  std::vector<std::vector<TNyxFxColor>> FFrames;
+  size_t FNext = 0;
+};
+
+// Milliseconds of one frame copy through the cold pool now: the median of a short run, for a
+// benchmark that reads its own figure against the floor of the same moment on a noisy host.
+double BenchColdMemcpyNowMs() {
+  static TColdFramePool pool;
+  constexpr int kRuns = 15;
+  std::vector<double> runs;
+  for (int run = 0; run < kRuns; ++run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    pool.CopyNext();
+    runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::nth_element(runs.begin(), runs.begin() + kRuns / 2, runs.end());
+  return runs[kRuns / 2];
+}
+
+// Milliseconds of one frame copy through the cold pool: the median of a run, once per process.
+double BenchColdMemcpyMs() {
+  static const double ms = [] {
+    TColdFramePool pool;
+    constexpr int kWarmUp = 2 * static_cast<int>(TColdFramePool::kFrames), kRuns = 61;
+    std::vector<double> runs;
+    for (int run = 0; run < kWarmUp + kRuns; ++run) {
+      const auto t0 = std::chrono::steady_clock::now();
+      pool.CopyNext();
+      if (run >= kWarmUp)
+        runs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::nth_element(runs.begin(), runs.begin() + kRuns / 2, runs.end());
+    return runs[kRuns / 2];
+  }();
+  return ms;
+}
+
 // Adds the ratio to the memcpy baseline and the cost of one 1920-pixel row to a frame benchmark.
 void ReportFrameCost(benchmark::State& state, std::chrono::steady_clock::time_point started) {
   const double elapsed =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   const double perFrame = state.iterations() > 0 ? elapsed / static_cast<double>(state.iterations()) : 0.0;
   state.counters["x_memcpy"] = perFrame / BenchMemcpyMs();
+  state.counters["x_cold"] = perFrame / BenchColdMemcpyMs();
   state.counters["us_per_span"] = perFrame * 1000.0 / kBenchHeight;
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBenchWidth) * kBenchHeight * 4);
 }
@@ -128,6 +188,14 @@ void BM_Memcpy(benchmark::State& state) {
   ReportFrameCost(state, started);
 }
 
+void BM_MemcpyCold(benchmark::State& state) {
+  TColdFramePool pool;
+  for (size_t i = 0; i < 2 * TColdFramePool::kFrames; ++i) pool.CopyNext();  // every page touched
+  const auto started = std::chrono::steady_clock::now();
+  for (auto _ : state) pool.CopyNext();
+  ReportFrameCost(state, started);
+}
+
 #ifdef NYX_HAVE_PIXMAN
 void BM_PixmanOver(benchmark::State& state) {
   // pixman works on premultiplied colour; the cost, not the picture, is what is compared.
@@ -151,6 +219,7 @@ void BM_PixmanOver(benchmark::State& state) {
 
 const int kRegistered = [] {
   benchmark::RegisterBenchmark("Baseline/memcpy", BM_Memcpy)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Baseline/memcpy/cold", BM_MemcpyCold)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Blend/FxBlendSpan/simd", BM_BlendSpanSimd)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Blend/FxBlendSpan/sse2", BM_BlendSpanSse2)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Blend/FxBlendSpan/scalar", BM_BlendSpanScalar)->Unit(benchmark::kMillisecond);

@@ -122,7 +122,7 @@ void BM_ComposeManual(benchmark::State& state) {
   Images im;
   TNyxFxManualProc slide = nullptr;
   for (const TNyxFxEffectEntry& e : FxEffectTable())
-    if (std::strcmp(e.Name, "Slide") == 0) slide = reinterpret_cast<TNyxFxManualProc>(e.Proc);
+    if (std::strcmp(e.Name, "Slide") == 0) slide = e.ManualProc();
   if (slide == nullptr) {
     state.SkipWithError("no Slide effect in the table");
     return;

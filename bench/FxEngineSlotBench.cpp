@@ -40,7 +40,7 @@ struct EngineSession {
     if (display) Wnd = std::make_unique<WndSession>(std::make_unique<HeadlessBackend>());
     InitializeNyxUtils();
     InitializeNyxFxBitmap();
-    InitializeNyxFxEffectFrom(FxEffectTable(), TNyxFxRandomHooks{&FxRandomize, &FxRandNext});
+    InitializeNyxFxEffectFrom(FxEffectTable());
   }
   ~EngineSession() {
     FinalizeNyxFxEffect();

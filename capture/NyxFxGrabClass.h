@@ -45,7 +45,8 @@ struct TNyxFxFrameInfo {
 TNyxFxFrameInfo FrameInfoOf(TCustomForm* Form);
 
 // The themed look is used when the style service is available and the theme library's
-// optional IsThemeActive entry exists and answers true.
+// optional IsThemeActive entry exists and answers true (NyxThemesInUse, the test behind the
+// application object's XPThemesSupported).
 bool FxThemesInUse();
 
 // The frame of a form with its outer top-left corner at (X, Y): the classic 3-D look or the

@@ -333,6 +333,23 @@ void TNyxFxMemoGrabber::GrabToBitmap(TBitmap* ABitmap, int32_t X, int32_t Y, TCo
   TNyxFxScrollBoxGrabber::GrabToBitmap(ABitmap, X, Y, AControl, ARect);
   if (!AControl->Is<TWinControl>()) return;
   auto* control = static_cast<TWinControl*>(AControl);
+  if (auto* edit = dynamic_cast<TCustomEdit*>(control)) {
+    // Our edits and memos draw their text, selection and caret themselves when asked; the
+    // capture then shows exactly what the screen shows once the control has painted.
+    TCanvas* canvas = ABitmap->Canvas();
+    const HDC dc = canvas->Handle();
+    const int saved = SaveDC(dc);
+    try {
+      MoveToClient(dc, X, Y, control);
+      IntersectClipRect(dc, 0, 0, control->ClientWidth(), control->ClientHeight());
+      edit->PaintTextInto(dc);
+    } catch (...) {
+      RestoreDC(dc, saved);
+      throw;
+    }
+    RestoreDC(dc, saved);
+    return;
+  }
   const HWND window = control->Handle();
   // The client rectangle in window coordinates: inside a frame the whole rectangle moves, so
   // that the text is cut at the client's right and bottom edges, not two pixels before them.
@@ -352,9 +369,11 @@ void TNyxFxMemoGrabber::GrabToBitmap(TBitmap* ABitmap, int32_t X, int32_t Y, TCo
     DrawText(dc, "Wg", &line, DT_SINGLELINE | DT_CALCRECT);
     inset = std::max(0, (control->ClientHeight() - RectHeight(line)) / 2) - 1;
   }
-  t.Left += 1 + static_cast<int16_t>(LoWord(margins));
+  // The text starts at the left margin, where the control itself draws it.
+  t.Left += static_cast<int16_t>(LoWord(margins));
   t.Top += 1 + inset;
   OffsetRect(&t, X, Y);
+  if (!control->Enabled()) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   DrawText(dc, control->Text(), &t, 0);
 }
 

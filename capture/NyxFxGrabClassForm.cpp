@@ -2,12 +2,14 @@
 // classic or the themed look, then the client paint at the client origin.
 #include <string>
 
+#include "base/NyxClassApplication.h"
 #include "base/NyxClassGeometry.h"
 #include "capture/NyxFxGrabClass.h"
 #include "engine/NyxFxBitmap.h"
 #include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiText.h"
 #include "platform/gdi/GdiTheme.h"
+#include "platform/text/TextCodec.h"
 
 namespace nyx {
 
@@ -30,35 +32,6 @@ RECT Moved(RECT r, int32_t dx) {
   return r;
 }
 
-std::u16string ToUtf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    char32_t cp = 0xFFFD;
-    size_t n = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-      cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-      n = 2;
-    } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-      cp = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-      n = 3;
-    } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-      cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
-      n = 4;
-    }
-    i += n;
-    if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
-}
-
 // The caption text drawn first as the theme draws it, then plainly over it, in a caption font
 // of the non-client metrics (the DC's own font when they cannot be read).
 void DrawThemedCaptionText(HTHEME theme, HDC dc, int part, bool small, const std::string& caption, RECT t) {
@@ -69,7 +42,7 @@ void DrawThemedCaptionText(HTHEME theme, HDC dc, int part, bool small, const std
   const HFONT old = font ? SelectObject(dc, font) : HFONT();
   SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
   SetBkMode(dc, TRANSPARENT);
-  const std::u16string text = ToUtf16(caption);
+  const std::u16string text = Utf8ToUtf16(caption);
   const int count = static_cast<int>(text.size());
   DrawThemeText(theme, dc, part, CS_ACTIVE, text.c_str(), count, DT_SINGLELINE, DTT_GRAYED, &t);
   DrawTextW(dc, text.c_str(), count, &t, DT_SINGLELINE);
@@ -114,9 +87,7 @@ TNyxFxFrameInfo FrameInfoOf(TCustomForm* Form) {
 }
 
 bool FxThemesInUse() {
-  if (!ThemeServicesAvailable()) return false;
-  const auto active = reinterpret_cast<bool (*)()>(FindOptionalEntry("uxtheme.dll", "IsThemeActive"));
-  return active != nullptr && active();
+  return NyxThemesInUse();
 }
 
 void PaintClassicFrame(HDC DC, int32_t X, int32_t Y, const TNyxFxFrameInfo& Frame) {

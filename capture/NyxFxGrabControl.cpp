@@ -112,7 +112,17 @@ void GrabControlToBitmap(TBitmap* ABitmap, int32_t X, int32_t Y, const TRect& AR
 
   const HDC dc = ABitmap->Canvas()->Handle();
   TCaptureClip clip(dc, TRect{X + r.Left, Y + r.Top, X + r.Right, Y + r.Bottom});
-  FindGrabberClass(AControl)->Create()->GrabToBitmap(ABitmap, X, Y, AControl, r);
+  // On screen a window's patterns (check marks of grayed boxes, scroll-bar tracks) are anchored
+  // at its own corner; the capture anchors them at the control's place in the bitmap alike.
+  POINT brushOrg{};
+  SetBrushOrgEx(dc, X, Y, &brushOrg);
+  try {
+    FindGrabberClass(AControl)->Create()->GrabToBitmap(ABitmap, X, Y, AControl, r);
+  } catch (...) {
+    SetBrushOrgEx(dc, brushOrg.X, brushOrg.Y, nullptr);
+    throw;
+  }
+  SetBrushOrgEx(dc, brushOrg.X, brushOrg.Y, nullptr);
 
   if (!AControl->Is<TWinControl>()) return;
   auto* parent = static_cast<TWinControl*>(AControl);

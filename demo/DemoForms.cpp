@@ -4,7 +4,7 @@
 #include "animation/NyxFxAnimation.h"
 #include "demo/DemoFormFiles.h"
 #include "demo/DemoSettings.h"
-#include "effects/NyxFxEffectKit.h"
+#include "base/NyxRandom.h"
 #include "formfx/NyxFxForm.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"

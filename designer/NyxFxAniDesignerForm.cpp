@@ -213,6 +213,14 @@ TNyxFxAnimationDesignerForm::TNyxFxAnimationDesignerForm(TComponent* AOwner, boo
     FOkButton->SetTabOrder(10);
   }
 
+  // The curve sits left of the buttons, below the boxes, so every other control keeps its place.
+  AddLabel(this, this, 8, 292, 40, 13, "Easing:");
+  FEasingCombo = AddList(this, this, 52, 289, 100, 21);
+  FEasingCombo->Items()->SetText(SFxDesignerEasings);
+  FEasingCombo->SetItemIndex(0);
+  FEasingCombo->SetTabOrder(FOkButton->TabOrder());  // before the buttons
+  FEasingCombo->OnChange = settingChange;
+
   MakeSampleImages();
 }
 
@@ -264,6 +272,11 @@ void TNyxFxAnimationDesignerForm::LoadSettings() {
   FDirectionCombo->SetItemIndex(static_cast<int32_t>(a.Rotation()));
   FResEdit->SetItemIndex(FResEdit->Items()->IndexOf(IntToStr(a.Resolution())));
   FTileEdit->SetItemIndex(FTileEdit->Items()->IndexOf(IntToStr(a.TileCount())));
+  // A Bézier curve is not among the names: it joins the list as its numbers, so it is kept.
+  FEasingCombo->Items()->SetText(SFxDesignerEasings);
+  const std::string easing = FxEasingToText(a.Easing());
+  if (FEasingCombo->Items()->IndexOf(easing) < 0) FEasingCombo->Items()->Add(easing);
+  FEasingCombo->SetItemIndex(FEasingCombo->Items()->IndexOf(easing));
   FBitmap->Picture()->Assign(a.Bitmap());
 }
 
@@ -278,6 +291,8 @@ void TNyxFxAnimationDesignerForm::ApplySettings() {
     a.SetRotation(static_cast<TNyxFxRotation>(rotation));
   a.SetResolution(ListValue(FResEdit, a.Resolution()));
   a.SetTileCount(ListValue(FTileEdit, a.TileCount()));
+  if (FEasingCombo->ItemIndex() >= 0)
+    a.SetEasing(FxEasingFromText(FEasingCombo->Items()->Get(FEasingCombo->ItemIndex())));
   // Read without TPicture::Bitmap, which would replace a non-bitmap graphic and so fire the
   // picture's change (and this) once more.
   const TGraphic* graphic = FBitmap->Picture()->Graphic();

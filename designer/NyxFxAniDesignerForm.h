@@ -24,6 +24,8 @@ class TPaintBox;
 inline constexpr const char* SFxDesignerCaption = "Edit...";
 // The rotation list's items, one line each, in the order of TNyxFxRotation.
 inline constexpr const char* SFxDesignerRotations = "Default\nRotate 90\nRotate 180\nRotate 270";
+// The easing list's items, the curves' own texts.
+inline constexpr const char* SFxDesignerEasings = "linear\nease-in\nease-out\nease-in-out";
 
 // Opens the designer on a copy of Animation (caption aCaption, or SFxDesignerCaption when it
 // is empty; OK and Cancel buttons or OK alone). NotifyProc, when set, is called with the dialog
@@ -55,6 +57,8 @@ class TNyxFxAnimationDesignerForm : public TForm {
   TImage* BitmapImage() const noexcept { return FBitmap; }
   TOpenDialog* BitmapDialog() const noexcept { return FBitmapDialog; }
   TButton* BrowseButton() const noexcept { return FBrowseButton; }
+  // The curve list: the four named curves, and the animation's Bézier curve when it has one.
+  TComboBox* EasingCombo() const noexcept { return FEasingCombo; }
   TButton* OkButton() const noexcept { return FOkButton; }
   // Nil when the dialog was built with OK alone.
   TButton* CancelButton() const noexcept { return FCancelButton; }
@@ -97,6 +101,7 @@ class TNyxFxAnimationDesignerForm : public TForm {
   TButton* FBrowseButton = nullptr;
   TButton* FOkButton = nullptr;
   TButton* FCancelButton = nullptr;
+  TComboBox* FEasingCombo = nullptr;
 };
 
 // Module start-up: installs ShowAnimationDesigner as the animation's designer; shut-down

@@ -29,17 +29,6 @@ inline int32_t FxRoundTimes(int32_t k, double step) noexcept {
   return static_cast<int32_t>(RoundHalfEven(static_cast<Extended>(k) * static_cast<Extended>(step)));
 }
 
-// ---- The pseudo-random generator -------------------------------------------------------------
-// One 32-bit linear congruential state for the whole process (multiplier 134775813, increment
-// 1). The effects that draw random cells reseed it from the grid on every call; the engine's
-// random choice of an effect draws from the same state after FxRandomize at start-up.
-void FxRandSeed(uint32_t Seed) noexcept;
-// Advances the state, then answers the upper 32 bits of n * state: an integer in 0..n-1.
-uint32_t FxRandNext(uint32_t n) noexcept;
-uint32_t FxRandState() noexcept;
-// Seeds the state from the clock (start-up of the effect module).
-void FxRandomize() noexcept;
-
 // ---- Lines ----------------------------------------------------------------------------------
 // Writes Value into every cell of the integer line (X1, Y1)-(X2, Y2) that lies inside the
 // W x H map; the ends may lie anywhere. The first step never moves along the major axis, so the

@@ -25,6 +25,9 @@ void DrawMapRings(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, in
 void FxPixel(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
 void FxPixelFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;
 void FxPixelLine(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent);
+// Forgets the reveal orders remembered so far: the next call on any grid starts as the first one
+// of a process does (for measuring that call).
+void FxForgetPixelOrders() noexcept;
 
 // Circles around the centre, closing in toward it, and from the bottom-left corner.
 void FxCircleSlideOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/NyxArith.h"
+#include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectRound.h"
 

@@ -1,17 +1,22 @@
 // Pixel, Pixel fade and Pixel line: cells revealed in the order in which the generator, seeded
 // with the cell count, first hits them. The order is remembered per cell count so that a frame
-// near 100 % does not redraw the N ln N numbers of the retry loop; the generator is then moved
-// by jump-ahead to exactly where the retry loop would have left it.
+// near 100 % does not redraw the N ln N numbers of the retry loop; it is drawn on a thread of its
+// own from the first call on, ahead of the frames. The generator is then moved by jump-ahead to
+// exactly where the retry loop would have left it.
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "base/NyxArith.h"
+#include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectRound.h"
 
@@ -39,49 +44,162 @@ uint32_t LcgAdvance(uint32_t state, uint64_t steps) noexcept {
   return accMul * state + accAdd;
 }
 
-// The retry-until-empty sequence of one cell count, revealed as far as any call has needed it.
-// Rank[cell] is the position at which the cell is first hit (kHidden while not yet reached);
-// Draws[k] is how many numbers the first k reveals took.
+// The retry-until-empty sequence of one cell count. A builder, on a thread of its own, draws the
+// numbers in their order and publishes the cells as they are first hit: Order[k] is the k-th
+// cell revealed and Draws[k] how many numbers the first k reveals took. The caller's side keeps
+// Rank[cell] (the position at which the cell is first hit, kHidden while not yet synced) from the
+// published part of Order, so a frame reads every cell's rank with one comparison. The builder
+// runs ahead of the frames: the last few percent of a dissolve take most of the N ln N numbers,
+// and by the time a transition reaches them they have long been drawn.
 class TRevealOrder {
  public:
   static constexpr uint32_t kHidden = std::numeric_limits<uint32_t>::max();
 
-  explicit TRevealOrder(uint32_t cells) : FCells(cells), FRank(cells, kHidden), FDraws(1, 0), FState(cells) {}
-
-  uint32_t Cells() const noexcept { return FCells; }
-  const uint32_t* Ranks() const noexcept { return FRank.data(); }
-  uint64_t DrawsFor(uint32_t count) const noexcept { return FDraws[count]; }
-
-  // Returns false when the draw count no longer fits the 32-bit table (never for grids a
-  // transition can have); the caller then falls back to the plain reading.
-  bool RevealUpTo(uint32_t count) {
-    if (count <= FRevealed) return true;
-    uint32_t state = FState;
-    uint64_t draws = FDraws.back();
-    while (FRevealed < count) {
-      state = state * kLcgMultiplier + kLcgIncrement;
-      ++draws;
-      const uint32_t cell = static_cast<uint32_t>((static_cast<uint64_t>(FCells) * state) >> 32);
-      if (FRank[cell] == kHidden) {
-        if (draws > std::numeric_limits<uint32_t>::max()) return false;
-        FRank[cell] = FRevealed++;
-        FDraws.push_back(static_cast<uint32_t>(draws));
-      }
-    }
-    FState = state;
-    return true;
+  explicit TRevealOrder(uint32_t cells)
+      : FCells(cells),
+        FOrder(std::make_unique_for_overwrite<uint32_t[]>(cells)),
+        FDraws(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(cells) + 1)),
+        FHit((static_cast<size_t>(cells) + 63) / 64, 0),
+        FState(cells) {
+    FDraws[0] = 0;
   }
 
+  ~TRevealOrder() {
+    FStop.store(true, std::memory_order_relaxed);
+    if (FBuilder.joinable()) FBuilder.join();
+  }
+
+  TRevealOrder(const TRevealOrder&) = delete;
+  TRevealOrder& operator=(const TRevealOrder&) = delete;
+
+  uint32_t Cells() const noexcept { return FCells; }
+
+  // Starts the builder; without a thread the callers draw the numbers themselves.
+  void Start() noexcept {
+    try {
+      FBuilder = std::thread([this] { Build(FCells); });
+    } catch (...) {
+      FThreadless = true;
+    }
+  }
+
+  // Waits until the first count reveals are published. False when the draw count no longer fits
+  // the 32-bit table (never for grids a transition can have): the caller then reads plainly.
+  bool RevealUpTo(uint32_t count) noexcept {
+    if (FThreadless) Build(count);
+    uint32_t published = FPublished.load(std::memory_order_acquire);
+    while (published < count && !FFailed.load(std::memory_order_acquire)) {
+      FPublished.wait(published, std::memory_order_acquire);
+      published = FPublished.load(std::memory_order_acquire);
+    }
+    return published >= count;
+  }
+
+  // After RevealUpTo(count): the ranks below count are in place, or null while the builder has
+  // not yet set the rank table up (early frames then use Order).
+  const uint32_t* RanksUpTo(uint32_t count) noexcept {
+    if (!FRankReady.load(std::memory_order_acquire)) return nullptr;
+    uint32_t* rank = FRank.get();
+    for (; FSynced < count; ++FSynced) rank[FOrder[FSynced]] = FSynced;
+    return rank;
+  }
+
+  const uint32_t* Order() const noexcept { return FOrder.get(); }
+  uint64_t DrawsFor(uint32_t count) const noexcept { return FDraws[count]; }
+
  private:
-  uint32_t FCells;
-  std::vector<uint32_t> FRank;
-  std::vector<uint32_t> FDraws;
-  uint32_t FState;  // after the last reveal
+  static constexpr uint32_t kPublishEvery = 16384;
+
+  // The caller's rank table, all hidden; without memory the frames keep reading Order.
+  void SetUpRanks() noexcept {
+    try {
+      FRank = std::make_unique_for_overwrite<uint32_t[]>(FCells);
+      std::fill_n(FRank.get(), FCells, kHidden);
+      FRankReady.store(true, std::memory_order_release);
+    } catch (...) {
+      FRank.reset();
+    }
+  }
+
+  // Draws until Target cells are revealed (all of them on the builder thread), publishing as it
+  // goes. Four consecutive states come from one with the powers of the step, so the chain of
+  // multiplications does not bound the pace; the draws are still examined in their order.
+  void Build(uint32_t Target) noexcept {
+    const uint32_t a1 = kLcgMultiplier, c1 = kLcgIncrement;
+    const uint32_t a2 = a1 * a1, c2 = a1 * c1 + c1;
+    const uint32_t a3 = a2 * a1, c3 = c2 * a1 + c1;
+    const uint32_t a4 = a3 * a1, c4 = c3 * a1 + c1;
+    const uint64_t n = FCells;
+    uint64_t* hit = FHit.data();
+    uint32_t* order = FOrder.get();
+    uint32_t* draws = FDraws.get();
+    uint32_t state = FState;
+    uint64_t drawn = FDrawn;
+    uint32_t revealed = FRevealed;
+    while (revealed < Target) {
+      if (drawn + 4 > std::numeric_limits<uint32_t>::max()) {
+        FFailed.store(true, std::memory_order_release);
+        FPublished.notify_all();
+        return;
+      }
+      const uint32_t batchEnd =
+          static_cast<uint32_t>(std::min<uint64_t>(Target, uint64_t{revealed} + kPublishEvery));
+      // Also a bounded number of draws per batch, so a stop request is seen soon near the end.
+      const uint64_t drawLimit =
+          std::min<uint64_t>(std::numeric_limits<uint32_t>::max() - 4, drawn + (uint64_t{1} << 21));
+      while (revealed < batchEnd && drawn <= drawLimit) {
+        const uint32_t s[4] = {a1 * state + c1, a2 * state + c2, a3 * state + c3, a4 * state + c4};
+        for (int k = 0; k < 4; ++k) {
+          const uint32_t cell = static_cast<uint32_t>((n * s[k]) >> 32);
+          const uint64_t bit = uint64_t{1} << (cell & 63);
+          uint64_t& word = hit[cell >> 6];
+          if ((word & bit) == 0) {
+            word |= bit;
+            order[revealed] = cell;
+            draws[revealed + 1] = static_cast<uint32_t>(drawn + k + 1);
+            ++revealed;
+          }
+        }
+        state = s[3];
+        drawn += 4;
+        // Draws past the last reveal change nothing: every cell is then hit.
+        if (revealed == FCells) break;
+      }
+      FState = state;
+      FDrawn = drawn;
+      FRevealed = revealed;
+      FPublished.store(revealed, std::memory_order_release);
+      FPublished.notify_all();
+      // Set up once the early frames have what they need: they read Order instead.
+      if (!FThreadless && !FRankReady.load(std::memory_order_relaxed) && revealed >= FCells / 16)
+        SetUpRanks();
+      if (FStop.load(std::memory_order_relaxed)) return;
+    }
+    if (FThreadless && !FRankReady.load(std::memory_order_relaxed)) SetUpRanks();
+  }
+
+  const uint32_t FCells;
+  std::unique_ptr<uint32_t[]> FOrder;
+  std::unique_ptr<uint32_t[]> FDraws;
+  // The builder's own: which cells were hit, where the generator stands.
+  std::vector<uint64_t> FHit;
+  uint32_t FState;
+  uint64_t FDrawn = 0;
   uint32_t FRevealed = 0;
+  // Order[0 .. Published) and Draws[0 .. Published] are final.
+  std::atomic<uint32_t> FPublished{0};
+  std::atomic<bool> FFailed{false};
+  std::atomic<bool> FStop{false};
+  // The caller's side, once the builder has handed it over.
+  std::unique_ptr<uint32_t[]> FRank;
+  std::atomic<bool> FRankReady{false};
+  uint32_t FSynced = 0;
+  bool FThreadless = false;
+  std::thread FBuilder;
 };
 
 // A few orders are kept: a tiled or rotated transition meets up to four distinct tile sizes.
-// An order costs 8 bytes a cell; the budget (64 MiB, a 3840 x 2160 grid fits) bounds what is
+// An order costs 12 bytes a cell; the budget (96 MiB, a 3840 x 2160 grid fits) bounds what is
 // kept, and beyond it the plain reading runs instead (same maps, just slower).
 constexpr size_t kCachedOrders = 4;
 constexpr uint64_t kCachedCellBudget = uint64_t{8} << 20;
@@ -93,7 +211,10 @@ class TRevealCache {
     if (cells > kCachedCellBudget) return nullptr;
     try {
       size_t slot = Find(cells);
-      if (slot == kCachedOrders) slot = Make(cells);
+      if (slot == kCachedOrders) {
+        slot = Make(cells);
+        FOrders[slot]->Start();
+      }
       Touch(slot);
       if (!FOrders[slot]->RevealUpTo(count)) {
         FOrders[slot].reset();
@@ -108,6 +229,11 @@ class TRevealCache {
   }
 
   std::mutex& Lock() noexcept { return FLock; }
+
+  void Forget() noexcept {
+    std::lock_guard<std::mutex> guard(FLock);
+    for (auto& order : FOrders) order.reset();
+  }
 
  private:
   size_t Find(uint32_t cells) const noexcept {
@@ -185,8 +311,12 @@ bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value) n
   std::lock_guard<std::mutex> guard(cache.Lock());
   TRevealOrder* order = cache.Acquire(cells, count);
   if (order == nullptr) return false;
-  const uint32_t* rank = order->Ranks();
-  for (uint32_t i = 0; i < cells; ++i) Map[i] = rank[i] < count ? value : Map[i];
+  if (const uint32_t* rank = order->RanksUpTo(count)) {
+    for (uint32_t i = 0; i < cells; ++i) Map[i] = rank[i] < count ? value : Map[i];
+  } else {
+    const uint32_t* revealed = order->Order();
+    for (uint32_t k = 0; k < count; ++k) Map[revealed[k]] = value;
+  }
   FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
   return true;
 }
@@ -255,8 +385,14 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
     TRevealCache& cache = RevealCache();
     std::lock_guard<std::mutex> guard(cache.Lock());
     if (TRevealOrder* order = cache.Acquire(cells, count)) {
-      const uint32_t* rank = order->Ranks();
-      writeMarked([&](size_t cell) { return static_cast<uint8_t>(rank[cell] < count); });
+      if (const uint32_t* rank = order->RanksUpTo(count)) {
+        writeMarked([&](size_t cell) { return static_cast<uint8_t>(rank[cell] < count); });
+      } else {
+        std::vector<uint8_t> mask(cells, 0);
+        const uint32_t* revealed = order->Order();
+        for (uint32_t k = 0; k < count; ++k) mask[revealed[k]] = 1;
+        writeMarked([&](size_t cell) { return mask[cell]; });
+      }
       FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
       return;
     }
@@ -274,6 +410,10 @@ void FxPixel(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
 
 void FxPixelFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
   FxFadeEffect<PixelFadeBody>(Map, W, H, Percent);
+}
+
+void FxForgetPixelOrders() noexcept {
+  RevealCache().Forget();
 }
 
 void FxPixelLine(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) {

@@ -217,8 +217,9 @@ void TNyxFxBitmap::Assign(const TPersistent* Source) {
     auto* bitmap = const_cast<TBitmap*>(static_cast<const TBitmap*>(Source));
     SetSize(bitmap->Width(), bitmap->Height());
     if (bitmap->PixelFormat() == pf32bit && bitmap->HandleType() == bmDIB) {
-      if (!Empty())
-        for (int32_t y = 0; y < FHeight; ++y)
+      // Over the source's rows: an empty source leaves the size unchanged and has none to give.
+      if (!Empty() && bitmap->Width() > 0)
+        for (int32_t y = 0; y < bitmap->Height(); ++y)
           FxBlendTable.CopySpan(static_cast<const TNyxFxColor*>(bitmap->ScanLine(y)), GetScanLine(y), FWidth);
       CheckingAlphaBlend();
       return;

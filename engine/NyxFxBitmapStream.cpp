@@ -63,6 +63,7 @@ void TNyxFxBitmap::LoadFromStream(TStream& Stream) {
   const int64_t pixels = int64_t{w} * rows;
   if (pixels > kNyxFxMaxBitmapBytes / 4)
     refuse(Format("Image stream of %d x %d pixels is too large", w, rows));
+  if (const std::string error = PictureSizeError(w, rows); !error.empty()) refuse(error);
   const int64_t bytes = 4 * pixels;
   const bool resizes = w > 0 && rows > 0 && (w != FWidth || rows != FHeight);
   if (resizes && Stream.Remaining() < bytes)
@@ -222,6 +223,14 @@ void TNyxFxBitmap::LoadFromPcxStream(TStream& Stream) {
     throw EReadError(Format("PCX picture has a maximum below its minimum (%d x %d)", width, height));
   if (int64_t{4} * width * height > kNyxFxMaxBitmapBytes)
     throw EReadError(Format("PCX picture of %d x %d pixels is too large", width, height));
+  if (const std::string error = PictureSizeError(width, height); !error.empty()) throw EReadError(error);
+  // One byte per pixel in one or more planes (the first gives the palette index), or three
+  // planes of red, green and blue; 1, 2 and 4 bits per pixel are not read.
+  const int bitsPerPixel = header[3];
+  if (bitsPerPixel != 8)
+    throw EReadError(
+        Format("PCX pictures of %d bits per pixel in %d planes are not supported", bitsPerPixel, header[65]));
+  const bool trueColour = header[65] == 3;
   const int64_t lineBytes = int64_t{header[65]} * LoadUInt16(header + 66);
   const int64_t remaining = std::max<int64_t>(Stream.Remaining(), 0);
   if (remaining > kMaxStreamAllocation) throw EReadError("PCX picture data are too large");
@@ -247,6 +256,37 @@ void TNyxFxBitmap::LoadFromPcxStream(TStream& Stream) {
   std::vector<uint8_t> data(static_cast<size_t>(remaining));
   data.resize(static_cast<size_t>(std::max<int64_t>(Stream.Read(data.data(), remaining), 0)));
 
+  const bool encoded = header[2] == 1;
+  if (trueColour) {
+    // Each stored row holds the red, then the green, then the blue plane.
+    const int64_t planeBytes = LoadUInt16(header + 66);
+    TPcxReader reader(data, encoded,
+                      encoded ? int64_t{height} * lineBytes : static_cast<int64_t>(data.size()));
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(width, height);
+    std::vector<uint8_t> planes(static_cast<size_t>(3 * width));
+    for (int32_t y = 0; y < height; ++y) {
+      for (int plane = 0; plane < 3; ++plane) {
+        const int64_t at = int64_t{y} * lineBytes + plane * planeBytes;
+        reader.SkipTo(at);
+        // Planes shorter than the width leave the rest of the plane 0.
+        std::fill(planes.begin() + plane * width, planes.begin() + (plane + 1) * width, uint8_t{0});
+        if (reader.Offset() == at)
+          reader.Take(planes.data() + plane * width, std::min<int64_t>(planeBytes, width));
+      }
+      auto* row = static_cast<uint8_t*>(bitmap.ScanLine(y));
+      for (int32_t x = 0; x < width; ++x) {
+        row[4 * x] = planes[static_cast<size_t>(2 * width + x)];
+        row[4 * x + 1] = planes[static_cast<size_t>(width + x)];
+        row[4 * x + 2] = planes[static_cast<size_t>(x)];
+        row[4 * x + 3] = 0xFF;
+      }
+    }
+    Assign(&bitmap);
+    return;
+  }
+
   TBitmap bitmap;
   bitmap.SetPixelFormat(pf8bit);
   bitmap.SetPalette(palette);
@@ -254,7 +294,6 @@ void TNyxFxBitmap::LoadFromPcxStream(TStream& Stream) {
   // Row y is the width bytes at offset y x lineBytes of the decoded data. With rows shorter
   // than the picture is wide they overlap, and the shared bytes come from the row above.
   // Decoded data fill height x lineBytes bytes; raw data are the buffer as they stand.
-  const bool encoded = header[2] == 1;
   TPcxReader reader(data, encoded, encoded ? int64_t{height} * lineBytes : static_cast<int64_t>(data.size()));
   for (int32_t y = 0; y < height; ++y) {
     auto* row = static_cast<uint8_t*>(bitmap.ScanLine(y));

@@ -59,12 +59,12 @@ TNyxFxProcItem* TNyxFxProcList::GetProcs(std::string_view Index) const {
   return nullptr;
 }
 
-void RegisterFxProc(const std::string& Name, TNyxFxProcKind Kind, TNyxFxProc Proc) {
+void RegisterFxProc(const std::string& Name, TNyxFxProc Proc) {
   if (FxProcList == nullptr) FxProcList = new TNyxFxProcList();
   for (int32_t i = 0; i < FxProcList->Count(); ++i)
     if (FxProcList->Items(i)->Proc() == Proc)
       throw ENyxProcItemError(Format(SFxProcAlreadyRegistered, Name.c_str()));
-  auto item = std::make_unique<TNyxFxProcItem>(Kind, Proc, std::string(FxKindPrefix(Kind)) + Name);
+  auto item = std::make_unique<TNyxFxProcItem>(Proc, std::string(FxKindPrefix(FxProcKindOf(Proc))) + Name);
   FxProcList->Add(item.get());
   item.release();
 }
@@ -87,6 +87,11 @@ const TClassInfo& TNyxFxAnimationRec::StaticClass() {
     b.Enum("Rotation", FxRotationEnumInfo(), &T::Rotation, &T::SetRotation, krNone);
     b.Integer("TileCount", &T::TileCount, &T::SetTileCount, 1);
     b.Integer("Time", &T::Time, &T::SetTime, 400);
+    // Written only when not linear, so files without curves read and write as they always did.
+    b.String(
+         "Easing", [](const T& o) { return FxEasingToText(o.Easing()); },
+         [](T& o, const std::string& v) { o.SetEasing(FxEasingFromText(v)); })
+        .StoredIf([](const T& o) { return !o.Easing().IsLinear(); });
   });
   return info;
 }
@@ -113,6 +118,7 @@ void TNyxFxAnimationRec::Assign(const TPersistent* Source) {
     FTileCount = src.FTileCount;
     FEffect = src.FEffect;
     FRotation = src.FRotation;
+    FEasing = src.FEasing;
     return;
   }
   TComponent::Assign(Source);

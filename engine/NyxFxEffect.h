@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/NyxArith.h"
+#include "engine/NyxFxEasing.h"
 #include "engine/NyxFxEffectProc.h"
 #include "platform/ui/Classes.h"
 #include "platform/ui/Lists.h"
@@ -42,15 +43,13 @@ using TNyxFxEffectKind = std::string;
 class TNyxFxProcItem : public TObject {
   NYX_CLASS(TNyxFxProcItem, TObject)
  public:
-  TNyxFxProcItem(TNyxFxProcKind Kind, TNyxFxProc Proc, std::string Name)
-      : FKind(Kind), FProc(Proc), FName(std::move(Name)) {}
-  TNyxFxProcKind Kind() const noexcept { return FKind; }
-  TNyxFxProc Proc() const noexcept { return FProc; }
+  TNyxFxProcItem(TNyxFxProc Proc, std::string Name) : FProc(Proc), FName(std::move(Name)) {}
+  TNyxFxProcKind Kind() const noexcept { return FxProcKindOf(FProc); }
+  const TNyxFxProc& Proc() const noexcept { return FProc; }
   // The display name: kind prefix followed by the registered name.
   const std::string& Name() const noexcept { return FName; }
 
  private:
-  TNyxFxProcKind FKind;
   TNyxFxProc FProc;
   std::string FName;
 };
@@ -75,8 +74,9 @@ class TNyxFxProcList : public TList {
 extern TNyxFxProcList* FxProcList;
 extern TStringList* FxEffectNames;
 
-// Adds an effect; raises ENyxProcItemError when Proc is already registered (nothing is added).
-void RegisterFxProc(const std::string& Name, TNyxFxProcKind Kind, TNyxFxProc Proc);
+// Adds an effect of the kind its procedure's type names; raises ENyxProcItemError when Proc is
+// already registered (nothing is added).
+void RegisterFxProc(const std::string& Name, TNyxFxProc Proc);
 
 // ---- Animation settings -----------------------------------------------------------------------
 
@@ -103,6 +103,9 @@ class TNyxFxAnimationRec : public TComponent {
   void SetTileCount(int32_t Value) noexcept;
   int32_t Time() const noexcept { return FTime; }
   void SetTime(int32_t Value) noexcept;
+  // The curve through which each frame's time fraction becomes its percent; linear by default.
+  const TNyxFxEasing& Easing() const noexcept { return FEasing; }
+  void SetEasing(const TNyxFxEasing& Value) noexcept { FEasing = Value; }
 
  private:
   bool FEnabled = false;
@@ -112,6 +115,7 @@ class TNyxFxAnimationRec : public TComponent {
   int32_t FTileCount = 0;
   TNyxFxRotation FRotation = krNone;
   std::unique_ptr<TBitmap> FBitmap;
+  TNyxFxEasing FEasing;
 };
 
 // The names of TNyxFxRotation for property tables and form files.
@@ -153,7 +157,22 @@ inline constexpr float kFxTickMs = 20.0f;
 enum class TNyxFxSlotKind : uint8_t { skFade, skSlide, skManual, skBitmap };
 using enum TNyxFxSlotKind;
 
+struct TNyxFxSlot;
+// One frame of a slot at Percent: chosen once when the slot starts, by its kind.
+using TNyxFxSlotStep = void (*)(TNyxFxSlot& Slot, uint8_t Percent);
+
 // One transition.
+// The figures of one transition, in milliseconds of real time: the frames drawn, those whose
+// work (composition and drawing) took longer than the 20 ms tick, the longest frame's work, and
+// the whole play from its start to its last frame.
+struct TNyxFxTransitionStats {
+  int32_t Frames = 0;
+  int32_t LateFrames = 0;
+  double WorstFrameMs = 0;
+  double TotalMs = 0;
+  bool operator==(const TNyxFxTransitionStats&) const = default;
+};
+
 struct TNyxFxSlot {
   int32_t Cols = 0;
   int32_t Rows = 0;
@@ -173,10 +192,13 @@ struct TNyxFxSlot {
   int32_t X = 0;
   int32_t Y = 0;
   TNyxFxSlotKind Kind = skFade;
+  TNyxFxSlotStep Step = nullptr;
   TNyxFxRotation Rotation = krNone;
   // Grows with every start: a waiter or a step in progress tells its own transition from a
   // later one that took the same slot.
   uint32_t Generation = 0;
+  // The waiter's figures while it asked for them; nothing is measured otherwise.
+  TNyxFxTransitionStats* Stats = nullptr;
 
   TNyxFxSlot();
   ~TNyxFxSlot();
@@ -189,8 +211,9 @@ std::array<TNyxFxSlot, kFxSlotCount>& FxSlots() noexcept;
 // it could not start. Waits in the platform's message loop, so handlers keep running meanwhile.
 // A failure that unwinds the wait (a frame or a handler raising) ends the slot first, so no
 // tick draws with the caller's images after it has left.
+// Stats, when given, receives this transition's figures (all 0 when nothing played).
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
-                    TNyxFxAnimationRec* Animation);
+                    TNyxFxAnimationRec* Animation, TNyxFxTransitionStats* Stats = nullptr);
 // The slot claimed, or -1 when all are busy; the slot may be left inactive (nothing to play).
 int32_t StartSlot(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
                   TNyxFxAnimationRec* Animation) noexcept;
@@ -203,12 +226,6 @@ bool SlotBusy(int32_t Slot, uint32_t Generation) noexcept;
 uint32_t SlotGeneration(int32_t Slot) noexcept;
 bool AnySlotActive() noexcept;
 int32_t FindFreeSlot() noexcept;
-
-// The frame compositions of one slot at Percent.
-void ComposeFade(TNyxFxSlot& Slot, uint8_t Percent);
-void ComposeSlide(TNyxFxSlot& Slot, uint8_t Percent);
-void ComposeManual(TNyxFxSlot& Slot, uint8_t Percent);
-void ComposeBitmap(TNyxFxSlot& Slot, uint8_t Percent) noexcept;
 
 // Carries the shared timer's tick handler.
 class TNyxFxMultiObject : public TObject {
@@ -240,31 +257,24 @@ uint8_t FxSlotPercent(float ElapsedMs, int32_t Time) noexcept;
 
 // ---- Start-up ---------------------------------------------------------------------------------
 
-// The process-wide generator, which lives with the noise effects: start-up installs its entries
-// so the engine's random choice and the effects draw from the one state.
-struct TNyxFxRandomHooks {
-  void (*Randomize)() = nullptr;           // seed from the clock
-  uint32_t (*Next)(uint32_t n) = nullptr;  // an integer in 0..n-1
-};
-
 struct TNyxFxRegistration {
   std::string Name;
-  TNyxFxProcKind Kind;
   TNyxFxProc Proc;
 };
 
-// Module start-up in its order: class registration, seeding, slots and timer, the effects of the
-// table in its order, then FxEffectNames. Shut-down frees timer, names and registry.
-void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random);
+// Module start-up in its order: class registration, seeding the process-wide generator
+// (base/NyxRandom.h) from the clock, slots and timer, the effects of the table in its order, then
+// FxEffectNames. Shut-down frees timer, names and registry.
+void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects);
 void FinalizeNyxFxEffect() noexcept;
 
-// Any table of rows with Name, Kind and Proc (the effects pack's table).
+// Any table of rows with Name and Proc (the effects pack's table).
 template <typename Entry>
-void InitializeNyxFxEffectFrom(std::span<const Entry> Table, const TNyxFxRandomHooks& Random) {
+void InitializeNyxFxEffectFrom(std::span<const Entry> Table) {
   std::vector<TNyxFxRegistration> rows;
   rows.reserve(Table.size());
-  for (const Entry& e : Table) rows.push_back({std::string(e.Name), e.Kind, e.Proc});
-  InitializeNyxFxEffect(rows, Random);
+  for (const Entry& e : Table) rows.push_back({std::string(e.Name), e.Proc});
+  InitializeNyxFxEffect(rows);
 }
 
 }  // namespace nyx

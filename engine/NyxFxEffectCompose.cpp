@@ -3,8 +3,12 @@
 // loops address memory directly.
 #include "engine/NyxFxEffectCompose.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <vector>
 
 #include "base/NyxArith.h"
 #include "engine/NyxFxBitmap.h"
@@ -129,54 +133,139 @@ void WriteMapToAlpha(TNyxFxBitmap& Image, int32_t Left, int32_t Top, int32_t Wid
   }
 }
 
-void FxTurnFadeMap(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation) noexcept {
+namespace {
+
+// The value a map cell gets from its source byte: the byte itself (fade maps), or the threshold
+// shifted by the percent and clamped (the bitmap pseudo-effect), which is a saturating add or
+// subtract, sixteen bytes at a time.
+struct TShift {
+  int32_t Shift = 0;  // -255 .. 255
+  uint8_t operator()(uint8_t t) const noexcept { return static_cast<uint8_t>(std::clamp(t + Shift, 0, 255)); }
+  __m128i operator()(__m128i v) const noexcept {
+    return Shift >= 0 ? _mm_adds_epu8(v, _mm_set1_epi8(static_cast<char>(Shift)))
+                      : _mm_subs_epu8(v, _mm_set1_epi8(static_cast<char>(-Shift)));
+  }
+};
+
+// Rows r[0..15] of a 16 x 16 byte block into its columns: r[j] becomes the bytes r0[j] .. r15[j].
+inline void Transpose16(__m128i r[16]) noexcept {
+  __m128i a[16], b[16], c[16];
+  for (int i = 0; i < 8; ++i) {
+    a[2 * i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+    a[2 * i + 1] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+  }
+  for (int g = 0; g < 4; ++g) {
+    b[4 * g + 0] = _mm_unpacklo_epi16(a[4 * g + 0], a[4 * g + 2]);
+    b[4 * g + 1] = _mm_unpackhi_epi16(a[4 * g + 0], a[4 * g + 2]);
+    b[4 * g + 2] = _mm_unpacklo_epi16(a[4 * g + 1], a[4 * g + 3]);
+    b[4 * g + 3] = _mm_unpackhi_epi16(a[4 * g + 1], a[4 * g + 3]);
+  }
+  for (int h = 0; h < 2; ++h)
+    for (int q = 0; q < 4; ++q) {
+      c[8 * h + 2 * q] = _mm_unpacklo_epi32(b[8 * h + q], b[8 * h + 4 + q]);
+      c[8 * h + 2 * q + 1] = _mm_unpackhi_epi32(b[8 * h + q], b[8 * h + 4 + q]);
+    }
+  for (int m = 0; m < 8; ++m) {
+    r[2 * m] = _mm_unpacklo_epi64(c[m], c[8 + m]);
+    r[2 * m + 1] = _mm_unpackhi_epi64(c[m], c[8 + m]);
+  }
+}
+
+// The sixteen bytes in reverse order.
+inline __m128i Reverse16(__m128i v) noexcept {
+  v = _mm_shuffle_epi32(v, 0x1B);
+  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+  return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+// Map[y C + x] = Value(Aux[sx R + sy]) for the quarter turns, where sx is x or C - 1 - x and sy is y
+// or R - 1 - y: Map is Aux transposed (Aux has C rows of R bytes), turned by 16 x 16 blocks in
+// registers; the edge strips that do not fill a block go cell by cell.
+template <bool FlipX, bool FlipY, class TValue>
+void TurnQuarter(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Value) noexcept {
+  const auto cell = [&](int32_t x, int32_t y) {
+    Map[static_cast<int64_t>(y) * C + x] =
+        Value(Aux[static_cast<int64_t>(FlipX ? C - 1 - x : x) * R + (FlipY ? R - 1 - y : y)]);
+  };
+  const int32_t fullX = C / 16 * 16, fullY = R / 16 * 16;
+  for (int32_t y0 = 0; y0 < fullY; y0 += 16) {
+    // Aux columns c0 .. c0 + 15 hold map rows y0 .. y0 + 15 (in reverse order when flipped).
+    const int32_t c0 = FlipY ? R - 16 - y0 : y0;
+    for (int32_t x0 = 0; x0 < fullX; x0 += 16) {
+      __m128i r[16];
+      for (int k = 0; k < 16; ++k) {
+        const int64_t sx = FlipX ? C - 1 - (x0 + k) : x0 + k;
+        r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Aux + sx * R + c0));
+      }
+      Transpose16(r);
+      for (int j = 0; j < 16; ++j) {
+        const int64_t y = FlipY ? y0 + 15 - j : y0 + j;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Map + y * C + x0), Value(r[j]));
+      }
+    }
+    for (int32_t y = y0; y < y0 + 16; ++y)
+      for (int32_t x = fullX; x < C; ++x) cell(x, y);
+  }
+  for (int32_t y = fullY; y < R; ++y)
+    for (int32_t x = 0; x < C; ++x) cell(x, y);
+}
+
+// Map[y C + x] = Value(Aux[(R - 1 - y) C + (C - 1 - x)]): rows and bytes reversed.
+template <class TValue>
+void TurnHalf(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Value) noexcept {
   for (int32_t y = 0; y < R; ++y) {
     uint8_t* out = Map + static_cast<int64_t>(y) * C;
-    switch (Rotation) {
-      case krNone:
-        std::copy(Aux + static_cast<int64_t>(y) * C, Aux + static_cast<int64_t>(y + 1) * C, out);
-        break;
-      case krRotate90:
-        for (int32_t x = 0; x < C; ++x) out[x] = Aux[static_cast<int64_t>(x) * R + (R - 1 - y)];
-        break;
-      case krRotate180: {
-        const uint8_t* in = Aux + static_cast<int64_t>(R - 1 - y) * C;
-        for (int32_t x = 0; x < C; ++x) out[x] = in[C - 1 - x];
-        break;
-      }
-      case krRotate270:
-        for (int32_t x = 0; x < C; ++x) out[x] = Aux[static_cast<int64_t>(C - 1 - x) * R + y];
-        break;
+    const uint8_t* in = Aux + static_cast<int64_t>(R - 1 - y) * C;
+    int32_t x = 0;
+    for (; x + 16 <= C; x += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + C - 16 - x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), Value(Reverse16(v)));
     }
+    for (; x < C; ++x) out[x] = Value(in[C - 1 - x]);
+  }
+}
+
+struct TSame {
+  uint8_t operator()(uint8_t v) const noexcept { return v; }
+  __m128i operator()(__m128i v) const noexcept { return v; }
+};
+
+}  // namespace
+
+void FxTurnFadeMap(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation) noexcept {
+  switch (Rotation) {
+    case krNone:
+      std::copy(Aux, Aux + static_cast<int64_t>(C) * R, Map);
+      return;
+    case krRotate90:
+      return TurnQuarter<false, true>(Aux, Map, C, R, TSame{});
+    case krRotate180:
+      return TurnHalf(Aux, Map, C, R, TSame{});
+    case krRotate270:
+      return TurnQuarter<true, false>(Aux, Map, C, R, TSame{});
   }
 }
 
 void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation,
                       uint8_t Percent) noexcept {
-  // Every threshold takes the same shift: one table of 256 clamped values.
-  const int32_t shift = MulDiv(510, Percent, 100) - 255;
-  uint8_t value[256];
-  for (int32_t t = 0; t < 256; ++t) value[t] = static_cast<uint8_t>(std::clamp(t + shift, 0, 255));
-  for (int32_t y = 0; y < R; ++y) {
-    uint8_t* out = Map + static_cast<int64_t>(y) * C;
-    switch (Rotation) {
-      case krNone: {
-        const uint8_t* in = Thresholds + static_cast<int64_t>(y) * C;
-        for (int32_t x = 0; x < C; ++x) out[x] = value[in[x]];
-        break;
-      }
-      case krRotate90:
-        for (int32_t x = 0; x < C; ++x) out[x] = value[Thresholds[static_cast<int64_t>(x) * R + y]];
-        break;
-      case krRotate180: {
-        const uint8_t* in = Thresholds + static_cast<int64_t>(R - 1 - y) * C;
-        for (int32_t x = 0; x < C; ++x) out[x] = value[in[C - 1 - x]];
-        break;
-      }
-      case krRotate270:
-        for (int32_t x = 0; x < C; ++x) out[x] = value[Thresholds[static_cast<int64_t>(x) * R + (R - 1 - y)]];
-        break;
+  // Every threshold takes the same shift, clamped to 0 .. 255.
+  const TShift shifted{MulDiv(510, Percent, 100) - 255};
+  switch (Rotation) {
+    case krNone: {
+      const int64_t n = static_cast<int64_t>(C) * R;
+      int64_t k = 0;
+      for (; k + 16 <= n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Map + k),
+                         shifted(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Thresholds + k))));
+      for (; k < n; ++k) Map[k] = shifted(Thresholds[k]);
+      return;
     }
+    case krRotate90:
+      return TurnQuarter<false, false>(Thresholds, Map, C, R, shifted);
+    case krRotate180:
+      return TurnHalf(Thresholds, Map, C, R, shifted);
+    case krRotate270:
+      return TurnQuarter<false, true>(Thresholds, Map, C, R, shifted);
   }
 }
 
@@ -361,6 +450,12 @@ struct TOldRows {
   }
 };
 
+// A record with its source cell already turned by the rotation: the cell of Dest it shows.
+struct TTurnedCell {
+  int32_t Col, Row;
+  uint8_t Alpha;
+};
+
 // One cell of the slide composition: what its record says, turned, as a pixel shift.
 struct TSlideVisit {
   uint8_t Alpha;
@@ -408,6 +503,18 @@ class TSlideComposer {
           if (yr < 0 || yr > spanH) continue;
           const int32_t jHi = static_cast<int32_t>(std::min<int64_t>(yr / FS, FR - 1));
           const int32_t jLo = yr >= 1 ? static_cast<int32_t>((yr - 1) / FS) : 0;
+          if (Rot != krNone && FTurned != nullptr) {
+            // Turned rows read like unturned ones: the column walk of the records happens once
+            // per block of cell rows instead of once per pixel row.
+            const TRunList* lo = TurnedRunsOf<Rot>(jLo);
+            const TRunList* hi = jLo == jHi ? lo : TurnedRunsOf<Rot>(jHi);
+            if (lo != nullptr && hi != nullptr) {
+              PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
+            } else {
+              PaintTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
+            }
+            continue;
+          }
           const TRunList* lo = RunsOf<Rot>(jLo);
           const TRunList* hi = jLo == jHi ? lo : RunsOf<Rot>(jHi);
           if (lo != nullptr && hi != nullptr) {
@@ -432,6 +539,11 @@ class TSlideComposer {
         return ComposeOpaqueRows<krRotate270>(T, Old);
     }
   }
+
+  // Room for two blocks of kTurnBlock turned cell rows (2 kTurnBlock C records), or null to read
+  // the records through the rotation cell by cell.
+  static constexpr int32_t kTurnBlock = 16;
+  void SetTurnedScratch(TTurnedCell* Scratch) noexcept { FTurned = Scratch; }
 
   // The definition's order, cell columns outermost: needed as soon as a record blends, because
   // a blend writes its alpha into Dest, where any later cell showing that pixel reads it.
@@ -573,6 +685,98 @@ class TSlideComposer {
     return &list;
   }
 
+  // Cell row j with every record's source cell turned, from a block of kTurnBlock rows turned
+  // together: the records of one cell column of a block lie next to each other in Cells.
+  template <TNyxFxRotation Rot>
+  const TTurnedCell* TurnedRow(int32_t j) noexcept {
+    const int32_t block = j / kTurnBlock;
+    TTurnedCell* rows = FTurned + static_cast<int64_t>(block & 1) * kTurnBlock * FC;
+    if (FTurnedBlock[block & 1] != block) {
+      FTurnedBlock[block & 1] = block;
+      const int32_t j0 = block * kTurnBlock, j1 = std::min(FR, j0 + kTurnBlock);
+      const auto put = [&](int32_t i, int32_t jj, const TNyxFxSlideCell& rec, int32_t sc, int32_t sr) {
+        rows[static_cast<int64_t>(jj - j0) * FC + i] = {sc, sr, static_cast<uint8_t>(rec.Alpha & 0xFF)};
+      };
+      if constexpr (Rot == krRotate180) {
+        for (int32_t jj = j0; jj < j1; ++jj) {
+          const TNyxFxSlideCell* in = FCells + static_cast<int64_t>(FR - 1 - jj) * FC + (FC - 1);
+          for (int32_t i = 0; i < FC; ++i) put(i, jj, in[-i], FC - 1 - in[-i].Col, FR - 1 - in[-i].Row);
+        }
+      } else {
+        for (int32_t i = 0; i < FC; ++i)
+          for (int32_t jj = j0; jj < j1; ++jj) {
+            if constexpr (Rot == krRotate90) {
+              const TNyxFxSlideCell& rec = FCells[static_cast<int64_t>(FC - 1 - i) * FR + jj];
+              put(i, jj, rec, FC - 1 - rec.Row, rec.Col);
+            } else {
+              const TNyxFxSlideCell& rec = FCells[static_cast<int64_t>(i) * FR + (FR - 1 - jj)];
+              put(i, jj, rec, rec.Row, FR - 1 - rec.Col);
+            }
+          }
+      }
+    }
+    return rows + static_cast<int64_t>(j - block * kTurnBlock) * FC;
+  }
+
+  static TSlideVisit TurnedVisit(const TTurnedCell& c, int32_t i, int32_t j, int32_t S) noexcept {
+    if (c.Alpha == 0) return {0, 0, 0};
+    return {c.Alpha, (int64_t{c.Col} - i) * S, (int64_t{c.Row} - j) * S};
+  }
+
+  // RunsOf for a turned row: maximal ranges of cell columns with the same visit.
+  template <TNyxFxRotation Rot>
+  const TRunList* TurnedRunsOf(int32_t j) noexcept {
+    TRunList& list = FRunLists[j & 1];
+    if (list.Row == j) return list.Count < 0 ? nullptr : &list;
+    const TTurnedCell* row = TurnedRow<Rot>(j);
+    list.Row = j;
+    list.Count = 0;
+    for (int32_t i0 = 0; i0 < FC;) {
+      const TTurnedCell& first = row[i0];
+      int32_t i = i0 + 1;
+      if (first.Alpha == 0) {
+        while (i < FC && row[i].Alpha == 0) ++i;
+      } else {
+        while (i < FC && row[i].Alpha == first.Alpha && row[i].Row == first.Row &&
+               int64_t{row[i].Col} - i == int64_t{first.Col} - i0)
+          ++i;
+      }
+      if (list.Count == kMaxRuns) {
+        list.Count = -1;
+        return nullptr;
+      }
+      list.Runs[list.Count++] = {i, TurnedVisit(first, i0, j, FS)};
+      i0 = i;
+    }
+    return &list;
+  }
+
+  // PaintTileRow over turned rows.
+  template <TNyxFxRotation Rot>
+  void PaintTileRowTurned(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
+                          int32_t jHi) noexcept {
+    const TTurnedCell* rowLo = TurnedRow<Rot>(jLo);
+    const TTurnedCell* rowHi = TurnedRow<Rot>(jHi);
+    int32_t i0 = 0;
+    TSlideVisit lo = TurnedVisit(rowLo[0], 0, jLo, FS), hi = TurnedVisit(rowHi[0], 0, jHi, FS);
+    for (int32_t i = 1; i <= FC; ++i) {
+      TSlideVisit nextLo{}, nextHi{};
+      if (i < FC) {
+        nextLo = TurnedVisit(rowLo[i], i, jLo, FS);
+        nextHi = TurnedVisit(rowHi[i], i, jHi, FS);
+        if (SameVisit(nextLo, lo) && SameVisit(nextHi, hi)) continue;
+      }
+      const int64_t left = ox + int64_t{FS} * i0, right = ox + int64_t{FS} * i;
+      if (!SameVisit(lo, hi)) PaintRun(workRow, py, ox, oy, left, right, lo);
+      PaintRun(workRow, py, ox, oy, left, right, hi);
+      if (i < FC) {
+        i0 = i;
+        lo = nextLo;
+        hi = nextHi;
+      }
+    }
+  }
+
   // The groups of PaintTileRow taken from the two cell rows' runs: their boundaries merged.
   void PaintTileRowRuns(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, const TRunList& lo,
                         const TRunList& hi) const noexcept {
@@ -665,6 +869,8 @@ class TSlideComposer {
   TFxBlendPixelProc FBlendPixel;
   int64_t FOx = 0, FOy = 0;  // the tile being composed in column order
   TRunList FRunLists[2];
+  TTurnedCell* FTurned = nullptr;
+  int32_t FTurnedBlock[2] = {-1, -1};
 };
 
 }  // namespace
@@ -696,6 +902,16 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
       for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumns(tx, ty);
   } else {
     const TOldRows old = Old != nullptr ? TOldRows(*Old, Work) : TOldRows(Work, Work);
+    if (Rotation != krNone) {
+      // Kept from frame to frame: it grows once per grid width and is then reused.
+      static thread_local std::vector<TTurnedCell> turned;
+      try {
+        turned.resize(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C));
+        composer.SetTurnedScratch(turned.data());
+      } catch (const std::bad_alloc&) {
+        composer.SetTurnedScratch(nullptr);  // the records are read through the rotation instead
+      }
+    }
     composer.ComposeOpaqueRows(T, Old != nullptr ? &old : nullptr);
     // Rows below Dest are not composed but still show the old image.
     if (Old != nullptr)

@@ -3,7 +3,10 @@
 // Kept apart from the registry so the effects can be written and tested on their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <variant>
 
 namespace nyx {
 
@@ -33,7 +36,21 @@ using TNyxFxSlideProc = void (*)(TNyxFxSlideCell* Cells, int32_t Width, int32_t 
 using TNyxFxManualProc = void (*)(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxAnimationRec& Animation,
                                   uint8_t Percent);
 
-// The untyped procedure pointer a registry item stores; called with its kind's signature.
-using TNyxFxProc = void (*)();
+// The procedure a registry item stores: its kind follows from its type (the alternatives stand
+// in the order of TNyxFxProcKind), so a row can never be called with another kind's signature.
+using TNyxFxProc = std::variant<TNyxFxFadeProc, TNyxFxSlideProc, TNyxFxManualProc>;
+static_assert(
+    std::is_same_v<std::variant_alternative_t<static_cast<size_t>(pkFade), TNyxFxProc>, TNyxFxFadeProc> &&
+    std::is_same_v<std::variant_alternative_t<static_cast<size_t>(pkSlide), TNyxFxProc>, TNyxFxSlideProc> &&
+    std::is_same_v<std::variant_alternative_t<static_cast<size_t>(pkManual), TNyxFxProc>, TNyxFxManualProc>);
+
+constexpr TNyxFxProcKind FxProcKindOf(const TNyxFxProc& Proc) noexcept {
+  return static_cast<TNyxFxProcKind>(Proc.index());
+}
+
+// Whether the stored pointer is null, whatever its kind.
+constexpr bool FxProcIsNull(const TNyxFxProc& Proc) noexcept {
+  return std::visit([](auto p) { return p == nullptr; }, Proc);
+}
 
 }  // namespace nyx

@@ -2,11 +2,14 @@
 // four compositions of a frame, and the wait of PlayTransition inside the platform's message
 // loop (it sleeps until the next message or timer instead of spinning).
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <limits>
 
 #include "base/NyxArith.h"
+#include "base/NyxClassApplication.h"
+#include "base/NyxRandom.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
 #include "engine/NyxFxEffectCompose.h"
@@ -15,12 +18,13 @@
 
 namespace nyx {
 
-// The fade procedure's map of this frame, turned into Map.
-void FillFadeMap(TNyxFxSlot& Slot, uint8_t Percent);
-// The slide frame, with Old drawn into Work first in the same pass when given.
-void ComposeSlide(TNyxFxSlot& Slot, uint8_t Percent, const TNyxFxBitmap* Old);
-
 namespace {
+
+// The frame of each slot kind; PrepareSlot picks one for the slot's whole play.
+void StepFade(TNyxFxSlot& s, uint8_t Percent);
+void StepBitmap(TNyxFxSlot& s, uint8_t Percent);
+void StepSlide(TNyxFxSlot& s, uint8_t Percent);
+void StepManual(TNyxFxSlot& s, uint8_t Percent);
 
 std::array<TNyxFxSlot, kFxSlotCount> gSlots;
 
@@ -77,7 +81,6 @@ struct TEngineTimer {
 
 TEngineTimer gEngineTimer;
 TNyxFxMultiObject* gMultiObject = nullptr;
-TNyxFxRandomHooks gRandom;
 TNyxFxFrameHook gFrameHook = nullptr;
 void* gFrameHookData = nullptr;
 
@@ -98,8 +101,10 @@ void ClearSlot(TNyxFxSlot& s) noexcept {
   s.Dest = s.Source = nullptr;
   s.ProcItem = nullptr;
   s.Canvas = nullptr;
+  s.Stats = nullptr;
   s.X = s.Y = 0;
   s.Kind = skFade;
+  s.Step = nullptr;
   s.Rotation = krNone;
 }
 
@@ -128,14 +133,32 @@ bool PrepareSlot(TNyxFxSlot& s) {
   std::string e = a.Effect();
   if (e == kFxRandomEffect && FxProcList != nullptr && FxProcList->Count() > 0) {
     const uint32_t count = static_cast<uint32_t>(FxProcList->Count());
-    const uint32_t index = gRandom.Next != nullptr ? gRandom.Next(count) : 0;
+    const uint32_t index = FxRandNext(count);
     e = FxProcList->Items(static_cast<int32_t>(std::min(index, count - 1)))->Name();
   }
   const bool bitmap = a.Effect() == kFxBitmapEffect;
   s.ProcItem = (FxProcList != nullptr && !bitmap) ? FxProcList->GetProcs(e) : nullptr;
-  if (!bitmap && (s.ProcItem == nullptr || s.ProcItem->Proc() == nullptr)) return false;
+  if (!bitmap && (s.ProcItem == nullptr || FxProcIsNull(s.ProcItem->Proc()))) return false;
 
-  s.Kind = bitmap ? skBitmap : static_cast<TNyxFxSlotKind>(s.ProcItem->Kind());
+  if (bitmap) {
+    s.Kind = skBitmap;
+    s.Step = &StepBitmap;
+  } else {
+    switch (s.ProcItem->Kind()) {
+      case pkFade:
+        s.Kind = skFade;
+        s.Step = &StepFade;
+        break;
+      case pkSlide:
+        s.Kind = skSlide;
+        s.Step = &StepSlide;
+        break;
+      case pkManual:
+        s.Kind = skManual;
+        s.Step = &StepManual;
+        break;
+    }
+  }
   s.Rotation = a.Rotation();
   const int32_t res = std::max(a.Resolution(), 1);
   const int32_t tiles = std::max(a.TileCount(), 1);
@@ -152,16 +175,16 @@ bool PrepareSlot(TNyxFxSlot& s) {
   s.MapSize = static_cast<int32_t>(bytes);
   switch (s.Kind) {
     case skBitmap:
-      s.Map = std::make_unique<uint8_t[]>(cells);
-      s.AuxMap = std::make_unique<uint8_t[]>(cells);
+      s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
+      s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
       LoadThresholds(s, s.Rotation);
       break;
     case skFade:
-      s.Map = std::make_unique<uint8_t[]>(cells);
-      if (s.Rotation != krNone) s.AuxMap = std::make_unique<uint8_t[]>(cells);
+      s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
+      if (s.Rotation != krNone) s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
       break;
     case skSlide:
-      s.Cells = std::make_unique<TNyxFxSlideCell[]>(cells);
+      s.Cells = std::make_unique_for_overwrite<TNyxFxSlideCell[]>(cells);
       break;
     case skManual:
       break;
@@ -227,6 +250,59 @@ bool QuarterTurn(TNyxFxRotation Rotation) noexcept {
   return Rotation == krRotate90 || Rotation == krRotate270;
 }
 
+// The fade procedure's map of this frame, turned into Map.
+void FillFadeMap(TNyxFxSlot& Slot, TNyxFxFadeProc Proc, uint8_t Percent) {
+  const int32_t C = Slot.Cols, R = Slot.Rows;
+  const size_t size = static_cast<size_t>(C) * static_cast<size_t>(R);
+  if (Slot.Rotation == krNone) {
+    std::memset(Slot.Map.get(), 0, size);
+    Proc(Slot.Map.get(), C, R, Percent);
+  } else {
+    std::memset(Slot.AuxMap.get(), 0, size);
+    if (QuarterTurn(Slot.Rotation)) {
+      Proc(Slot.AuxMap.get(), R, C, Percent);
+    } else {
+      Proc(Slot.AuxMap.get(), C, R, Percent);
+    }
+    FxTurnFadeMap(Slot.AuxMap.get(), Slot.Map.get(), C, R, Slot.Rotation);
+  }
+}
+
+// The map kinds: the old image reaches Work inside the fused pass, and each band of the frame
+// goes onto the canvas while it is still in the cache.
+void StepFade(TNyxFxSlot& s, uint8_t Percent) {
+  FillFadeMap(s, std::get<TNyxFxFadeProc>(s.ProcItem->Proc()), Percent);
+  ComposeAndShowMapFrame(s);
+}
+
+void StepBitmap(TNyxFxSlot& s, uint8_t Percent) {
+  FxThresholdToMap(s.AuxMap.get(), s.Map.get(), s.Cols, s.Rows, s.Rotation, Percent);
+  ComposeAndShowMapFrame(s);
+}
+
+// The old image reaches Work inside the slide composition's pass over the rows.
+void StepSlide(TNyxFxSlot& s, uint8_t Percent) {
+  const int32_t C = s.Cols, R = s.Rows;
+  std::memset(static_cast<void*>(s.Cells.get()), 0,
+              static_cast<size_t>(C) * static_cast<size_t>(R) * sizeof(TNyxFxSlideCell));
+  const TNyxFxSlideProc proc = std::get<TNyxFxSlideProc>(s.ProcItem->Proc());
+  if (QuarterTurn(s.Rotation)) {
+    proc(s.Cells.get(), R, C, Percent);
+  } else {
+    proc(s.Cells.get(), C, R, Percent);
+  }
+  FxComposeSlideFrame(*s.Work, *s.Dest, s.Cells.get(), C, R, std::max(s.Animation->Resolution(), 1),
+                      std::max(s.Animation->TileCount(), 1), s.Rotation, s.Source);
+  if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
+}
+
+void StepManual(TNyxFxSlot& s, uint8_t Percent) {
+  s.Source->Draw(*s.Work, 0, 0);
+  FxClearKeyAlphaImage(*s.Dest);
+  std::get<TNyxFxManualProc>(s.ProcItem->Proc())(*s.Work, *s.Dest, *s.Animation, Percent);
+  if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
+}
+
 }  // namespace
 
 TNyxFxSlot::TNyxFxSlot() = default;
@@ -282,6 +358,7 @@ int32_t StartSlot(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, T
   s.Source = Source;
   s.Dest = Dest;
   s.Animation = Animation;
+  s.Stats = nullptr;
   if (Source == nullptr || Dest == nullptr || Animation == nullptr) return n;
   if (Source->Empty() || Dest->Empty()) return n;
   bool ready = false;
@@ -312,6 +389,7 @@ void StopSlot(int32_t Slot) noexcept {
   if (s.Dest == nullptr || s.Source == nullptr || !s.Work || !s.Active) return;
   FreeSlotBuffers(s);
   s.Active = false;
+  s.Stats = nullptr;
   gEngineTimer.SetEnabled(AnySlotActive());
 }
 
@@ -339,31 +417,17 @@ void StepSlot(int32_t Slot) {
       if (Slot.Generation == Generation) Slot.Stepping = false;
     }
   } guard{s, generation};
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point frameStart = s.Stats != nullptr ? TClock::now() : TClock::time_point();
 
   try {
-    const uint8_t percent = FxSlotPercent(s.ElapsedMs, s.Animation->Time());
-    switch (s.Kind) {
-      case skBitmap:
-      case skFade:
-        // The old image reaches Work inside the fused pass; each band of the frame goes onto the
-        // canvas while it is still in the cache.
-        if (s.Kind == skBitmap) {
-          FxThresholdToMap(s.AuxMap.get(), s.Map.get(), s.Cols, s.Rows, s.Rotation, percent);
-        } else {
-          FillFadeMap(s, percent);
-        }
-        ComposeAndShowMapFrame(s);
-        break;
-      case skSlide:
-        // The old image reaches Work inside the composition's pass over the rows.
-        ComposeSlide(s, percent, s.Source);
-        if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
-        break;
-      case skManual:
-        s.Source->Draw(*s.Work, 0, 0);
-        ComposeManual(s, percent);
-        if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
-        break;
+    const uint8_t percent = FxEasedPercent(s.Animation->Easing(), s.ElapsedMs, s.Animation->Time());
+    s.Step(s, percent);
+    if (s.Stats != nullptr && s.Generation == generation) {
+      const double ms = std::chrono::duration<double, std::milli>(TClock::now() - frameStart).count();
+      ++s.Stats->Frames;
+      if (ms > kFxTickMs) ++s.Stats->LateFrames;
+      s.Stats->WorstFrameMs = std::max(s.Stats->WorstFrameMs, ms);
     }
     if (gFrameHook != nullptr) gFrameHook(Slot, percent, gFrameHookData);
     if (percent >= 100 && s.Generation == generation) StopSlot(Slot);
@@ -372,61 +436,6 @@ void StepSlot(int32_t Slot) {
     if (s.Generation == generation) StopSlot(Slot);
     throw;
   }
-}
-
-void ComposeFade(TNyxFxSlot& Slot, uint8_t Percent) {
-  FillFadeMap(Slot, Percent);
-  FxComposeMapFrame(*Slot.Source, *Slot.Work, *Slot.Dest, Slot.Map.get(), Slot.Cols, Slot.Rows,
-                    std::max(Slot.Animation->Resolution(), 1), std::max(Slot.Animation->TileCount(), 1));
-}
-
-void FillFadeMap(TNyxFxSlot& Slot, uint8_t Percent) {
-  const int32_t C = Slot.Cols, R = Slot.Rows;
-  const size_t size = static_cast<size_t>(C) * static_cast<size_t>(R);
-  const auto proc = reinterpret_cast<TNyxFxFadeProc>(Slot.ProcItem->Proc());
-  if (Slot.Rotation == krNone) {
-    std::memset(Slot.Map.get(), 0, size);
-    proc(Slot.Map.get(), C, R, Percent);
-  } else {
-    std::memset(Slot.AuxMap.get(), 0, size);
-    if (QuarterTurn(Slot.Rotation)) {
-      proc(Slot.AuxMap.get(), R, C, Percent);
-    } else {
-      proc(Slot.AuxMap.get(), C, R, Percent);
-    }
-    FxTurnFadeMap(Slot.AuxMap.get(), Slot.Map.get(), C, R, Slot.Rotation);
-  }
-}
-
-void ComposeBitmap(TNyxFxSlot& Slot, uint8_t Percent) noexcept {
-  FxThresholdToMap(Slot.AuxMap.get(), Slot.Map.get(), Slot.Cols, Slot.Rows, Slot.Rotation, Percent);
-  FxComposeMapFrame(*Slot.Source, *Slot.Work, *Slot.Dest, Slot.Map.get(), Slot.Cols, Slot.Rows,
-                    std::max(Slot.Animation->Resolution(), 1), std::max(Slot.Animation->TileCount(), 1));
-}
-
-void ComposeSlide(TNyxFxSlot& Slot, uint8_t Percent) {
-  ComposeSlide(Slot, Percent, nullptr);
-}
-
-void ComposeSlide(TNyxFxSlot& Slot, uint8_t Percent, const TNyxFxBitmap* Old) {
-  const int32_t C = Slot.Cols, R = Slot.Rows;
-  std::memset(static_cast<void*>(Slot.Cells.get()), 0,
-              static_cast<size_t>(C) * static_cast<size_t>(R) * sizeof(TNyxFxSlideCell));
-  const auto proc = reinterpret_cast<TNyxFxSlideProc>(Slot.ProcItem->Proc());
-  if (QuarterTurn(Slot.Rotation)) {
-    proc(Slot.Cells.get(), R, C, Percent);
-  } else {
-    proc(Slot.Cells.get(), C, R, Percent);
-  }
-  FxComposeSlideFrame(*Slot.Work, *Slot.Dest, Slot.Cells.get(), C, R,
-                      std::max(Slot.Animation->Resolution(), 1), std::max(Slot.Animation->TileCount(), 1),
-                      Slot.Rotation, Old);
-}
-
-void ComposeManual(TNyxFxSlot& Slot, uint8_t Percent) {
-  FxClearKeyAlphaImage(*Slot.Dest);
-  const auto proc = reinterpret_cast<TNyxFxManualProc>(Slot.ProcItem->Proc());
-  proc(*Slot.Work, *Slot.Dest, *Slot.Animation, Percent);
 }
 
 const TClassInfo& TNyxFxMultiObject::StaticClass() {
@@ -461,11 +470,55 @@ void TNyxFxMultiObject::DoMultiTimer(TObject* /*Sender*/) {
   if (failure) std::rethrow_exception(failure);
 }
 
+namespace {
+
+constexpr int32_t kReducedMotionMs = 150;
+
+// The reduced form of a transition: the plain Fade (when one is registered) over at most
+// 150 ms, same cells, no turn and no curve. The program's settings stay as they are.
+std::unique_ptr<TNyxFxAnimationRec> ReducedMotion(const TNyxFxAnimationRec& Animation) {
+  auto reduced = std::make_unique<TNyxFxAnimationRec>(nullptr);
+  const TNyxFxProcItem* fade = FxProcList != nullptr ? FxProcList->GetProcs("Fade") : nullptr;
+  reduced->SetEffect(fade != nullptr && fade->Kind() == pkFade ? fade->Name() : Animation.Effect());
+  reduced->SetTime(std::min(Animation.Time(), kReducedMotionMs));
+  reduced->SetResolution(Animation.Resolution());
+  reduced->SetTileCount(Animation.TileCount());
+  return reduced;
+}
+
+}  // namespace
+
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
-                    TNyxFxAnimationRec* Animation) {
+                    TNyxFxAnimationRec* Animation, TNyxFxTransitionStats* Stats) {
+  const auto started = std::chrono::steady_clock::now();
+  if (Stats != nullptr) *Stats = TNyxFxTransitionStats();
+  std::unique_ptr<TNyxFxAnimationRec> reduced;
+  switch (NyxMotionPolicyInForce()) {
+    case mpNone:
+      // The new look at once, as when nothing can be played.
+      if (Canvas != nullptr && Dest != nullptr && !Dest->Empty()) DrawOnCanvas(*Dest, *Canvas, X, Y);
+      return;
+    case mpReduced:
+      if (Animation != nullptr) Animation = (reduced = ReducedMotion(*Animation)).get();
+      break;
+    case mpFull:
+    case mpFollowDesktop:
+      break;
+  }
   const int32_t n = StartSlot(Canvas, X, Y, Source, Dest, Animation);
   // The wait is for this transition, not for whatever takes the slot after it.
   const uint32_t generation = SlotGeneration(n);
+  if (SlotBusy(n, generation)) gSlots[n].Stats = Stats;
+  // The whole play counts once the wait is over, however it ends.
+  struct TotalTime {
+    TNyxFxTransitionStats* Stats;
+    std::chrono::steady_clock::time_point Started;
+    ~TotalTime() {
+      if (Stats != nullptr && Stats->Frames > 0)
+        Stats->TotalMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started).count();
+    }
+  } total{Stats, started};
   bool quit = false;
   int32_t quitCode = 0;
   try {
@@ -506,15 +559,14 @@ void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source,
 
 // ---- Start-up and shut-down -------------------------------------------------------------------
 
-void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects, const TNyxFxRandomHooks& Random) {
+void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects) {
   RegisterClass(TNyxFxAnimationRec::StaticClass());
-  gRandom = Random;
-  if (gRandom.Randomize != nullptr) gRandom.Randomize();
+  FxRandomize();
   for (TNyxFxSlot& s : gSlots) ClearSlot(s);
   if (gMultiObject == nullptr) gMultiObject = new TNyxFxMultiObject();
   gEngineTimer.Destroy();
   if (FxProcList == nullptr) FxProcList = new TNyxFxProcList();
-  for (const TNyxFxRegistration& e : Effects) RegisterFxProc(e.Name, e.Kind, e.Proc);
+  for (const TNyxFxRegistration& e : Effects) RegisterFxProc(e.Name, e.Proc);
   delete FxEffectNames;
   FxEffectNames = new TStringList();
   FxEffectNames->Add(kFxRandomEffect);
@@ -537,7 +589,6 @@ void FinalizeNyxFxEffect() noexcept {
   FxEffectNames = nullptr;
   delete FxProcList;
   FxProcList = nullptr;
-  gRandom = TNyxFxRandomHooks();
 }
 
 }  // namespace nyx

@@ -34,6 +34,19 @@ struct TFormHook {
   }
 };
 
+// A stay-on-top form that became visible after its lock window, and was raised by its showing,
+// stands above that lock window, so the transition would play unseen beneath it. The lock window
+// goes back on top before the first frame; the showing's paints have not reached the screen yet.
+void RaiseLockWindow(TCustomForm* Form) {
+  if (!FreezeList) return;
+  for (TFreezeItem* item : *FreezeList)
+    if (item->FControl == Form) {
+      if (auto* lock = dynamic_cast<TWinControl*>(item->FFreezeWindow); lock && lock->HandleAllocated())
+        SetWindowPos(lock->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return;
+    }
+}
+
 }  // namespace
 
 const TClassInfo& TNyxFxAnimationForm::StaticClass() {
@@ -171,6 +184,8 @@ void TNyxFxAnimationForm::PrepareShowAnimation() {
   r = TRect{0, 0, RectWidth(r), RectHeight(r)};
   // The animation owns the photograph from here on and frees it at Restore.
   FShowAnimation->FreezeControl(form, r, desktop.release());
+  // Another lock window already covers the form: the animation has freed the photograph.
+  if (!FShowAnimation->IsControlFrozen(form)) FDesktopImage = nullptr;
 }
 
 void TNyxFxAnimationForm::PlayShowAnimation() {
@@ -187,6 +202,7 @@ void TNyxFxAnimationForm::PlayShowAnimation() {
   // Restored also when the transition or an event handler fails, so the lock window never
   // stays over the form.
   try {
+    RaiseLockWindow(form);
     animation->Execute();
   } catch (...) {
     finish();

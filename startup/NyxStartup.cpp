@@ -7,7 +7,6 @@
 #include "base/NyxUtils.h"
 #include "capture/NyxFxGrabClass.h"
 #include "designer/NyxFxAniDesignerForm.h"
-#include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
@@ -28,7 +27,7 @@ struct TNyxStartupModule {
 };
 
 void InitializeEffects() {
-  InitializeNyxFxEffectFrom(FxEffectTable(), TNyxFxRandomHooks{&FxRandomize, &FxRandNext});
+  InitializeNyxFxEffectFrom(FxEffectTable());
 }
 
 // Every module's start-up and shut-down, in the order of the floors. A module that lands joins

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nyx {
@@ -104,6 +106,12 @@ class IWndBackend {
   virtual bool JumpClockTo(int64_t nanoseconds) {
     (void)nanoseconds;
     return false;
+  }
+  // An integer the desktop publishes for its programs under Name (on X, its settings daemon's
+  // "Gtk/EnableAnimations" and the like); nullopt when there is no such setting or no desktop.
+  virtual std::optional<int32_t> DesktopIntSetting(std::string_view name) {
+    (void)name;
+    return std::nullopt;
   }
 };
 

@@ -316,12 +316,13 @@ bool DrawFocusRect(HDC dc, const RECT* rect) {
   if (!p.Valid()) return false;
   const RECT& r = *rect;
   if (r.Right <= r.Left || r.Bottom <= r.Top) return true;
-  // Every other pixel along the border, counted in device pixels so that two focus frames of
-  // neighbouring controls share one dot pattern; xor with white inverts it.
+  // Every other pixel along the border, counted in device pixels from the brush origin so that
+  // two focus frames of neighbouring controls share one dot pattern; xor with white inverts it.
   const COLORREF invert = RGB(255, 255, 255);
+  const POINT org = p.View().BrushOrg;
   auto dot = [&](int32_t x, int32_t y) {
     const POINT d = p.View().ToDevice(x, y);
-    if (((d.X + d.Y) & 1) == 0) p.Fill({x, y, x + 1, y + 1}, invert, GdiSpanOp::Xor);
+    if (((d.X - org.X + d.Y - org.Y) & 1) == 0) p.Fill({x, y, x + 1, y + 1}, invert, GdiSpanOp::Xor);
   };
   // Only the visible stretch of each side is walked.
   const RECT v = p.Visible(r);

@@ -54,12 +54,13 @@ class ClassicPainter {
   void HLine(int32_t x0, int32_t x1, int32_t y, COLORREF color) { Fill({x0, y, x1, y + 1}, color); }
   void VLine(int32_t x, int32_t y0, int32_t y1, COLORREF color) { Fill({x, y0, x + 1, y1}, color); }
   // A 50 % dither of two colours, aligned to device pixels so neighbouring fills join up.
+  // The checker is a pattern like any brush's: anchored at the DC's brush origin.
   void Checker(const RECT& logical, COLORREF even, COLORREF odd) {
     const RECT r = Visible(logical);
     for (int32_t y = r.Top; y < r.Bottom; ++y) {
       for (int32_t x = r.Left; x < r.Right; ++x) {
         const POINT d = FView.ToDevice(x, y);
-        Pixel(x, y, ((d.X + d.Y) & 1) == 0 ? even : odd);
+        Pixel(x, y, ((d.X - FView.BrushOrg.X + d.Y - FView.BrushOrg.Y) & 1) == 0 ? even : odd);
       }
     }
   }

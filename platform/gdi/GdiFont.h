@@ -106,9 +106,4 @@ inline constexpr int32_t kDefaultCharHeight = 11;
 // 0 = default. Answers nullptr when the file cannot be opened or the size is out of range.
 std::shared_ptr<FontInstance> AcquireFontInstance(const ResolvedFontFile& file, int32_t logicalHeight);
 
-// Decodes UTF-16 (unpaired surrogates become U+FFFD) and UTF-8 (bad sequences become U+FFFD).
-std::u32string DecodeUtf16(std::u16string_view text);
-std::u32string DecodeUtf8(std::string_view text);
-std::u16string Utf8ToUtf16(std::string_view text);
-
 }  // namespace nyx

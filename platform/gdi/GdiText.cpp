@@ -11,6 +11,7 @@
 
 #include "platform/gdi/GdiFont.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/text/TextCodec.h"
 
 namespace nyx {
 
@@ -232,30 +233,6 @@ RECT DrawLine(const GdiDcView& view, const DcFont& font, std::u32string_view vis
   return touched;
 }
 
-// UTF-16 to UTF-8 (surrogate pairs joined, unpaired ones U+FFFD).
-std::string EncodeUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char32_t cp : DecodeUtf16(text)) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
-}
-
 RECT NoLimit() {
   return {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
 }
@@ -307,7 +284,7 @@ LOGFONTW MakeLogFont(std::string_view faceName, int32_t height, int32_t weight, 
 std::string LogFontFaceName(const LOGFONTW& font) {
   size_t length = 0;
   while (length < LF_FACESIZE && font.lfFaceName[length]) ++length;
-  return EncodeUtf8(std::u16string_view(font.lfFaceName, length));
+  return Utf16ToUtf8(std::u16string_view(font.lfFaceName, length));
 }
 
 HFONT CreateFontIndirectW(const LOGFONTW* log) {

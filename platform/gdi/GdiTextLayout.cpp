@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/gdi/GdiFont.h"
+
 namespace nyx {
 
 namespace {

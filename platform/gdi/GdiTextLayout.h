@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdi/GdiFont.h"
-
 namespace nyx {
+
+// The font service's internal instance (GdiFont.h): the layout measures through it, and only
+// the drawing layer holds one.
+class FontInstance;
 
 // DrawText format flags (the platform's values).
 inline constexpr uint32_t DT_TOP = 0x00000000;

@@ -11,6 +11,7 @@
 
 #include "platform/gdi/GdiClassicPaint.h"
 #include "platform/gdi/GdiText.h"
+#include "platform/text/TextCodec.h"
 
 namespace nyx {
 

@@ -142,9 +142,80 @@ int32_t TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
+  const auto it = FNameIndex.find(UpperCase(name));
+  return it == FNameIndex.end() ? nullptr : it->second;
+}
+
+namespace {
+
+// Owned lists are mostly changed at their end: search from there.
+bool EraseFromBack(std::vector<TComponent*>& list, TComponent* item, int32_t* index = nullptr) {
+  for (size_t i = list.size(); i-- > 0;) {
+    if (list[i] != item) continue;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    if (index) *index = static_cast<int32_t>(i);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TComponent::IndexName(TComponent* AComponent) {
+  if (AComponent->FName.empty()) return;
+  if (!FNameIndex.emplace(UpperCase(AComponent->FName), AComponent).second) FSharedNames = true;
+}
+
+void TComponent::UnindexName(TComponent* AComponent) {
+  if (AComponent->FName.empty()) return;
+  const std::string key = UpperCase(AComponent->FName);
+  const auto it = FNameIndex.find(key);
+  if (it == FNameIndex.end() || it->second != AComponent) return;
+  FNameIndex.erase(it);
+  if (!FSharedNames) return;
+  // The first other owned component of that name takes its place.
   for (TComponent* c : FComponents)
-    if (SameText(c->FName, name)) return c;
-  return nullptr;
+    if (c != AComponent && SameText(c->FName, key)) {
+      FNameIndex.emplace(key, c);
+      break;
+    }
+}
+
+// Takes AComponent out of the name index and the listener lists (not out of FComponents).
+void TComponent::ForgetOwned(TComponent* AComponent) {
+  UnindexName(AComponent);
+  if (EraseFromBack(FUnsorted, AComponent)) return;
+  int32_t index = -1;
+  if (!EraseFromBack(FListeners, AComponent, &index)) return;
+  for (TNotifyCursor* c = FCursor; c != nullptr; c = c->Outer) {
+    if (index < c->End) --c->End;
+    if (index <= c->Index) --c->Index;
+  }
+}
+
+void TComponent::SortListeners(const TComponent* Except) {
+  if (FUnsorted.empty()) return;
+  size_t kept = 0;
+  for (TComponent* c : FUnsorted) {
+    if (c == Except) {
+      FUnsorted[kept++] = c;  // still in its constructor
+    } else if (c->ClassType().HearsNotifications || !c->FComponents.empty()) {
+      // An owner passes what it hears on to its own components.
+      c->FHearing = THearing::hgListener;
+      FListeners.push_back(c);
+    } else {
+      c->FHearing = THearing::hgDeaf;
+    }
+  }
+  FUnsorted.resize(kept);
+}
+
+// A component that was sorted deaf starts owning others: it must hear, and so its owner.
+void TComponent::MakeHeard() {
+  for (TComponent* c = this; c->FOwner != nullptr && c->FHearing == THearing::hgDeaf; c = c->FOwner) {
+    c->FHearing = THearing::hgListener;
+    c->FOwner->FListeners.push_back(c);
+  }
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& /*CurName*/,
@@ -163,7 +234,9 @@ void TComponent::SetName(const std::string& NewName) {
     FOwner->ValidateRename(this, FName, NewName);
   else
     ValidateRename(nullptr, FName, NewName);
+  if (FOwner) FOwner->UnindexName(this);
   FName = NewName;
+  if (FOwner) FOwner->IndexName(this);
 }
 
 void TComponent::SetDesigning(bool value) {
@@ -184,7 +257,11 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   ValidateRename(AComponent, std::string(), AComponent->FName);
   if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
   FComponents.push_back(AComponent);
+  FUnsorted.push_back(AComponent);
+  AComponent->FHearing = THearing::hgUnsorted;
+  IndexName(AComponent);
   AComponent->FOwner = this;
+  if (FComponents.size() == 1) MakeHeard();
   if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
   Notification(AComponent, opInsert);
 }
@@ -192,7 +269,9 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (!AComponent || AComponent->FOwner != this) return;
   Notification(AComponent, opRemove);
-  FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), AComponent), FComponents.end());
+  if (AComponent->FOwner != this) return;  // a notified component moved it already
+  ForgetOwned(AComponent);
+  EraseFromBack(FComponents, AComponent);
   AComponent->FOwner = nullptr;
 }
 
@@ -200,6 +279,7 @@ void TComponent::DestroyComponents() {
   // Last first, so a component never outlives one created after it by the same owner.
   while (!FComponents.empty()) {
     TComponent* last = FComponents.back();
+    ForgetOwned(last);
     FComponents.pop_back();
     last->FOwner = nullptr;
     delete last;
@@ -247,11 +327,19 @@ void TComponent::Loaded() {
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
   if (FComponentState.Contains(csDestroying)) return;
-  // Copied: a notified component may free others in response.
-  const std::vector<TComponent*> owned = FComponents;
-  for (TComponent* c : owned)
-    if (std::find(FComponents.begin(), FComponents.end(), c) != FComponents.end())
-      c->Notification(AComponent, Operation);
+  // Only the owned components that listen are told: a form of many components reads in linear
+  // time. A component inserted now is sorted at the next broadcast, once constructed. A notified
+  // component may free or insert others: removals move the cursor, arrivals wait for the next one.
+  SortListeners(Operation == opInsert ? AComponent : nullptr);
+  TNotifyCursor cursor{0, static_cast<int32_t>(FListeners.size()), FCursor};
+  FCursor = &cursor;
+  struct Pop {
+    TNotifyCursor*& Top;
+    TNotifyCursor* Outer;
+    ~Pop() { Top = Outer; }
+  } pop{FCursor, cursor.Outer};
+  for (; cursor.Index < cursor.End; ++cursor.Index)
+    FListeners[cursor.Index]->Notification(AComponent, Operation);
 }
 
 std::string TComponent::EventHandlerName(std::string_view property) const {

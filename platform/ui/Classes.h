@@ -12,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/SysUtils.h"
@@ -148,6 +149,9 @@ struct TClassInfo {
   std::function<TPersistent*()> CreatePersistent;
   std::vector<TPropInfo> Properties;  // this class's own, in declaration order
   std::vector<TMethodInfo> Methods;
+  // The class or an ancestor overrides TComponent::Notification: only such components need to
+  // hear of their siblings' arrival and departure.
+  bool HearsNotifications = false;
 
   bool InheritsFrom(const TClassInfo& ancestor) const noexcept;
   // Looks through the ancestors too; names compare ignoring case.
@@ -357,6 +361,9 @@ class TClassBuilder {
   TClassInfo& FInfo;
 };
 
+template <typename T>
+constexpr bool OverridesNotification();
+
 // Builds the class information of T (derived from Base) once; fill() declares its properties.
 template <typename T, typename Base, typename Fill>
 TClassInfo DefineClass(std::string name, Fill fill) {
@@ -370,6 +377,9 @@ TClassInfo DefineClass(std::string name, Fill fill) {
   if constexpr (!std::is_abstract_v<T> && std::is_base_of_v<TPersistent, T> &&
                 std::is_default_constructible_v<T>) {
     info.CreatePersistent = []() -> TPersistent* { return new T(); };
+  }
+  if constexpr (std::is_base_of_v<TComponent, T>) {
+    info.HearsNotifications = OverridesNotification<T>();
   }
   TClassBuilder<T> builder(info);
   fill(builder);
@@ -473,14 +483,41 @@ class TComponent : public TPersistent {
 
  private:
   void RemoveNotification(TComponent* AComponent);
+  void IndexName(TComponent* AComponent);
+  void UnindexName(TComponent* AComponent);
+  void ForgetOwned(TComponent* AComponent);
+  void SortListeners(const TComponent* Except);
+  void MakeHeard();
+  // A broadcast of Notification in progress over FListeners; removals keep its place.
+  struct TNotifyCursor {
+    int32_t Index;
+    int32_t End;
+    TNotifyCursor* Outer;
+  };
   TComponent* FOwner = nullptr;
   std::string FName;
   int64_t FTag = 0;
   TComponentState FComponentState;
   std::vector<TComponent*> FComponents;
+  // The owned components by upper-case name, and those that hear of their siblings (in the
+  // order they were inserted). Owned components are sorted into FListeners lazily, once fully
+  // constructed, from FUnsorted: a constructor cannot tell what it is building.
+  std::unordered_map<std::string, TComponent*> FNameIndex;
+  bool FSharedNames = false;  // a descendant's ValidateRename let two owned components share a name
+  std::vector<TComponent*> FListeners;
+  std::vector<TComponent*> FUnsorted;
+  TNotifyCursor* FCursor = nullptr;
+  enum class THearing : uint8_t { hgUnsorted, hgListener, hgDeaf };
+  THearing FHearing = THearing::hgUnsorted;  // where this component stands in its owner's lists
   std::vector<TComponent*> FFreeNotifies;
   std::vector<std::pair<std::string, std::string>> FEventHandlers;
 };
+
+// &T::Notification has the type of the class that declares the one T inherits.
+template <typename T>
+constexpr bool OverridesNotification() {
+  return !std::is_same_v<decltype(&T::Notification), void (TComponent::*)(TComponent*, TOperation)>;
+}
 
 // The classes form files may name. Registering a class twice is harmless.
 void RegisterClass(const TClassInfo& info);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
+#include <unordered_set>
 
 #include "platform/ui/Streams.h"
 #include "platform/ui/SysUtils.h"
@@ -63,18 +65,29 @@ void RemoveProgramResource(uint32_t type, const std::string& name) {
   std::erase_if(entries, [&](const TResourceEntry& e) { return e.Type == type && SameText(e.Name, name); });
 }
 
-std::vector<TResourceEntry> ReadResourceContainer(std::span<const uint8_t> bytes) {
+namespace {
+
+struct TDirectoryEntry {
+  uint32_t Type;
+  std::string Name;
+  uint64_t Offset;
+  uint64_t Size;
+};
+
+std::vector<TResourceEntry> ReadContainer(std::span<const uint8_t> bytes) {
   if (bytes.size() < kHeaderSize || !std::equal(kSignature, kSignature + 8, bytes.begin()))
     throw EReadError("Not a resource file");
   const uint64_t count = Get32(bytes, 8);
   if (count * kMinDirectoryEntry > bytes.size() - kHeaderSize)
     throw EReadError("Resource file directory is truncated");
-  std::vector<TResourceEntry> entries;
-  entries.reserve(static_cast<size_t>(count));
+  std::vector<TDirectoryEntry> directory;
+  directory.reserve(static_cast<size_t>(count));
+  std::unordered_set<std::string> names;  // type and upper-case name
+  names.reserve(static_cast<size_t>(count));
   size_t at = kHeaderSize;
   for (uint64_t i = 0; i < count; ++i) {
     if (bytes.size() - at < 6) throw EReadError("Resource file directory is truncated");
-    TResourceEntry e;
+    TDirectoryEntry e;
     e.Type = Get32(bytes, at);
     const size_t nameLength = size_t{bytes[at + 4]} | size_t{bytes[at + 5]} << 8;
     at += 6;
@@ -84,19 +97,49 @@ std::vector<TResourceEntry> ReadResourceContainer(std::span<const uint8_t> bytes
     for (char c : e.Name)
       if (static_cast<unsigned char>(c) < ' ') throw EReadError("Resource file has an invalid resource name");
     at += nameLength;
-    const uint64_t offset = Get32(bytes, at);
-    const uint64_t size = Get32(bytes, at + 4);
+    e.Offset = Get32(bytes, at);
+    e.Size = Get32(bytes, at + 4);
     at += 8;
-    if (offset + size > bytes.size())
+    if (e.Offset + e.Size > bytes.size())
       throw EReadError(Format("Resource %s lies outside the resource file", e.Name.c_str()));
-    for (const TResourceEntry& other : entries)
-      if (other.Type == e.Type && SameText(other.Name, e.Name))
-        throw EReadError(Format("Resource file holds %s twice", e.Name.c_str()));
-    e.Data.assign(bytes.begin() + static_cast<ptrdiff_t>(offset),
-                  bytes.begin() + static_cast<ptrdiff_t>(offset + size));
+    if (!names.insert(std::to_string(e.Type) + ":" + UpperCase(e.Name)).second)
+      throw EReadError(Format("Resource file holds %s twice", e.Name.c_str()));
+    directory.push_back(std::move(e));
+  }
+  // Every entry's bytes lie after the directory and belong to it alone, so the entries never
+  // hold more than the file does.
+  std::vector<const TDirectoryEntry*> byOffset;
+  byOffset.reserve(directory.size());
+  for (const TDirectoryEntry& e : directory)
+    if (e.Size > 0) byOffset.push_back(&e);
+  std::sort(byOffset.begin(), byOffset.end(),
+            [](const TDirectoryEntry* a, const TDirectoryEntry* b) { return a->Offset < b->Offset; });
+  uint64_t end = at;
+  for (const TDirectoryEntry* e : byOffset) {
+    if (e->Offset < end)
+      throw EReadError(Format("Resource %s overlaps the %s", e->Name.c_str(),
+                              end == at ? "resource directory" : "resource before it"));
+    end = e->Offset + e->Size;
+  }
+  std::vector<TResourceEntry> entries;
+  entries.reserve(directory.size());
+  for (TDirectoryEntry& d : directory) {
+    TResourceEntry e{d.Type, std::move(d.Name), {}};
+    e.Data.assign(bytes.begin() + static_cast<ptrdiff_t>(d.Offset),
+                  bytes.begin() + static_cast<ptrdiff_t>(d.Offset + d.Size));
     entries.push_back(std::move(e));
   }
   return entries;
+}
+
+}  // namespace
+
+std::vector<TResourceEntry> ReadResourceContainer(std::span<const uint8_t> bytes) {
+  try {
+    return ReadContainer(bytes);
+  } catch (const std::bad_alloc&) {
+    throw EReadError("Not enough memory to read the resource file");
+  }
 }
 
 void WriteResourceContainer(TStream& stream, const std::vector<TResourceEntry>& entries) {
@@ -143,6 +186,12 @@ HMODULE LoadLibraryEx(const std::string& fileName, uint32_t flags) {
     return HMODULE(handle);
   } catch (const Exception& e) {
     table.LastError = e.Message();
+    return HMODULE();
+  } catch (const std::bad_alloc&) {
+    table.LastError = "Not enough memory to load " + fileName;
+    return HMODULE();
+  } catch (const std::exception& e) {
+    table.LastError = e.what();
     return HMODULE();
   }
 }

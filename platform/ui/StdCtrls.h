@@ -197,6 +197,10 @@ class TCustomEdit : public TWinControl {
   TColor DefaultColor() const override { return clWindow; }
   TNotifyEvent OnChange;
   void WndProc(TMessage& Message) override;
+  // Draws the text as the on-screen paint does (selection and caret of a focused control
+  // included) into dc, whose origin is the client's top-left corner; for the grabbers, since a
+  // paint into a given DC leaves the text out.
+  void PaintTextInto(HDC dc) { PaintText(dc); }
 
  protected:
   void CreateParams(TCreateParams& Params) override;

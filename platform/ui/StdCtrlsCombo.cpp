@@ -4,6 +4,7 @@
 
 #include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiText.h"
+#include "platform/text/TextCodec.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace nyx {
@@ -264,17 +265,7 @@ void TCustomComboBox::KeyPress(char32_t& Key) {
     }
   } else {
     std::string utf8;
-    const auto cp = static_cast<uint32_t>(Key);
-    if (cp < 0x80) {
-      utf8 += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (cp >> 6));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (cp >> 12));
-      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(utf8, Key);
     SetText(FText + utf8);
     if (OnChange) OnChange(this);
   }

@@ -4,62 +4,12 @@
 
 #include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiText.h"
+#include "platform/text/TextCodec.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/ui/StdCtrlsPaint.h"
+#include "platform/ui/StdCtrlsInternal.h"
 
 namespace nyx {
-
-namespace {
-
-std::u32string ToChars(std::string_view s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = c;
-    size_t n = 1;
-    if (c >= 0xF0 && i + 3 < s.size() + 0) {
-      cp = c & 0x07;
-      n = 4;
-    } else if (c >= 0xE0) {
-      cp = c & 0x0F;
-      n = 3;
-    } else if (c >= 0xC0) {
-      cp = c & 0x1F;
-      n = 2;
-    }
-    if (i + n > s.size()) n = 1, cp = 0xFFFD;
-    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += static_cast<char32_t>(cp);
-    i += n;
-  }
-  return out;
-}
-
-std::string ToUtf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) {
-    const auto cp = static_cast<uint32_t>(c);
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 // ---- TCustomEdit ----------------------------------------------------------------------------
 
@@ -95,8 +45,8 @@ void TCustomEdit::CreateParams(TCreateParams& p) {
 
 void TCustomEdit::SetText(const std::string& v) {
   if (v == FText) return;
-  FChars = ToChars(v);
-  FText = ToUtf8(FChars);
+  FChars = DecodeUtf8(v);
+  FText = EncodeUtf8(FChars);
   FCaret = FAnchor = std::min(FCaret, FChars.size());
   if (FHandle) SetWindowText(FHandle, FText);
   Invalidate();
@@ -119,11 +69,11 @@ void TCustomEdit::SetSelLength(int32_t v) {
   Invalidate();
 }
 std::string TCustomEdit::SelText() const {
-  return ToUtf8(
+  return EncodeUtf8(
       std::u32string_view(FChars).substr(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength())));
 }
 void TCustomEdit::SetSelText(const std::string& v) {
-  Replace(static_cast<size_t>(SelStart()), static_cast<size_t>(SelStart() + SelLength()), ToChars(v));
+  Replace(static_cast<size_t>(SelStart()), static_cast<size_t>(SelStart() + SelLength()), DecodeUtf8(v));
 }
 void TCustomEdit::SelectAll() {
   FAnchor = 0;
@@ -154,7 +104,7 @@ void TCustomEdit::Replace(size_t from, size_t to, const std::u32string& with) {
   FChars.replace(from, to - from, insert);
   FCaret = FAnchor = from + insert.size();
   FCaretMoved = true;
-  FText = ToUtf8(FChars);
+  FText = EncodeUtf8(FChars);
   if (FHandle) SetWindowText(FHandle, FText);
   Invalidate();
   Change();
@@ -261,7 +211,7 @@ void TCustomEdit::KeyPress(char32_t& Key) {
 int32_t TCustomEdit::TextWidthOf(HDC dc, const std::u32string& s) const {
   if (s.empty()) return 0;
   SIZE sz;
-  GetTextExtentPoint32(dc, ToUtf8(s), &sz);
+  GetTextExtentPoint32(dc, EncodeUtf8(s), &sz);
   return sz.cx;
 }
 
@@ -377,7 +327,7 @@ void TCustomEdit::PaintText(HDC dc) {
     RECT sel{a, y, b, y + lh};
     FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    TextOut(dc, a, y, ToUtf8(FChars.substr(s0, s1 - s0)));
+    TextOut(dc, a, y, EncodeUtf8(FChars.substr(s0, s1 - s0)));
   }
   if (Focused()) {
     RECT caret{x0 + caretX, y, x0 + caretX + 1, y + lh};
@@ -488,7 +438,7 @@ void TCustomMemo::Change() {
   if (!FSyncing) {
     FSyncing = true;
     std::vector<std::string> lines;
-    for (auto [a, b] : LineSpans()) lines.push_back(ToUtf8(std::u32string_view(FChars).substr(a, b - a)));
+    for (auto [a, b] : LineSpans()) lines.push_back(EncodeUtf8(std::u32string_view(FChars).substr(a, b - a)));
     if (FChars.empty()) lines.clear();
     FLines->SetStrings(lines);
     FSyncing = false;
@@ -520,12 +470,7 @@ void TCustomMemo::UpdateScrollBar() {
   if (!FHandle) return;
   const int32_t lines = static_cast<int32_t>(LineSpans().size());
   const int32_t page = std::max(1, ClientHeight() / std::max(1, LineHeight()));
-  SCROLLINFO si{};
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  si.nMax = lines > page ? lines - 1 : 0;
-  si.nPage = lines > page ? static_cast<UINT>(page) : 0;
-  si.nPos = FTopLine;
-  SetScrollInfo(FHandle, SB_VERT, &si, true);
+  SetRowScrollBar(FHandle, lines, page, FTopLine);
 }
 
 bool TCustomMemo::WantsKey(uint16_t key, TShiftState shift) const {
@@ -592,7 +537,7 @@ void TCustomMemo::PaintText(HDC dc) {
     if (y > ClientHeight()) break;
     const auto [a, b] = spans[i];
     SetTextColor(dc, ColorToRGB(Enabled() ? FFont->Color() : clGrayText));
-    TextOut(dc, FLeftMargin, y, ToUtf8(std::u32string_view(FChars).substr(a, b - a)));
+    TextOut(dc, FLeftMargin, y, EncodeUtf8(std::u32string_view(FChars).substr(a, b - a)));
     const size_t from = std::max(a, s0), to = std::min(b, s1);
     if (Focused() && from < to) {
       const int32_t x1 = FLeftMargin + TextWidthOf(dc, FChars.substr(a, from - a));
@@ -600,7 +545,7 @@ void TCustomMemo::PaintText(HDC dc) {
       RECT sel{x1, y, x2, y + lh};
       FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
       SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-      TextOut(dc, x1, y, ToUtf8(std::u32string_view(FChars).substr(from, to - from)));
+      TextOut(dc, x1, y, EncodeUtf8(std::u32string_view(FChars).substr(from, to - from)));
     }
     if (Focused() && static_cast<int32_t>(i) == c.Y) {
       const int32_t x = FLeftMargin + TextWidthOf(dc, FChars.substr(a, static_cast<size_t>(c.X)));

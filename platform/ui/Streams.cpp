@@ -202,17 +202,29 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
     flags = O_WRONLY;
   else if ((mode & 3) == fmOpenReadWrite)
     flags = O_RDWR;
-  FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC);
+  // Opened without waiting (a FIFO would block until a writer came) and refused unless it is a
+  // regular file: a FIFO, device or socket given as a file would hang or never end.
+  FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  const char* reason = nullptr;
   if (FHandle >= 0) {
     struct stat st;
-    if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(FHandle, &st) != 0) {
+      reason = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+      reason = std::strerror(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+      reason = "Not a regular file";
+    } else {
+      ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
+    }
+    if (reason != nullptr) {
       ::close(FHandle);
       FHandle = -1;
-      errno = EISDIR;
     }
+  } else {
+    reason = std::strerror(errno);
   }
-  if (FHandle < 0)
-    throw EFOpenError(Format("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
+  if (FHandle < 0) throw EFOpenError(Format("Cannot open file \"%s\". %s", fileName.c_str(), reason));
 }
 
 TFileStream::~TFileStream() {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi/Gdi.h"
 #include "platform/backend/WndBackend.h"
+#include "platform/gdi/Gdi.h"
 
 namespace nyx {
 
@@ -560,6 +560,9 @@ ShellResult ShellExecute(HWND hwnd, const std::string& verb, const std::string& 
 void InitializeWnd(std::unique_ptr<IWndBackend> backend);
 void FinalizeWnd();
 IWndBackend* WndBackend();
+// A setting the desktop publishes for its programs (IWndBackend::DesktopIntSetting); nullopt
+// without a window system or without such a setting.
+std::optional<int32_t> GetDesktopIntSetting(std::string_view name);
 
 // The RAII form of the above, for main() and test fixtures.
 class WndSession {

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "platform/gdi/GdiClassic.h"
-#include "platform/gdi/GdiFont.h"
 #include "platform/gdi/GdiText.h"
 #include "platform/gdi/GdiTheme.h"
+#include "platform/text/TextCodec.h"
 #include "platform/wnd/WndInternal.h"
 
 namespace nyx {

@@ -3,6 +3,7 @@
 // dragging and the caption buttons.
 #include <algorithm>
 
+#include "platform/text/TextCodec.h"
 #include "platform/wnd/WndInternal.h"
 
 namespace nyx {
@@ -140,32 +141,6 @@ uint32_t VirtualKeyFromKeySym(uint32_t sym) {
     default:
       return sym < 0x100 ? sym : 0;
   }
-}
-
-// Code points of UTF-8 text; malformed bytes are skipped.
-std::vector<uint32_t> DecodeUtf8(const std::string& text) {
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < text.size();) {
-    const uint8_t c = static_cast<uint8_t>(text[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + extra >= text.size() + (extra == 0 ? 1 : 0)) {
-      ++i;
-      continue;
-    }
-    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      const uint8_t d = static_cast<uint8_t>(text[i + k]);
-      if ((d & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    i += ok ? size_t(extra) + 1 : 1;
-    if (ok) out.push_back(cp);
-  }
-  return out;
 }
 
 uint32_t ControlChar(uint32_t vk) {
@@ -309,10 +284,11 @@ void KeyEvent(const BackendEvent& e) {
   if (vk)
     Queue(target, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP), vk, flags);
   if (!down || alt) return;
-  std::vector<uint32_t> chars = DecodeUtf8(e.Text);
+  // A bad sequence in the typed text arrives as one U+FFFD, like everywhere else.
+  std::u32string chars = DecodeUtf8(e.Text);
   if (chars.empty())
     if (const uint32_t c = ControlChar(vk)) chars.push_back(c);
-  for (uint32_t c : chars) Queue(target, WM_CHAR, c, 1);
+  for (char32_t c : chars) Queue(target, WM_CHAR, c, 1);
 }
 
 bool OwnedBy(const Window* top, HWND owner) {

@@ -250,6 +250,10 @@ bool QueryPerformanceCounter(int64_t* counter) {
   return true;
 }
 
+std::optional<int32_t> GetDesktopIntSetting(std::string_view name) {
+  return Backend() ? Backend()->DesktopIntSetting(name) : std::nullopt;
+}
+
 bool QueryPerformanceFrequency(int64_t* frequency) {
   if (!frequency) return false;
   *frequency = 1000000000;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/gdi/GdiClassic.h"
-#include "platform/gdi/GdiFont.h"
+#include "platform/text/TextCodec.h"
 #include "platform/wnd/WndInternal.h"
 
 namespace nyx {

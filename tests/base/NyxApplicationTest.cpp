@@ -19,7 +19,9 @@
 #include "base/NyxClassApplication.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/gdi/GdiTheme.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "tests/support/HeadlessTest.h"
 
 namespace nyx {
@@ -514,6 +516,41 @@ TEST_F(ApplicationTest, HandleExceptionAsksTheHandlerLogsAndShows) {
   EXPECT_EQ(shown, (std::vector<std::string>{"bad value", "tick failed"}));
 }
 
+// A failing pool handler reaches the platform application's exception handling with the pool as
+// sender: the program's handler sees it, the log line names the pool, and the pool ticks on.
+TEST_F(ApplicationTest, ATimerPoolFailureGoesToTheApplicationWithThePoolAsSender) {
+  std::vector<std::string> shown;
+  TNyxAppPlatform platform;
+  platform.ShowException = [&](const Exception& e) { shown.push_back(e.Message()); };
+  SetNyxAppPlatform(platform);
+  app_->SetOptions(app_->Options() + TNyxApplicationOptions{aoLogException} -
+                   TNyxApplicationOptions{aoLogHeader});
+  FormsSession forms;
+  std::vector<TObject*> senders;
+  Application->OnException = [&](TObject* sender, const Exception& e) {
+    senders.push_back(sender);
+    app_->HandleException(sender, e);
+  };
+  std::unique_ptr<TNyxTimerPool> pool(TNyxTimerPool::CreateRunTime(nullptr, 50));
+  pool->SetName("Ticker");
+  int calls = 0;
+  pool->AddTimer(1, 50, [&](TObject*) {
+    if (++calls == 1) throw EConvertError("tick failed");
+  });
+  MSG msg;
+  for (int guard = 0; calls < 3 && guard < 1000; ++guard) {
+    ASSERT_TRUE(GetMessage(&msg));
+    DispatchMessage(&msg);
+  }
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(senders, std::vector<TObject*>{pool.get()});
+  EXPECT_EQ(shown, std::vector<std::string>{"tick failed"});
+  const std::vector<std::string> lines = Lines(ReadFile(Log()));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("00001: TNyxTimerPool (Name: Ticker): tick failed, Address: ", 0), 0u) << lines[0];
+  Application->OnException = nullptr;
+}
+
 TEST_F(ApplicationTest, ApplicationTimerSlots) {
   TNyxTimerPool* pool = app_->Timers();
   // A refused interval takes no slot.
@@ -750,78 +787,103 @@ TEST_F(ApplicationTest, StartUpTakesThePlatformApplicationsExceptions) {
 
 // ---- Themes --------------------------------------------------------------------------------
 
+// A shown form with a graphic and windowed children, and a form that was never shown and so has
+// no window; every control records the theme messages it receives.
 class ApplicationThemeTest : public ApplicationTest {
  protected:
   void SetUp() override {
     ApplicationTest::SetUp();
     SetThemeServicesAvailable(true);
     SetThemeActive(true);
+    forms_ = std::make_unique<FormsSession>();
     WNDCLASS cls;
     cls.lpszClassName = "NyxAppThemeRecorder";
     cls.lpfnWndProc = [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
-      if (msg == WM_THEMECHANGED || msg == CM_NYXTHEMECHANGED)
-        log_.push_back(Name(hwnd) + (msg == WM_THEMECHANGED ? ":wm" : ":cm"));
-      if (msg == CM_NYXTHEMECHANGED && hwnd == answering_) return 1;
+      if (msg == WM_THEMECHANGED) log_.push_back("app:wm");
       return DefWindowProc(hwnd, msg, w, l);
     };
     ASSERT_TRUE(RegisterClass(cls));
-    appWindow_ = Make("app", WS_POPUP, HWND());
-    form_ = Make("form", WS_POPUP | WS_VISIBLE, HWND());
-    // Created in this order the children stand in z-order a (top), b.
-    b_ = Make("b", WS_CHILD | WS_VISIBLE, form_);
-    a_ = Make("a", WS_CHILD | WS_VISIBLE, form_);
-    a1_ = Make("a1", WS_CHILD | WS_VISIBLE, a_);
-    hidden_ = Make("hidden", WS_POPUP, HWND());
+    appWindow_ = CreateWindowEx(0, "NyxAppThemeRecorder", "app", WS_POPUP, 0, 0, 20, 20, HWND());
+    form_ = Record(new TForm(Application), "form");
+    form_->SetBounds(0, 0, 200, 100);
+    // Inserted as a, label, b: the list holds the graphic label first, then a and b.
+    a_ = Record(new TPanel(form_), "a");
+    a_->SetParent(form_);
+    a1_ = Record(new TPanel(form_), "a1");
+    a1_->SetParent(a_);
+    label_ = Record(new TLabel(form_), "label");
+    label_->SetParent(form_);
+    b_ = Record(new TPanel(form_), "b");
+    b_->SetParent(form_);
+    form_->Show();
+    hidden_ = Record(new TForm(Application), "hidden");
     TNyxAppPlatform platform;
     platform.Title = [] { return std::string("Demo"); };
     platform.AppWindow = [this] { return appWindow_; };
-    platform.Forms = [this] { return std::vector<HWND>{form_, hidden_}; };
     SetNyxAppPlatform(platform);
   }
   void TearDown() override {
+    delete form_;
+    delete hidden_;
+    forms_.reset();
     ApplicationTest::TearDown();
     SetThemeServicesAvailable(true);
     SetThemeActive(true);
+    SetOptionalEntryEnabled("uxtheme.dll", "IsThemeActive", true);
   }
-  HWND Make(const std::string& name, uint32_t style, HWND parent) {
-    HWND hwnd = CreateWindowEx(0, "NyxAppThemeRecorder", name, style, 0, 0, 20, 20, parent);
-    names_.emplace_back(hwnd, name);
-    return hwnd;
+  template <class C>
+  C* Record(C* control, const std::string& name) {
+    TWndMethod previous = control->WindowProc;
+    control->WindowProc = [this, control, name, previous](TMessage& m) {
+      if (m.Msg == WM_THEMECHANGED || m.Msg == CM_NYXTHEMECHANGED)
+        log_.push_back(name + (m.Msg == WM_THEMECHANGED ? ":wm" : ":cm"));
+      if (m.Msg == CM_NYXTHEMECHANGED && control == answering_) {
+        m.Result = 1;
+        return;
+      }
+      previous(m);
+    };
+    return control;
   }
-  std::string Name(HWND hwnd) const {
-    for (const auto& [h, n] : names_) {
-      if (h == hwnd) return n;
-    }
-    return "?";
-  }
-  std::vector<std::pair<HWND, std::string>> names_;
+  std::unique_ptr<FormsSession> forms_;
   std::vector<std::string> log_;
-  HWND appWindow_, form_, a_, b_, a1_, hidden_, answering_;
+  HWND appWindow_;
+  TForm *form_, *hidden_;
+  TPanel *a_, *a1_, *b_;
+  TLabel* label_;
+  TControl* answering_ = nullptr;
 };
 
 TEST_F(ApplicationThemeTest, SwitchingThemesOffAndOnForTheProgram) {
-  ASSERT_EQ(GetWindow(form_, GW_CHILD), a_);
+  ASSERT_FALSE(hidden_->HandleAllocated());
+  ASSERT_EQ(form_->Controls(0), label_);
   EXPECT_TRUE(app_->XPThemesSupported());
   EXPECT_TRUE(app_->UseXPThemes());
   app_->SetUseXPThemes(true);  // unchanged: nothing happens
   EXPECT_TRUE(log_.empty());
 
+  // The broadcast goes through the form's controls in list order, the label included; every
+  // windowed descendant then hears of the change, each parent before its children.
   app_->SetUseXPThemes(false);
   EXPECT_FALSE(ThemeServicesAvailable());
   EXPECT_FALSE(app_->UseXPThemes());
   // Themes stay supported: the system still offers them.
   EXPECT_TRUE(app_->XPThemesSupported());
   EXPECT_TRUE(app_->GetThemeModeSupported(ttmPlatform));
-  EXPECT_EQ(log_, (std::vector<std::string>{"app:wm", "form:cm", "a:cm", "b:cm", "a:wm", "a1:wm", "b:wm",
-                                            "form:wm", "hidden:cm"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"app:wm", "form:cm", "label:cm", "a:cm", "b:cm", "b:wm", "a:wm",
+                                            "a1:wm", "form:wm", "hidden:cm"}));
 
-  log_.clear();
-  answering_ = a_;  // the broadcast stops at the first child that answers
-  app_->SetUseXPThemes(true);
-  EXPECT_TRUE(ThemeServicesAvailable());
-  EXPECT_TRUE(app_->UseXPThemes());
-  EXPECT_EQ(log_, (std::vector<std::string>{"app:wm", "form:cm", "a:cm", "a:wm", "a1:wm", "b:wm", "form:wm",
-                                            "hidden:cm"}));
+  // The broadcast stops at the first control that answers, a graphic one as well as a windowed.
+  for (TControl* answering : std::initializer_list<TControl*>{a_, label_}) {
+    log_.clear();
+    answering_ = answering;
+    app_->SetUseXPThemes(!app_->UseXPThemes());
+    std::vector<std::string> expected{"app:wm", "form:cm", "label:cm"};
+    if (answering == a_) expected.push_back("a:cm");
+    for (const char* rest : {"b:wm", "a:wm", "a1:wm", "form:wm", "hidden:cm"}) expected.push_back(rest);
+    EXPECT_EQ(log_, expected) << (answering == a_ ? "a" : "label");
+  }
+  EXPECT_FALSE(app_->UseXPThemes());
 }
 
 TEST_F(ApplicationThemeTest, NyxOnlyKeepsTheFormsAndThePlatformThemed) {
@@ -829,28 +891,35 @@ TEST_F(ApplicationThemeTest, NyxOnlyKeepsTheFormsAndThePlatformThemed) {
   EXPECT_TRUE(log_.empty());
   app_->SetUseXPThemes(false);
   EXPECT_TRUE(ThemeServicesAvailable());
-  EXPECT_EQ(log_, (std::vector<std::string>{"app:wm", "form:cm", "a:cm", "b:cm", "a:wm", "a1:wm", "b:wm",
-                                            "hidden:cm"}));
+  const std::vector<std::string> withoutForms{"form:cm", "label:cm", "a:cm",  "b:cm",
+                                              "b:wm",    "a:wm",     "a1:wm", "hidden:cm"};
+  std::vector<std::string> expected{"app:wm"};
+  expected.insert(expected.end(), withoutForms.begin(), withoutForms.end());
+  EXPECT_EQ(log_, expected);
   log_.clear();
   app_->SetThemeGlobalMode(ttmNone);
   app_->SetThemeGlobalMode(ttmNone);
-  EXPECT_EQ(log_.size(), 7u);
+  EXPECT_EQ(log_, withoutForms);
   log_.clear();
   app_->SetUseXPThemesNyxOnly(false);
   EXPECT_TRUE(log_.empty());
   app_->SetUseXPThemesNyxOnly(true);
-  EXPECT_EQ(log_.size(), 7u);
+  EXPECT_EQ(log_, withoutForms);
 }
 
 TEST_F(ApplicationThemeTest, WithoutThemeSupport) {
+  // The last case has the theme library without its IsThemeActive entry: the form grabber's
+  // captures come out classic, so themes are not supported either.
   struct Case {
-    bool services, active;
-  } cases[] = {{false, true}, {true, false}, {false, false}};
+    bool services, active, entry;
+  } cases[] = {{false, true, true}, {true, false, true}, {false, false, true}, {true, true, false}};
   for (const Case& c : cases) {
     SetThemeServicesAvailable(c.services);
     SetThemeActive(c.active);
+    SetOptionalEntryEnabled("uxtheme.dll", "IsThemeActive", c.entry);
     {
       TNyxApplication app(nullptr);
+      EXPECT_FALSE(NyxThemesInUse());
       EXPECT_FALSE(app.XPThemesSupported());
       EXPECT_FALSE(app.UseXPThemes());
       EXPECT_EQ(app.GetThemeModeSupported(ttmPlatform), c.services);

@@ -393,8 +393,8 @@ TEST_F(GrabClassControlsTest, MemoTextStartsTopLeftUnwrappedAndLinesUpWithTheScr
   EXPECT_EQ(got.Bottom, shown.Bottom);
   EXPECT_EQ(got.Right, shown.Right);  // the long line runs on to the client's edge
   const auto margins = static_cast<uintptr_t>(memo->Perform(EM_GETMARGINS));
-  const int32_t left = 2 + 1 + static_cast<int16_t>(LoWord(margins));
-  auto expected = TextAt(*capture, clWindow, memo, memo->Text(), RECT{left, 2, 98 + 1, 58}, 0);
+  const int32_t left = 2 + static_cast<int16_t>(LoWord(margins));
+  auto expected = TextAt(*capture, clWindow, memo, memo->Text(), RECT{left, 2, 98, 58}, 0);
   EXPECT_EQ(Differing(*capture, *expected, client), 0);
 }
 
@@ -414,34 +414,37 @@ TEST_F(GrabClassControlsTest, EditTextLinesUpWithTheCentredLineTheEditShows) {
   EXPECT_EQ(RectWidth(got), RectWidth(shown));  // drawn once, the same text
 }
 
-// Outside their text, check boxes, edits and memos are captured exactly as the screen shows
-// them; the text of edits and memos lies within the same rows.
-TEST_F(GrabClassControlsTest, CheckBoxEditAndMemoMatchTheScreenOutsideTheirText) {
-  auto* check = Make<TCheckBox>(10, 10, 100, 17, "Check");
+// Check boxes, edits and memos are captured exactly as the screen shows them, text included,
+// unfocused and focused (the selection and the caret of an edit, the focus frame of a box), at
+// even and odd places in the form.
+TEST_F(GrabClassControlsTest, CheckBoxEditAndMemoMatchTheScreenPixelForPixel) {
+  auto* check = Make<TCheckBox>(11, 9, 100, 17, "Check");
   check->SetState(cbChecked);
-  auto* edit = Make<TEdit>(10, 40, 100, 21, "Edit");
-  auto* memo = Make<TMemo>(10, 70, 100, 50, "Memo\r\ntext");
+  auto* grayed = Make<TCheckBox>(10, 28, 100, 17, "Grayed");
+  grayed->SetState(cbGrayed);
+  auto* edit = Make<TEdit>(11, 47, 100, 21, "Edit");
+  auto* memo = Make<TMemo>(10, 73, 100, 50, "Memo\r\ntext");
+  auto* disabled = Make<TEdit>(120, 10, 100, 21, "Disabled");
+  disabled->SetEnabled(false);
   ShowOnScreen();
-  for (TWinControl* c : std::initializer_list<TWinControl*>{check, edit, memo}) {
+  const std::initializer_list<TWinControl*> all{check, grayed, edit, memo, disabled};
+  for (TWinControl* c : all) {
     auto capture = Capture(c);
-    auto screen = ScreenOf(c);
-    const COLORREF back = GetSysColor(c == check ? COLOR_BTNFACE : COLOR_WINDOW);
-    const RECT inside =
-        c == check ? RECT{16, 0, c->Width(), c->Height()} : RECT{2, 2, c->Width() - 2, c->Height() - 2};
-    RECT text;
-    const RECT a = InkBox(*capture, inside, back), b = InkBox(*screen, inside, back);
-    UnionRect(&text, &a, &b);
-    if (c != check) {  // the check box's own text sits a pixel lower and left of the capture's
-      EXPECT_EQ(a.Top, b.Top) << c->ClassName();
-      EXPECT_EQ(a.Bottom, b.Bottom) << c->ClassName();
-    }
-    int64_t outside = 0;
-    for (int32_t y = 0; y < capture->Height(); ++y)
-      for (int32_t x = 0; x < capture->Width(); ++x)
-        if (!PtInRect(&text, POINT{x, y}))
-          outside += (capture->GetPixel(x, y) & 0xFFFFFF) != (screen->GetPixel(x, y) & 0xFFFFFF);
-    EXPECT_EQ(outside, 0) << c->ClassName();
+    EXPECT_EQ(Differing(*capture, *ScreenOf(c), Whole(*capture)), 0) << c->ClassName() << " " << c->Text();
   }
+  for (TWinControl* c :
+       {static_cast<TWinControl*>(check), static_cast<TWinControl*>(edit), static_cast<TWinControl*>(memo)}) {
+    c->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_TRUE(c->Focused());
+    auto capture = Capture(c);
+    EXPECT_EQ(Differing(*capture, *ScreenOf(c), Whole(*capture)), 0) << "focused " << c->ClassName();
+  }
+  // And within the capture of the form around them.
+  auto form = Capture(Form);
+  RECT r;
+  GetWindowRect(Form->Handle(), &r);
+  EXPECT_EQ(Differing(*form, *GrabScreenImage(r), Whole(*form)), 0);
 }
 
 TEST_F(GrabClassControlsTest, ListBoxCaptureMatchesTheScreen) {

@@ -151,6 +151,7 @@ TEST_F(DesignerTest, LayoutOfTheTable) {
         {d.TileEdit(), d.SettingBox(), {106, 122, 179, 144}},
         {d.BrowseButton(), d.SettingBox(), {10, 174, 64, 196}},
         {d.BitmapImage(), d.SettingBox(), {69, 152, 179, 214}},
+        {d.EasingCombo(), &d, {52, 289, 152, 310}},
     };
     for (const Row& row : rows) {
       EXPECT_EQ(row.Control->Parent(), row.Parent) << row.Control->ClassName();
@@ -161,7 +162,8 @@ TEST_F(DesignerTest, LayoutOfTheTable) {
     EXPECT_EQ(d.PreviewButton()->Caption(), "E&xecute");
     EXPECT_EQ(d.BrowseButton()->Caption(), "Browse...");
     EXPECT_TRUE(d.BitmapImage()->Stretch());
-    for (const TComboBox* c : {d.AniCombo(), d.TimeEdit(), d.DirectionCombo(), d.ResEdit(), d.TileEdit()})
+    for (const TComboBox* c :
+         {d.AniCombo(), d.TimeEdit(), d.DirectionCombo(), d.ResEdit(), d.TileEdit(), d.EasingCombo()})
       EXPECT_EQ(c->Style(), csDropDownList);
     EXPECT_EQ(d.AniCombo()->DropDownCount(), 14);
     EXPECT_EQ(d.AniCombo()->ItemHeight(), 13);
@@ -177,7 +179,8 @@ TEST_F(DesignerTest, LayoutOfTheTable) {
         {d.SettingBox(), "Resolution:@10,106"},
         {d.SettingBox(), "Time (ms):@10,18"},
         {d.SettingBox(), "Tile Count:@106,106"},
-        {d.SettingBox(), "Bitmap:@10,152"}};
+        {d.SettingBox(), "Bitmap:@10,152"},
+        {&d, "Easing:@8,292"}};
     EXPECT_EQ(labels, expectedLabels);
     // The lists and their first selections.
     const std::vector<std::string> time = ItemsOf(*d.TimeEdit());
@@ -189,6 +192,8 @@ TEST_F(DesignerTest, LayoutOfTheTable) {
               (std::vector<std::string>{"Default", "Rotate 90", "Rotate 180", "Rotate 270"}));
     std::vector<std::string> counts;
     for (int32_t i = 1; i <= 20; ++i) counts.push_back(std::to_string(i));
+    EXPECT_EQ(ItemsOf(*d.EasingCombo()),
+              (std::vector<std::string>{"linear", "ease-in", "ease-out", "ease-in-out"}));
     EXPECT_EQ(ItemsOf(*d.ResEdit()), counts);
     EXPECT_EQ(ItemsOf(*d.TileEdit()), counts);
     // The open dialog offers every registered picture format.
@@ -200,7 +205,7 @@ TEST_F(DesignerTest, LayoutOfTheTable) {
     std::erase_if(order, [](TWinControl* w) { return !w->TabStop(); });
     const std::vector<TWinControl*> expectedOrder = {d.AniCombo(),       d.PreviewButton(), d.TimeEdit(),
                                                      d.DirectionCombo(), d.ResEdit(),       d.TileEdit(),
-                                                     d.BrowseButton(),   d.OkButton()};
+                                                     d.BrowseButton(),   d.EasingCombo(),   d.OkButton()};
     EXPECT_EQ(order, expectedOrder);
     d.OkButton()->Click();
   }});
@@ -327,6 +332,39 @@ TEST_F(DesignerTest, PickedValuesGoThroughTheSettersClampsWhileTheListsShowThePi
   EXPECT_EQ(animation.Effect(), "[ FADE ] - Plasma");
 }
 
+TEST_F(DesignerTest, TheEasingListShowsTheCurveAndAPickGoesThroughIt) {
+  // A Bézier curve joins the list as its numbers and survives OK untouched.
+  TNyxFxAnimation animation(nullptr);
+  animation.SetEasing(FxCubicBezier(0.25, 0.1, 0.25, 1));
+  Script({[&](TNyxFxAnimationDesignerForm& d) {
+    EXPECT_EQ(ItemsOf(*d.EasingCombo()),
+              (std::vector<std::string>{"linear", "ease-in", "ease-out", "ease-in-out", "0.25,0.1,0.25,1"}));
+    EXPECT_EQ(d.EasingCombo()->Text(), "0.25,0.1,0.25,1");
+    d.OkButton()->Click();
+  }});
+  EXPECT_EQ(animation.ShowDesigner(), mrOk);
+  EXPECT_EQ(animation.Easing(), FxCubicBezier(0.25, 0.1, 0.25, 1));
+
+  TNyxFxAnimation plain(nullptr);
+  Script({
+      [&](TNyxFxAnimationDesignerForm& d) {
+        EXPECT_EQ(d.EasingCombo()->Text(), "linear");
+        EXPECT_EQ(d.EasingCombo()->Items()->Count(), 4);
+        ClickOn(*d.EasingCombo());
+        Press(kKeyEscape);
+        Press(kKeyDown, 2);  // "linear" -> "ease-out"
+      },
+      [&](TNyxFxAnimationDesignerForm& d) {
+        EXPECT_EQ(d.EasingCombo()->Text(), "ease-out");
+        EXPECT_EQ(d.AnimationItem()->Easing(), TNyxFxEasing{ekEaseOut});
+        ClickOn(*d.OkButton());
+      },
+  });
+  EXPECT_EQ(plain.ShowDesigner(), mrOk);
+  EXPECT_EQ(Next, 2u);
+  EXPECT_EQ(plain.Easing(), TNyxFxEasing{ekEaseOut});
+}
+
 // Execute plays on the paint box from "BACK" to "FORE" with the button disabled; "FORE" stays
 // until the paint box repaints.
 struct TPreviewWatch {
@@ -385,6 +423,68 @@ TEST_F(DesignerTest, ExecutePlaysFromBackToForeOnThePaintBox) {
   // The preview's images were the dialog's: the animation holds none.
   EXPECT_EQ(animation.SourceImage(), nullptr);
   EXPECT_EQ(animation.DestImage(), nullptr);
+}
+
+// Every kind of effect, the pseudo-effects (a threshold picture or none) and the settings that
+// change the cell grid end with "FORE" on the paint box and the button enabled again.
+TEST_F(DesignerTest, ExecuteEndsWithForeForEveryKindOfEffect) {
+  struct Case {
+    const char* Effect;
+    bool Threshold;
+    TNyxFxRotation Rotation;
+    int32_t Resolution, TileCount;
+  };
+  const Case cases[] = {
+      {kFxRandomEffect, false, krNone, 1, 1},         {kFxBitmapEffect, false, krNone, 1, 1},
+      {kFxBitmapEffect, true, krRotate90, 3, 2},      {"[ SLIDE ] - Interlace", false, krRotate180, 10, 20},
+      {"[ SLIDE ] - Corner", false, krNone, 7, 3},    {"[ MANUAL ] - Slide", false, krRotate270, 1, 1},
+      {"[ MANUAL ] - Push", false, krRotate90, 1, 1}, {"[ FADE ] - Plasma", false, krRotate270, 10, 20},
+  };
+  for (const Case& c : cases) {
+    TNyxFxAnimation animation(nullptr);
+    animation.SetEffect(c.Effect);
+    ASSERT_EQ(animation.Effect(), c.Effect);
+    animation.SetRotation(c.Rotation);
+    animation.SetResolution(c.Resolution);
+    animation.SetTileCount(c.TileCount);
+    animation.SetTime(300);
+    if (c.Threshold) {
+      TBitmap threshold;
+      threshold.SetSize(16, 16);
+      for (int32_t y = 0; y < 16; ++y) {
+        threshold.Canvas()->Brush()->SetColor(static_cast<TColor>(RGB(y * 16, y * 16, y * 16)));
+        threshold.Canvas()->FillRect(RECT{0, y, 16, y + 1});
+      }
+      animation.SetBitmap(&threshold);
+    }
+    Script({
+        [&](TNyxFxAnimationDesignerForm& d) { ClickOn(*d.PreviewButton()); },
+        [&](TNyxFxAnimationDesignerForm& d) {
+          EXPECT_TRUE(d.PreviewButton()->Enabled()) << c.Effect;
+          EXPECT_EQ(PreviewDifferences(d, *d.DestImage()), 0) << c.Effect;
+          d.OkButton()->Click();
+        },
+    });
+    EXPECT_EQ(animation.ShowDesigner(), mrOk) << c.Effect;
+    EXPECT_EQ(Next, 2u) << c.Effect;
+  }
+}
+
+TEST_F(DesignerTest, AltXPressesExecute) {
+  TNyxFxAnimation animation(nullptr);
+  animation.SetTime(300);
+  Script({
+      [&](TNyxFxAnimationDesignerForm& d) {
+        EXPECT_EQ(PreviewDifferences(d, *d.SourceImage()), 0);
+        Display->TypeKey('x', {}, kModAlt);
+      },
+      [&](TNyxFxAnimationDesignerForm& d) {
+        EXPECT_EQ(PreviewDifferences(d, *d.DestImage()), 0);
+        d.OkButton()->Click();
+      },
+  });
+  EXPECT_EQ(animation.ShowDesigner(), mrOk);
+  EXPECT_EQ(Next, 2u);
 }
 
 TEST_F(DesignerTest, SampleImagesAreCentredWords) {
@@ -525,7 +625,15 @@ TEST_F(DesignerBrowseTest, AFileThatCannotBeLoadedShowsTheErrorAndChangesNothing
   });
   EXPECT_EQ(animation.ShowDesigner(), mrOk);
   EXPECT_EQ(Next, 4u);
-  EXPECT_FALSE(shownError.empty()) << "the platform's picture-loading error was shown";
+  // The box shows the platform's own picture-loading error.
+  std::string loadError;
+  try {
+    TPicture().LoadFromFile(broken);
+  } catch (const Exception& e) {
+    loadError = e.Message();
+  }
+  ASSERT_FALSE(loadError.empty());
+  EXPECT_NE(shownError.find(loadError), std::string::npos) << shownError;
   EXPECT_EQ(animation.Bitmap()->Width(), 4);
 }
 

@@ -92,21 +92,6 @@ TEST(EffectKit, DrawMapLineSingleCellAndEnds) {
   EXPECT_EQ(map[3 * 5 + 4], 1);  // the line ends exactly on its second point
 }
 
-TEST(EffectKit, GeneratorSequenceFromSeed100) {
-  FxRandSeed(100);
-  const uint32_t expected[] = {13, 99, 1, 23, 14, 37, 62, 20};
-  for (uint32_t e : expected) EXPECT_EQ(FxRandNext(100), e);
-}
-
-TEST(EffectKit, GeneratorStateIsSharedAndReseedable) {
-  FxRandSeed(5);
-  const uint32_t first = FxRandNext(1000);
-  FxRandSeed(5);
-  EXPECT_EQ(FxRandNext(1000), first);
-  EXPECT_EQ(FxRandState(), 5u * 134775813u + 1u);
-  EXPECT_EQ(FxRandNext(1), 0u);
-}
-
 TEST(EffectKit, QuantitiesKeepTheGridProportions) {
   const TNyxFxQuantities wide = FxQuantities(20, 2, 48);
   EXPECT_EQ(wide.cx, 10);

@@ -102,11 +102,11 @@ TEST(EffectManual, PushRotate270AtFiftyOnAHundredPixelHighImage) {
 }
 
 TEST(EffectManual, RegisteredProceduresTakeTheRotationFromTheSettings) {
-  // Through the table's untyped pointers, as the engine calls them.
+  // Through the table's procedures, as the engine calls them.
   TNyxFxManualProc slide = nullptr, push = nullptr;
   for (const TNyxFxEffectEntry& e : FxEffectTable()) {
-    if (std::string(e.Name) == "Slide") slide = reinterpret_cast<TNyxFxManualProc>(e.Proc);
-    if (std::string(e.Name) == "Push") push = reinterpret_cast<TNyxFxManualProc>(e.Proc);
+    if (std::string(e.Name) == "Slide") slide = e.ManualProc();
+    if (std::string(e.Name) == "Push") push = e.ManualProc();
   }
   ASSERT_NE(slide, nullptr);
   ASSERT_NE(push, nullptr);

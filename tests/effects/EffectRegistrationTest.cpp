@@ -15,7 +15,7 @@ class EffectRegistration : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeNyxFxBitmap();
-    InitializeNyxFxEffectFrom(FxEffectTable(), {&FxRandomize, &FxRandNext});
+    InitializeNyxFxEffectFrom(FxEffectTable());
   }
   void TearDown() override { FinalizeNyxFxEffect(); }
 };
@@ -25,8 +25,8 @@ TEST_F(EffectRegistration, EveryRowBecomesARegistryItemInOrder) {
   ASSERT_EQ(FxProcList->Count(), 58);
   for (int32_t k = 0; k < FxProcList->Count(); ++k) {
     const TNyxFxProcItem* item = FxProcList->Items(k);
-    EXPECT_EQ(item->Name(), std::string(FxKindPrefix(table[k].Kind)) + table[k].Name);
-    EXPECT_EQ(item->Kind(), table[k].Kind);
+    EXPECT_EQ(item->Name(), std::string(FxKindPrefix(table[k].Kind())) + table[k].Name);
+    EXPECT_EQ(item->Kind(), table[k].Kind());
     EXPECT_EQ(item->Proc(), table[k].Proc);
   }
   EXPECT_EQ(FxProcList->Items(0)->Name(), "[ FADE ] - SmoothDiagonal");
@@ -44,7 +44,7 @@ TEST_F(EffectRegistration, LookupsFindTheTableProcedures) {
   EXPECT_EQ(fadeDown->Name(), "[ FADE ] - FadeDown");
   // Called with its kind's signature, the registered pointer is the effect itself.
   uint8_t map[10 * 10] = {};
-  reinterpret_cast<TNyxFxFadeProc>(fadeDown->Proc())(map, 10, 10, 50);
+  std::get<TNyxFxFadeProc>(fadeDown->Proc())(map, 10, 10, 50);
   EXPECT_EQ(map[5 * 10], 128);
   EXPECT_EQ(map[6 * 10], 0);
   EXPECT_EQ(FxProcList->GetProcs("[ MANUAL ] - SLIDE")->Kind(), pkManual);

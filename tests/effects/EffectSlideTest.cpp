@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/NyxArith.h"
@@ -133,6 +134,13 @@ TEST(EffectSlide, InterlaceColumnsBeyondTheRecordRangeNeverNameACell) {
   }
 }
 
+// The kind follows from the procedure's type, and a procedure of no kind's signature cannot
+// stand in a row at all.
+static_assert(!std::is_constructible_v<TNyxFxProc, void (*)(uint8_t*, int32_t, int32_t)>);
+static_assert(!std::is_constructible_v<TNyxFxProc, void (*)(TNyxFxSlideCell*, int32_t, int32_t, int32_t)>);
+static_assert(FxProcKindOf(TNyxFxProc(&FxInterlace)) == pkSlide);
+static_assert(FxProcKindOf(TNyxFxProc(&FxSlide)) == pkManual);
+
 TEST(EffectTable, RowsFollowTheCatalogue) {
   const struct {
     const char* name;
@@ -201,8 +209,8 @@ TEST(EffectTable, RowsFollowTheCatalogue) {
   ASSERT_EQ(table.size(), std::size(catalogue));
   for (size_t k = 0; k < table.size(); ++k) {
     EXPECT_EQ(std::string(table[k].Name), catalogue[k].name) << "row " << k + 1;
-    EXPECT_EQ(table[k].Kind, catalogue[k].kind) << catalogue[k].name;
-    EXPECT_NE(table[k].Proc, nullptr) << catalogue[k].name;
+    EXPECT_EQ(table[k].Kind(), catalogue[k].kind) << catalogue[k].name;
+    EXPECT_FALSE(FxProcIsNull(table[k].Proc)) << catalogue[k].name;
     for (size_t j = 0; j < k; ++j)
       EXPECT_NE(table[j].Proc, table[k].Proc) << "shared procedure " << table[k].Name;
   }

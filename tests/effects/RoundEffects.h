@@ -1,5 +1,5 @@
-// The round, rotating and noise effects as one table for the tests that sweep them all, with
-// small helpers to run an effect on a fresh map and to fingerprint a map.
+// The round, rotating and noise effects of the effect table for the tests that sweep them all,
+// with small helpers to run an effect on a fresh map and to fingerprint a map.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/NyxFxEffectRound.h"
+#include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxEffectProc.h"
 
 namespace nyx::roundtest {
@@ -17,32 +18,14 @@ struct TRoundEffect {
   bool RunsAtZero;  // writes its normal steps at p = 0
 };
 
+// The table's round, rotating and noise effects, in catalogue order.
 inline const std::vector<TRoundEffect>& RoundEffects() {
-  static const std::vector<TRoundEffect> effects = {
-      {"Pixel", FxPixel, false},
-      {"Pixel fade", FxPixelFade, false},
-      {"Pixel line", FxPixelLine, false},
-      {"CircleSlideOut", FxCircleSlideOut, true},
-      {"CircleFadeOut", FxCircleFadeOut, true},
-      {"CircleSmoothOut", FxCircleSmoothOut, false},
-      {"CircleSlideIn", FxCircleSlideIn, true},
-      {"CircleFadeIn", FxCircleFadeIn, true},
-      {"CircleSmoothIn", FxCircleSmoothIn, false},
-      {"CircleSlide", FxCircleSlide, true},
-      {"CircleFade", FxCircleFade, true},
-      {"CircleSmooth", FxCircleSmooth, false},
-      {"DiamondSlideIn", FxDiamondSlideIn, false},
-      {"DiamondFadeIn", FxDiamondFadeIn, false},
-      {"DiamondSmoothIn", FxDiamondSmoothIn, false},
-      {"DiamondSlideOut", FxDiamondSlideOut, false},
-      {"DiamondFadeOut", FxDiamondFadeOut, false},
-      {"DiamondSmoothOut", FxDiamondSmoothOut, false},
-      {"RotateSlide", FxRotateSlide, false},
-      {"RotateFade", FxRotateFade, false},
-      {"RotateSmooth", FxRotateSmooth, false},
-      {"Stream", FxStream, true},
-      {"Plasma", FxPlasma, true},
-  };
+  static const std::vector<TRoundEffect> effects = [] {
+    std::vector<TRoundEffect> out;
+    for (const TNyxFxEffectEntry& e : FxEffectTable())
+      if (e.Family == efRound) out.push_back({e.Name, e.FadeProc(), e.RunsAtZero});
+    return out;
+  }();
   return effects;
 }
 

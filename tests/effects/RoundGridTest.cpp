@@ -30,15 +30,19 @@ TEST(RoundEffects, LastFrameShowsTheNewImageEverywhere) {
   }
 }
 
+// Every map effect of the table, the straight ones too: the row says whether p = 0 runs.
 TEST(RoundEffects, ZeroPercentLeavesTheMapEmpty) {
-  for (const auto& effect : RoundEffects()) {
-    if (effect.RunsAtZero) continue;
+  int checked = 0;
+  for (const TNyxFxEffectEntry& effect : FxEffectTable()) {
+    if (effect.Kind() != pkFade || effect.RunsAtZero) continue;
+    ++checked;
     for (auto [w, h] : kGrids) {
-      const auto map = RunEffect(effect.Proc, w, h, 0);
+      const auto map = RunEffect(effect.FadeProc(), w, h, 0);
       EXPECT_TRUE(std::all_of(map.begin(), map.end(), [](uint8_t c) { return c == 0; }))
           << effect.Name << " on " << w << "x" << h;
     }
   }
+  EXPECT_EQ(checked, 31 + 15);
 }
 
 // Every grid from 1x1 to 40x40 between guard zones: lines and circles whose ends lie far outside

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/NyxArith.h"
+#include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
 #include "tests/effects/RoundEffects.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/NyxArith.h"
+#include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
 #include "tests/effects/RoundEffects.h"
 
@@ -88,6 +89,29 @@ TEST(RoundPixel, MatchesTheRetryLoopAndItsGeneratorState) {
           ASSERT_EQ(actual, expected) << int(kind) << " " << w << "x" << h << " p " << int(p);
         }
       }
+    }
+  }
+}
+
+// A cold grid large enough that the order is still being drawn while the first frames are read
+// (they take the cells from the published reveals, later frames from the rank table), frames in
+// the order of a transition and then backwards: the same maps and generator state throughout.
+TEST(RoundPixel, OrderDrawnAheadMatchesTheRetryLoop) {
+  for (TPixelKind kind : {TPixelKind::Pixel, TPixelKind::PixelFade, TPixelKind::PixelLine}) {
+    FxForgetPixelOrders();
+    std::vector<uint8_t> percents;
+    for (int p = 1; p <= 100; p += 9) percents.push_back(static_cast<uint8_t>(p));
+    percents.push_back(99);
+    percents.push_back(100);
+    for (int p = 95; p >= 1; p -= 13) percents.push_back(static_cast<uint8_t>(p));
+    for (uint8_t p : percents) {
+      const auto expected = LiteralPixel(kind, 601, 401, p);
+      const uint32_t expectedState = FxRandState();
+      FxRandSeed(777);
+      const auto actual = RunEffect(ProcOf(kind), 601, 401, p);
+      ASSERT_EQ(FxRandState(), expectedState) << int(kind) << " p " << int(p);
+      if (kind == TPixelKind::PixelLine && p == 100) continue;  // whole, checked elsewhere
+      ASSERT_TRUE(actual == expected) << int(kind) << " p " << int(p);
     }
   }
 }

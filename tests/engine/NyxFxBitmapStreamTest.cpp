@@ -170,7 +170,7 @@ TEST(FxBitmapStream, CorruptStreamsAreRefusedAndLoseNothing) {
 struct Pcx {
   uint8_t manufacturer = 10, version = 5, encoding = 1;
   uint16_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-  uint8_t planes = 1;
+  uint8_t planes = 1, bitsPerPixel = 8;
   uint16_t bytesPerLine = 0;
   Bytes data;
   bool palette = true;  // a marker and 768 bytes, entry i = (i, 255 - i, i / 2)
@@ -180,7 +180,7 @@ struct Pcx {
     b[0] = manufacturer;
     b[1] = version;
     b[2] = encoding;
-    b[3] = 8;
+    b[3] = bitsPerPixel;
     auto put16 = [&](size_t at, uint16_t v) {
       b[at] = static_cast<uint8_t>(v);
       b[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -294,6 +294,60 @@ TEST(FxBitmapPcx, SizeFromTheBoundsAndOpaquePixels) {
   q.data = {1, 2, 3, 4, 5, 6};
   TNyxFxBitmap c;
   EXPECT_EQ(LoadIndices(q.Build(), c), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(FxBitmapPcx, ThreePlanesGiveTrueColourAndOtherDepthsAreRefused) {
+  // 2 x 2 pixels, raw rows of red, green and blue planes of 2 bytes each.
+  Pcx p;
+  p.xmax = 1;
+  p.ymax = 1;
+  p.planes = 3;
+  p.bytesPerLine = 2;
+  p.encoding = 0;
+  p.data = {0x10, 0x11, 0x20, 0x21, 0x30, 0x31, 0x40, 0x41, 0x50, 0x51, 0x60, 0x61};
+  TNyxFxBitmap b;
+  const Bytes bytes = p.Build();
+  TBytesView view(bytes.data(), static_cast<int64_t>(bytes.size()));
+  b.LoadFromPcxStream(view);
+  EXPECT_EQ(PixelsOf(b), (std::vector<TNyxFxColor>{0xFF102030u, 0xFF112131u, 0xFF405060u, 0xFF415161u}));
+
+  for (uint8_t bits : {1, 2, 4}) {
+    Pcx q;
+    q.xmax = 7;
+    q.bitsPerPixel = bits;
+    q.planes = bits == 1 ? 4 : 1;
+    q.bytesPerLine = 1;
+    q.data = {0xFF};
+    const Bytes qb = q.Build();
+    TBytesView qs(qb.data(), static_cast<int64_t>(qb.size()));
+    TNyxFxBitmap c;
+    try {
+      c.LoadFromPcxStream(qs);
+      ADD_FAILURE() << int{bits};
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(),
+                Format("PCX pictures of %d bits per pixel in %d planes are not supported", bits, q.planes));
+    }
+    EXPECT_TRUE(c.Empty());
+  }
+}
+
+TEST(FxBitmapPcx, A128ByteFileCannotClaimAHugePicture) {
+  Pcx p;
+  p.xmax = 16383;
+  p.ymax = 16383;
+  p.bytesPerLine = 16384;
+  p.palette = false;
+  const Bytes bytes = p.Build();
+  ASSERT_EQ(bytes.size(), 128u);
+  TBytesView s(bytes.data(), static_cast<int64_t>(bytes.size()));
+  TNyxFxBitmap b;
+  try {
+    b.LoadFromPcxStream(s);
+    ADD_FAILURE();
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Picture of 16384 x 16384 pixels is larger than the limit of 67108864 pixels");
+  }
 }
 
 TEST(FxBitmapPcx, VersionThreeTakesTheDefaultPalette) {

@@ -653,6 +653,27 @@ TEST(FxBitmapPictures, AssignFrom32BitBitmapKeepsAlphas) {
   EXPECT_TRUE(b.AlphaBlend());
 }
 
+// An empty or one-sided 32-bit bitmap changes nothing of a non-empty image: its size, its
+// pixels and, by the closing alpha check, its flag follow from what it already held.
+TEST(FxBitmapPictures, AssignFromAnEmpty32BitBitmapKeepsTheImage) {
+  const struct { int32_t w, h; } cases[] = {{0, 0}, {0, 3}, {5, 0}};
+  for (const auto& c : cases) {
+    TNyxFxBitmap b;
+    b.SetSize(4, 2);
+    Fill(b, Alpha128Pattern);
+    const auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(pf32bit);
+    bitmap->SetSize(c.w, c.h);
+    ASSERT_EQ(bitmap->HandleType(), bmDIB);
+    EXPECT_NO_THROW(b.Assign(bitmap.get())) << c.w << "x" << c.h;
+    EXPECT_EQ(b.Width(), 4);
+    EXPECT_EQ(b.Height(), 2);
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(b.GetPixel(x, y), Alpha128Pattern(x, y)) << c.w << "x" << c.h;
+    EXPECT_TRUE(b.AlphaBlend());
+  }
+}
+
 TEST(FxBitmapPictures, AssignFrom24BitBitmapIsOpaque) {
   const auto bitmap = MakeBitmap(pf24bit, 4, 2, Pattern);
   TNyxFxBitmap b;

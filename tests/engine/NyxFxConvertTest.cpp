@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/NyxFxBitmap.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Streams.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 
 namespace nyx {
 namespace {
@@ -106,7 +108,7 @@ TEST_F(ConvertTest, JpegAndPcxInputs) {
 
   // A 2 x 1 PCX picture of raw data with palette entries 1 and 2.
   std::vector<uint8_t> pcx(128, 0);
-  pcx[0] = 10, pcx[1] = 5, pcx[8] = 1, pcx[65] = 1, pcx[66] = 2;
+  pcx[0] = 10, pcx[1] = 5, pcx[3] = 8, pcx[8] = 1, pcx[65] = 1, pcx[66] = 2;
   pcx.push_back(1);
   pcx.push_back(2);
   pcx.push_back(12);
@@ -151,7 +153,7 @@ TEST_F(ConvertTest, RefusalsWriteNothing) {
       {"text named .png", {text, out}, 2, "nyxfx: cannot read '"},
       {"unknown output extension", {source, Path("out.gif")}, 2, "nyxfx: cannot write '"},
       {"PCX is not written", {source, Path("out.pcx")}, 2, "nyxfx: cannot write '"},
-      {"output directory missing", {source, FDir + "/none/out.png"}, 1, "nyxfx: cannot write '"},
+      {"output directory missing", {source, FDir + "/none/out.png"}, 2, "nyxfx: cannot write '"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,6 +165,71 @@ TEST_F(ConvertTest, RefusalsWriteNothing) {
     EXPECT_EQ(FOut.str(), "");
     EXPECT_FALSE(Exists(out));
     EXPECT_FALSE(Exists(out + ".part"));
+  }
+  // The failed write names the system's reason.
+  EXPECT_EQ(Run({source, FDir + "/none/out.png"}), 2);
+  EXPECT_EQ(FErr.str(), "nyxfx: cannot write '" + FDir + "/none/out.png': No such file or directory\n");
+}
+
+TEST_F(ConvertTest, APlantedFileOrLinkBesideTheOutputIsLeftAlone) {
+  TNyxFxBitmap image;
+  const std::string source = SourceStream(image);
+  const std::string out = Path("out.png"), victim = Path("victim.txt");
+  {
+    TFileStream f(victim, fmCreate);
+    f.WriteBuffer("keep", 4);
+  }
+  // The old temporary names: a link to another file and a plain file.
+  const std::string part = Path("out.png.part");
+  ASSERT_EQ(::symlink(victim.c_str(), part.c_str()), 0);
+  ASSERT_EQ(Run({source, out}), 0) << FErr.str();
+  TFileStream v(victim, fmOpenRead);
+  EXPECT_EQ(v.Size(), 4);
+  // The result is a file of its own with the usual permissions, and nothing else is left.
+  struct stat st;
+  ASSERT_EQ(::lstat(out.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(FDir)) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 4);  // source, victim, the link and out
+}
+
+TEST_F(ConvertTest, PalettedAndThirtyTwoBitBitmapsConvertOnce) {
+  // An 8-bit bitmap with two palette entries and a 32-bit one whose fourth bytes are all 0.
+  TRawImage paletted;
+  paletted.Allocate(2, 1, 8);
+  paletted.Palette = {RGBQUAD{0x10, 0x20, 0x30, 0}, RGBQUAD{0x40, 0x50, 0x60, 0}};
+  paletted.Row(0)[0] = 1;
+  TRawImage plain;
+  plain.Allocate(1, 1, 32);
+  plain.Row(0)[0] = 0x11, plain.Row(0)[1] = 0x22, plain.Row(0)[2] = 0x33;
+  struct Case {
+    const char* name;
+    const TRawImage* image;
+    std::vector<TNyxFxColor> pixels;
+  } cases[] = {
+      {"paletted.bmp", &paletted, {0xFF605040u, 0xFF302010u}},
+      {"plain.bmp", &plain, {0xFF332211u}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = Path(c.name), result = Path(std::string(c.name) + ".nfxb");
+    const std::vector<uint8_t> bytes = EncodeBmp(*c.image);
+    {
+      TFileStream f(in, fmCreate);
+      f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
+    ASSERT_EQ(Run({in, result}), 0) << FErr.str();
+    const auto back = ReadStream(result);
+    std::vector<TNyxFxColor> pixels;
+    for (int32_t x = 0; x < back->Width(); ++x) pixels.push_back(back->GetPixel(x, 0));
+    EXPECT_EQ(pixels, c.pixels);
   }
 }
 

@@ -235,8 +235,8 @@ void MapFade(uint8_t* map, int32_t w, int32_t h, uint8_t) {
 }
 
 TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWouldPutIt) {
-  const std::vector<TNyxFxRegistration> table = {{"Map", pkFade, reinterpret_cast<TNyxFxProc>(&MapFade)}};
-  InitializeNyxFxEffect(table, {});
+  const std::vector<TNyxFxRegistration> table = {{"Map", &MapFade}};
+  InitializeNyxFxEffect(table);
   std::mt19937 rng(17);
   gTickMap = RandomMap(rng, 97, 3);
   struct Case {
@@ -291,9 +291,13 @@ TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWou
 
 TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
   std::mt19937 rng(31);
-  for (int round = 0; round < 120; ++round) {
+  // The last rounds have grids of many cell rows and columns: turned records come in blocks of
+  // cell rows, and rows with more runs than are kept are painted cell by cell.
+  for (int round = 0; round < 136; ++round) {
     const TNyxFxRotation rot = static_cast<TNyxFxRotation>(round % 4);
-    const int32_t w = 1 + static_cast<int32_t>(rng() % 40), h = 1 + static_cast<int32_t>(rng() % 14);
+    const bool large = round >= 120;
+    const int32_t w = 1 + static_cast<int32_t>(rng() % (large ? 400 : 40));
+    const int32_t h = 1 + static_cast<int32_t>(rng() % (large ? 150 : 14));
     const int32_t S = 1 + static_cast<int32_t>(rng() % 4), T = 1 + static_cast<int32_t>(rng() % 3);
     const int32_t C = w / S / T + 1, R = h / S / T + 1;
     const bool quarter = rot == krRotate90 || rot == krRotate270;

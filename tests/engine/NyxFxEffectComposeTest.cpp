@@ -3,11 +3,14 @@
 // after the other over whole images, and the slide composition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/NyxArith.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffectCompose.h"
 #include "tests/engine/NyxFxComposeReference.h"
@@ -108,6 +111,48 @@ TEST_F(ComposeTest, TurnFadeMapMatchesRepeatedQuarterTurns) {
     std::vector<uint8_t> map(C * R, 0xEE);
     FxTurnFadeMap(aux.data(), map.data(), C, R, rot);
     EXPECT_EQ(map, expected) << "rotation " << turns;
+  }
+}
+
+// The turns go by blocks: grids with partial blocks on both edges, thin ones and a full-HD one
+// against the cell-by-cell formulas.
+TEST_F(ComposeTest, TurnedMapsMatchTheFormulasOnLargeGrids) {
+  const std::pair<int32_t, int32_t> grids[] = {{1921, 1081}, {131, 67}, {64, 128},
+                                               {1, 300},     {300, 1},  {65, 65}};
+  std::mt19937 rng(11);
+  for (auto [C, R] : grids) {
+    std::vector<uint8_t> aux(static_cast<size_t>(C) * R);
+    for (auto& v : aux) v = static_cast<uint8_t>(rng());
+    for (TNyxFxRotation rot : {krNone, krRotate90, krRotate180, krRotate270}) {
+      std::vector<uint8_t> fade(aux.size(), 0xEE), fadeRef(aux.size()), threshold(aux.size(), 0xEE),
+          thresholdRef(aux.size());
+      const uint8_t percent = 37;
+      const int32_t shift = MulDiv(510, percent, 100) - 255;
+      for (int32_t y = 0; y < R; ++y)
+        for (int32_t x = 0; x < C; ++x) {
+          int64_t f = 0, t = 0;
+          switch (rot) {
+            case krNone:
+              f = t = int64_t{y} * C + x;
+              break;
+            case krRotate90:
+              f = int64_t{x} * R + (R - 1 - y), t = int64_t{x} * R + y;
+              break;
+            case krRotate180:
+              f = t = int64_t{R - 1 - y} * C + (C - 1 - x);
+              break;
+            case krRotate270:
+              f = int64_t{C - 1 - x} * R + y, t = int64_t{x} * R + (R - 1 - y);
+              break;
+          }
+          fadeRef[int64_t{y} * C + x] = aux[f];
+          thresholdRef[int64_t{y} * C + x] = static_cast<uint8_t>(std::clamp(aux[t] + shift, 0, 255));
+        }
+      FxTurnFadeMap(aux.data(), fade.data(), C, R, rot);
+      FxThresholdToMap(aux.data(), threshold.data(), C, R, rot, percent);
+      ASSERT_TRUE(fade == fadeRef) << C << "x" << R << " rotation " << static_cast<int>(rot);
+      ASSERT_TRUE(threshold == thresholdRef) << C << "x" << R << " rotation " << static_cast<int>(rot);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/NyxRandom.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffectCompose.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -62,29 +63,16 @@ void OverlayManual(TNyxFxBitmap& work, TNyxFxBitmap& dest, const TNyxFxAnimation
   dest.Draw(work, 0, 0);
 }
 
-template <typename P>
-TNyxFxProc Untyped(P p) {
-  return reinterpret_cast<TNyxFxProc>(p);
-}
-
 const std::vector<TNyxFxRegistration>& TestTable() {
   static const std::vector<TNyxFxRegistration> table = {
-      {"Recording", pkFade, Untyped(&RecordingFade)}, {"Corner", pkFade, Untyped(&CornerFade)},
-      {"Fade", pkFade, Untyped(&PlainFade<1>)},       {"Pixel fade", pkFade, Untyped(&PlainFade<2>)},
-      {"Plasma", pkFade, Untyped(&PlainFade<3>)},     {"Interlace", pkSlide, Untyped(&IdentitySlide)},
-      {"Overlay", pkManual, Untyped(&OverlayManual)},
+      {"Recording", &RecordingFade}, {"Corner", &CornerFade},   {"Fade", &PlainFade<1>},
+      {"Pixel fade", &PlainFade<2>}, {"Plasma", &PlainFade<3>}, {"Interlace", &IdentitySlide},
+      {"Overlay", &OverlayManual},
   };
   return table;
 }
 
-uint32_t gNextRandom = 0;
-uint32_t TestRandom(uint32_t n) {
-  return gNextRandom % n;
-}
-int gRandomized = 0;
-void TestRandomize() {
-  ++gRandomized;
-}
+constexpr uint32_t kSeedBeforeStartup = 0x1234567u;
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -95,8 +83,8 @@ class EngineTest : public ::testing::Test {
     gFadeValue = 255;
     gThrowAtPercent = -1;
     gDuringStep = nullptr;
-    gRandomized = 0;
-    InitializeNyxFxEffect(TestTable(), {&TestRandomize, &TestRandom});
+    FxRandSeed(kSeedBeforeStartup);
+    InitializeNyxFxEffect(TestTable());
   }
   void TearDown() override { FinalizeNyxFxEffect(); }
 
@@ -130,8 +118,8 @@ TEST_F(EngineTest, DisplayNamesCarryTheKindPrefix) {
   EXPECT_EQ(FxProcList->Items(5)->Name(), "[ SLIDE ] - Interlace");
   EXPECT_EQ(FxProcList->Items(6)->Name(), "[ MANUAL ] - Overlay");
   EXPECT_EQ(FxProcList->Items(6)->Kind(), pkManual);
-  EXPECT_EQ(FxProcList->Items(5)->Proc(), Untyped(&IdentitySlide));
-  EXPECT_EQ(gRandomized, 1) << "start-up seeds the generator once";
+  EXPECT_EQ(FxProcList->Items(5)->Proc(), TNyxFxProc(&IdentitySlide));
+  EXPECT_NE(FxRandState(), kSeedBeforeStartup) << "start-up seeds the generator from the clock";
 }
 
 TEST_F(EngineTest, GetProcsFindsDisplayAndBareNamesIgnoringCase) {
@@ -158,7 +146,7 @@ TEST_F(EngineTest, GetProcsFindsDisplayAndBareNamesIgnoringCase) {
 
 TEST_F(EngineTest, RegisteringAProcedureTwiceRaisesWithTheNewName) {
   try {
-    RegisterFxProc("Another fade", pkFade, Untyped(&PlainFade<1>));
+    RegisterFxProc("Another fade", &PlainFade<1>);
     FAIL() << "no exception";
   } catch (const ENyxProcItemError& e) {
     EXPECT_EQ(e.Message(), "Effect procedure Another fade was already registered.");
@@ -173,7 +161,7 @@ TEST_F(EngineTest, EffectNamesHoldThePseudoEffectsThenTheRegistry) {
   for (int32_t i = 0; i < FxProcList->Count(); ++i)
     EXPECT_EQ(FxEffectNames->Get(i + 2), FxProcList->Items(i)->Name());
   // Built once: later registrations are playable but not offered.
-  RegisterFxProc("Late", pkFade, Untyped(&PlainFade<9>));
+  RegisterFxProc("Late", &PlainFade<9>);
   EXPECT_EQ(FxEffectNames->Count(), 9);
   EXPECT_NE(FxProcList->GetProcs("Late"), nullptr);
 }
@@ -503,13 +491,22 @@ TEST_F(EngineTest, RandomSelectionDrawsFromTheRegistry) {
   Make(dest, 4, 4, 0xFFFFFFFFu);
   TNyxFxAnimationRec rec(nullptr);
   ASSERT_EQ(rec.Effect(), kFxRandomEffect);
-  gNextRandom = 5;  // Interlace
-  const int32_t slot = StartSlot(nullptr, 0, 0, &source, &dest, &rec);
-  ASSERT_TRUE(SlotBusy(slot));
-  EXPECT_EQ(FxSlots()[slot].ProcItem, FxProcList->Items(5));
-  EXPECT_EQ(FxSlots()[slot].Kind, skSlide);
-  RunToEnd(slot);
-  gNextRandom = 0;
+  // The choice is the process-wide generator's next draw over the registry, whatever it lands on.
+  const uint32_t count = static_cast<uint32_t>(FxProcList->Count());
+  std::vector<bool> chosen(count, false);
+  for (uint32_t seed = 0; seed < 200; ++seed) {
+    FxRandSeed(seed);
+    const uint32_t expected = FxRandNext(count);
+    FxRandSeed(seed);
+    const int32_t slot = StartSlot(nullptr, 0, 0, &source, &dest, &rec);
+    ASSERT_TRUE(SlotBusy(slot)) << seed;
+    EXPECT_EQ(FxSlots()[slot].ProcItem, FxProcList->Items(static_cast<int32_t>(expected))) << seed;
+    const bool slide = FxProcList->Items(static_cast<int32_t>(expected))->Kind() == pkSlide;
+    EXPECT_EQ(FxSlots()[slot].Kind == skSlide, slide) << seed;
+    chosen[expected] = true;
+    RunToEnd(slot);
+  }
+  EXPECT_EQ(std::count(chosen.begin(), chosen.end(), true), count) << "every effect can be chosen";
 }
 
 TEST_F(EngineTest, SlotsThatCannotPlayStayInactive) {

@@ -50,6 +50,7 @@ TEST_F(FormFxTest, MaskShapesTheWindowAndTheShowTransitionIsSeenOnlyInsideIt) {
     ShowAndSettle(form);
     ASSERT_EQ(show.Starts, 1);
     EXPECT_EQ(show.Finishes, 1);
+    EXPECT_EQ(show.Effects, std::vector<std::string>{kPixelEffect});
 
     // First the photograph of the desktop covers the form's place: the screen has not changed.
     TShotCheck start = CheckShot(show.AtStart, [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); });
@@ -138,6 +139,27 @@ TEST_F(FormFxTest, FormShownHiddenAndShownAgainAnimatesBothTimesAndReplacesItsCo
   EXPECT_FALSE(fx->ShowAnimationComplete());
 }
 
+TEST_F(FormFxTest, StayOnTopFormIsSeenThroughItsTransitionToo) {
+  // The form comes up above its lock window; the transition must still be seen on top.
+  TForm* form = LoadForm({.FormStyle = fsStayOnTop});
+  const TRect area = form->BoundsRect();
+  TShowRecorder show(AnimationOf(form), area);
+  ShowAndSettle(form);
+  ASSERT_EQ(show.Starts, 1);
+  const auto desktop = [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); };
+  const TShotCheck start = CheckShot(show.AtStart, desktop);
+  EXPECT_EQ(start.Mismatches, 0) << start.First;
+  // Half-way both the desktop and the form show.
+  const TShotCheck mid = CheckShot(show.MidWay, desktop);
+  EXPECT_GT(mid.Mismatches, 0);
+  EXPECT_LT(mid.Mismatches, int64_t{RectWidth(area)} * RectHeight(area));
+  const TShotCheck end = CheckShot(show.AtEnd, [](int32_t, int32_t) { return Rgb(clRed); });
+  EXPECT_EQ(end.Mismatches, 0) << end.First;
+  // The form stays on top once the lock window has gone.
+  EXPECT_NE(GetWindowLong(form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_TRUE(FreezeList->empty());
+}
+
 TEST_F(FormFxTest, FormWithoutMaskIsShownThroughARandomlyChosenEffect) {
   TForm* form = LoadForm({.BorderStyle = bsSingle,
                           .Left = 80,
@@ -174,6 +196,37 @@ TEST_F(FormFxTest, FormWithoutMaskIsShownThroughARandomlyChosenEffect) {
   EXPECT_EQ(onScreen.Mismatches, 0) << onScreen.First;
 }
 
+TEST_F(FormFxTest, CentredModalFormPlaysItsShowAnimationInTheModalLoop) {
+  // As a splash: shaped, centred on the 640 x 480 screen when it shows, modal.
+  const auto mask = RoundPanelMask();
+  TForm* form = LoadForm({.Position = poScreenCenter, .Mask = mask.get(), .MaskMode = mmInclude});
+  const TRect area{100, 140, 100 + kMaskWidth, 140 + kMaskHeight};
+  const auto shaped = [&](int32_t sx, int32_t sy) {
+    return InRoundPanel(sx - area.Left, sy - area.Top) ? Rgb(clRed) : DesktopColour(sx, sy);
+  };
+  TShowRecorder show(AnimationOf(form), area);
+  // Closes the form a while after the transition; what played by then is what the loop ran.
+  int32_t startsWhenClosed = -1;
+  TTimer closer(nullptr);
+  closer.SetInterval(1000);
+  closer.SetOnTimer([&](TObject*) {
+    startsWhenClosed = show.Starts;
+    closer.SetEnabled(false);
+    form->SetModalResult(mrOk);
+  });
+  closer.SetEnabled(true);
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(startsWhenClosed, 1);
+  EXPECT_EQ(show.Finishes, 1);
+  EXPECT_TRUE(FreezeList->empty());
+  // The photograph and the lock window were taken at the centred place.
+  const TShotCheck start =
+      CheckShot(show.AtStart, [](int32_t sx, int32_t sy) { return DesktopColour(sx, sy); });
+  EXPECT_EQ(start.Mismatches, 0) << start.First;
+  const TShotCheck end = CheckShot(show.AtEnd, shaped);
+  EXPECT_EQ(end.Mismatches, 0) << end.First;
+}
+
 TEST_F(FormFxTest, MaskSetAtRunTimeFitsTheFormUnlessItIsEmpty) {
   const auto mask = RoundPanelMask();
   TForm* form = LoadForm({.Mask = mask.get()});
@@ -197,7 +250,7 @@ TEST_F(FormFxTest, MaskSetAtRunTimeFitsTheFormUnlessItIsEmpty) {
 }
 
 TEST_F(FormFxTest, AnimationFrozenByTheProgramIsPlayedAndRestoredWhenTheFormShows) {
-  TForm* form = LoadForm({.Effect = "Fade"});
+  TForm* form = LoadForm({.Effect = kFadeEffect});
   TNyxFxAnimation* animation = AnimationOf(form);
   animation->FreezeControl(form, TRect{0, 0, form->Width(), form->Height()});
   ASSERT_TRUE(animation->IsControlFrozen(form));
@@ -210,6 +263,42 @@ TEST_F(FormFxTest, AnimationFrozenByTheProgramIsPlayedAndRestoredWhenTheFormShow
   EXPECT_EQ(show.Sources[0], programs);
   EXPECT_FALSE(animation->IsControlFrozen(form));
   EXPECT_TRUE(FreezeList->empty());
+}
+
+TEST_F(FormFxTest, FormCoveredByAnotherAnimationIsShownWithoutItsOwn) {
+  TForm* form = LoadForm({.Effect = kFadeEffect});
+  auto* other = new TNyxFxAnimation(form);
+  other->FreezeControl(form, TRect{0, 0, form->Width(), form->Height()});
+  ASSERT_TRUE(other->IsControlFrozen(form));
+  TShowRecorder show(AnimationOf(form), form->BoundsRect());
+  ShowAndSettle(form);
+  // One lock window per form: the show animation could not freeze and plays nothing.
+  EXPECT_EQ(show.Starts, 0);
+  EXPECT_FALSE(AnimationOf(form)->IsControlFrozen(form));
+  EXPECT_EQ(FreezeList->size(), 1u);
+  other->Restore();
+  EXPECT_TRUE(FreezeList->empty());
+  const TShotCheck plain =
+      CheckShot(ShootScreen(form->BoundsRect()), [](int32_t, int32_t) { return Rgb(clRed); });
+  EXPECT_EQ(plain.Mismatches, 0) << plain.First;
+}
+
+TEST_F(FormFxTest, FailingShowTransitionStillTakesTheLockWindowAway) {
+  TForm* form = LoadForm({.Effect = kFadeEffect});
+  TNyxFxAnimation* animation = AnimationOf(form);
+  animation->SetOnStart([](TObject*) { throw Exception("start failed"); });
+  std::vector<std::string> reported;
+  const TExceptionEvent previous = Application->OnException;
+  Application->OnException = [&reported](TObject*, const Exception& E) { reported.push_back(E.Message()); };
+  ShowAndSettle(form);
+  Application->OnException = previous;
+  // The failure reaches the application, and the form is not left behind its lock window.
+  EXPECT_EQ(reported, std::vector<std::string>{"start failed"});
+  EXPECT_FALSE(animation->IsControlFrozen(form));
+  EXPECT_TRUE(FreezeList->empty());
+  const TShotCheck plain =
+      CheckShot(ShootScreen(form->BoundsRect()), [](int32_t, int32_t) { return Rgb(clRed); });
+  EXPECT_EQ(plain.Mismatches, 0) << plain.First;
 }
 
 TEST_F(FormFxTest, DestroyingTheComponentBeforeItsFormTakesTheHookOut) {
@@ -288,7 +377,7 @@ TEST_F(FormFxTest, ComponentNotLoadedOrInTheDesignerInstallsNoHook) {
   Created.push_back(designed);
   designed->SetDesigning(true);
   const auto round = RoundPanelMask();
-  ReadComponentText(FormText({.Mask = round.get()}), designed);
+  ReadComponentText(ShowFormText({.Mask = round.get()}), designed);
   EXPECT_EQ(designed->Width(), kMaskWidth);
   EXPECT_FALSE(FxOf(designed)->HookInstalled());
 }
@@ -304,7 +393,7 @@ TEST_F(FormFxTest, FormFileStoresMaskColourModeAndAnimation) {
                {mmExclude, clWhite, "MaskMode = mmExclude", "MaskColor = clWhite"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ModeText);
-    const std::string text = FormText({.Mask = mask.get(), .MaskMode = c.Mode, .MaskColor = c.Colour});
+    const std::string text = ShowFormText({.Mask = mask.get(), .MaskMode = c.Mode, .MaskColor = c.Colour});
     // None of the four has a default: all are written.
     EXPECT_NE(text.find(c.ModeText), std::string::npos) << text;
     EXPECT_NE(text.find(c.ColourText), std::string::npos) << text;

@@ -10,8 +10,9 @@ namespace nyx {
 
 // Args are the verb's own arguments (IN and OUT). Prints "OUT WxH" on success and answers 0;
 // a wrong argument list, an unknown output extension or an input that cannot be read gives one
-// line on err and 2, with nothing written; a failed write gives one line and 1, and leaves OUT
-// as it was. The caller has run the engine's start-up (InitializeNyxFxBitmap).
+// line on err and 2, with nothing written; a failed write gives one line naming OUT and the
+// system's reason, and 2, and leaves OUT as it was. The caller has run the engine's start-up
+// (InitializeNyxFxBitmap).
 int RunNyxFxConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace nyx

@@ -3,9 +3,12 @@
 // PNG files through the slot engine on the headless display with its virtual clock, and pictures
 // converted between the registered formats, PCX and the image stream.
 #include <png.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 #include "platform/wnd/Wnd.h"
 #include "startup/NyxStartup.h"
 #include "tools/nyxfx/NyxFxConvert.h"
@@ -38,9 +42,14 @@ constexpr const char* kUsage =
     "       nyxfx map NAME W H P [--pgm FILE]\n"
     "       nyxfx cells NAME W H P\n"
     "       nyxfx render OLD NEW --effect NAME [--time MS] [--resolution N] [--tiles N]\n"
-    "                    [--rotation 0|90|180|270] [--bitmap PICTURE] --out DIR\n"
+    "                    [--rotation 0|90|180|270] [--bitmap PICTURE]\n"
+    "                    [--easing linear|ease-in|ease-out|ease-in-out|X1,Y1,X2,Y2] [--stats]\n"
+    "                    --out DIR [--force]\n"
     "       nyxfx convert IN OUT\n"
-    "W and H run from 1 to 4096, P from 0 to 100.\n";
+    "W and H run from 1 to 4096, P from 0 to 100. render and convert take --max-pixels N:\n"
+    "no picture read may have more than N pixels (default 67108864, 64 megapixels).\n"
+    "render writes into a new folder and moves it to DIR at the end; a DIR that is not empty\n"
+    "is refused unless --force is given, which replaces its frames.\n";
 
 // An argument error: one line, then the usage, on standard error.
 struct ArgumentError {
@@ -72,17 +81,24 @@ int32_t RangedInt(std::string_view what, std::string_view text, int32_t lo, int3
   return *v;
 }
 
-// Positional arguments and --name value options; every option takes a value.
+// Positional arguments, --name value options and --name flags (which take no value).
 struct Arguments {
   std::vector<std::string> Positional;
   std::map<std::string, std::string> Options;
+  std::vector<std::string> Flags;
 };
 
-Arguments Split(int argc, char** argv, int first, std::initializer_list<std::string_view> known) {
+Arguments Split(int argc, char** argv, int first, std::initializer_list<std::string_view> known,
+                std::initializer_list<std::string_view> flags = {}) {
   Arguments a;
   for (int i = first; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+    if (arg.size() > 2 && arg.substr(0, 2) == "--" &&
+        std::find(flags.begin(), flags.end(), arg.substr(2)) != flags.end()) {
+      if (std::find(a.Flags.begin(), a.Flags.end(), arg.substr(2)) != a.Flags.end())
+        throw ArgumentError{"option '" + std::string(arg) + "' given twice"};
+      a.Flags.emplace_back(arg.substr(2));
+    } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
       bool ok = false;
       for (std::string_view k : known) ok = ok || k == arg.substr(2);
       if (!ok) throw ArgumentError{"unknown option '" + std::string(arg) + "'"};
@@ -95,6 +111,21 @@ Arguments Split(int argc, char** argv, int first, std::initializer_list<std::str
     }
   }
   return a;
+}
+
+// --max-pixels N: the one pixel limit of every picture reader.
+void ApplyMaxPixels(const Arguments& a) {
+  const auto it = a.Options.find("max-pixels");
+  if (it == a.Options.end()) return;
+  const std::string& text = it->second;
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  constexpr int64_t kLargest = int64_t{kMaxImageSide} * kMaxImageSide;
+  if (text.empty() || ec != std::errc() || ptr != end || value < 1 || value > kLargest)
+    throw ArgumentError{"--max-pixels must be an integer from 1 to " + std::to_string(kLargest) + ", not '" +
+                        text + "'"};
+  SetMaxPicturePixels(value);
 }
 
 // Every verb runs on a headless screen of the usual desktop size: the tool never shows a window,
@@ -145,7 +176,7 @@ int RunMap(int argc, char** argv) {
   TNyxStartup startup(kToolScreen);
   const TNyxFxProcItem& item = FindEffect(g.Name, pkFade);
   std::vector<uint8_t> map(static_cast<size_t>(g.W) * g.H, 0);
-  reinterpret_cast<TNyxFxFadeProc>(item.Proc())(map.data(), g.W, g.H, g.P);
+  std::get<TNyxFxFadeProc>(item.Proc())(map.data(), g.W, g.H, g.P);
   if (auto pgm = a.Options.find("pgm"); pgm != a.Options.end()) {
     WritePgm(pgm->second, map, g.W, g.H);
     return 0;
@@ -169,7 +200,7 @@ int RunCells(int argc, char** argv) {
   TNyxStartup startup(kToolScreen);
   const TNyxFxProcItem& item = FindEffect(g.Name, pkSlide);
   std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(g.W) * g.H, TNyxFxSlideCell{0, 0, 0});
-  reinterpret_cast<TNyxFxSlideProc>(item.Proc())(cells.data(), g.W, g.H, g.P);
+  std::get<TNyxFxSlideProc>(item.Proc())(cells.data(), g.W, g.H, g.P);
   for (const TNyxFxSlideCell& c : cells) std::printf("%u %d %d\n", c.Alpha & 0xFFu, c.Col, c.Row);
   return 0;
 }
@@ -207,15 +238,32 @@ void LoadImage(const std::string& file, TNyxFxBitmap& image) {
   image.SetTransparent(false);
 }
 
+// libpng's failures end here instead of on standard error: the text and the system's reason.
+struct PngFailure {
+  std::jmp_buf Jump;
+  std::string Message;
+  int Errno = 0;
+};
+
+void PngError(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+  failure->Errno = errno;
+  failure->Message = message;
+  std::longjmp(failure->Jump, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
 // Writes the image as an 8-bit RGB PNG.
-void WritePng(const std::string& file, const TNyxFxBitmap& image) {
+void WritePng(const std::string& file, const std::string& shown, const TNyxFxBitmap& image) {
   FILE* f = std::fopen(file.c_str(), "wb");
-  if (f == nullptr) throw RunError{"cannot write '" + file + "': " + std::strerror(errno)};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (f == nullptr) throw RunError{"cannot write '" + shown + "': " + std::strerror(errno)};
+  PngFailure failure;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, &PngError, &PngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(static_cast<size_t>(image.Width()) * 3);
   bool ok = png != nullptr && info != nullptr;
-  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+  if (ok && setjmp(failure.Jump) == 0) {
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
                  8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -231,18 +279,33 @@ void WritePng(const std::string& file, const TNyxFxBitmap& image) {
       png_write_row(png, row.data());
     }
     png_write_end(png, info);
+    if (std::fflush(f) != 0) {
+      ok = false;
+      failure.Errno = errno;
+    }
   } else {
     ok = false;
   }
   png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
-  if (std::fclose(f) != 0 || !ok) throw RunError{"cannot write '" + file + "'"};
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    failure.Errno = errno;
+  }
+  if (!ok) {
+    const std::string reason = failure.Errno != 0        ? std::strerror(failure.Errno)
+                               : failure.Message.empty() ? std::string("cannot encode the frame")
+                                                         : failure.Message;
+    throw RunError{"cannot write '" + shown + "': " + reason};
+  }
 }
 
 struct FrameWriter {
-  std::filesystem::path Dir;
+  std::filesystem::path Dir;    // the new folder the frames go to first
+  std::filesystem::path Shown;  // where they end up, named in messages
   const TNyxFxBitmap* Screen = nullptr;
   int Count = 0;
-  std::string Error;  // the first failure; the transition still plays to its end
+  std::vector<std::string> Lines;  // printed once every frame is in place
+  std::string Error;               // the first failure; the transition still plays to its end
 };
 
 void OnFrame(int32_t /*Slot*/, uint8_t Percent, void* Data) {
@@ -251,11 +314,28 @@ void OnFrame(int32_t /*Slot*/, uint8_t Percent, void* Data) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%04d.png", ++w.Count);
   try {
-    WritePng((w.Dir / name).string(), *w.Screen);
-    std::printf("%s %d\n", name, Percent);
+    WritePng((w.Dir / name).string(), (w.Shown / name).string(), *w.Screen);
+    w.Lines.push_back(std::string(name) + " " + std::to_string(Percent));
   } catch (const RunError& e) {
     w.Error = e.Message;
   }
+}
+
+// A new folder beside the output folder, made by mkdtemp; removed with what it holds unless
+// it was moved into place.
+struct RenderFolder {
+  std::filesystem::path Path;
+  ~RenderFolder() {
+    std::error_code ec;
+    if (!Path.empty()) std::filesystem::remove_all(Path, ec);
+  }
+};
+
+// The frame number of "frame-NNNN.png", or 0.
+int FrameNumber(const std::string& name) {
+  if (name.size() < 14 || name.rfind("frame-", 0) != 0 || name.substr(name.size() - 4) != ".png") return 0;
+  const auto v = ParseInt(std::string_view(name).substr(6, name.size() - 10));
+  return v && *v > 0 ? *v : 0;
 }
 
 int32_t RotationArg(std::string_view text) {
@@ -268,7 +348,14 @@ int32_t RotationArg(std::string_view text) {
 
 int RunRender(int argc, char** argv) {
   const Arguments a =
-      Split(argc, argv, 2, {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "out"});
+      Split(argc, argv, 2,
+            {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "easing", "out", "max-pixels"},
+            {"stats", "force"});
+  const auto flag = [&](const char* name) {
+    return std::find(a.Flags.begin(), a.Flags.end(), name) != a.Flags.end();
+  };
+  const bool wantStats = flag("stats");
+  const bool force = flag("force");
   if (a.Positional.size() != 2)
     throw ArgumentError{"render takes OLD and NEW (" + std::to_string(a.Positional.size()) + " given)"};
   const auto option = [&](const char* name) -> const std::string* {
@@ -282,6 +369,15 @@ int RunRender(int argc, char** argv) {
       option("resolution") ? RangedInt("--resolution", *option("resolution"), 1, 10) : 1;
   const int32_t tiles = option("tiles") ? RangedInt("--tiles", *option("tiles"), 1, 20) : 1;
   const int32_t rotation = option("rotation") ? RotationArg(*option("rotation")) : 0;
+  ApplyMaxPixels(a);
+  TNyxFxEasing easing;
+  if (const std::string* text = option("easing")) {
+    try {
+      easing = FxEasingFromText(*text);
+    } catch (const EConvertError& e) {
+      throw ArgumentError{e.Message()};
+    }
+  }
 
   TNyxStartup startup(kToolScreen);
   std::string effect = *option("effect");
@@ -303,6 +399,7 @@ int RunRender(int argc, char** argv) {
   settings.SetResolution(resolution);
   settings.SetTileCount(tiles);
   settings.SetRotation(static_cast<TNyxFxRotation>(rotation));
+  settings.SetEasing(easing);
   if (const std::string* bitmap = option("bitmap")) {
     TPicture picture;
     LoadPicture(*bitmap, picture);
@@ -311,10 +408,25 @@ int RunRender(int argc, char** argv) {
     settings.SetBitmap(&threshold);
   }
 
-  const std::filesystem::path dir(*option("out"));
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(*option("out")).lexically_normal();
+  if (dir.filename().empty()) dir = dir.parent_path();
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw RunError{"cannot create '" + dir.string() + "': " + ec.message()};
+  const fs::file_status status = fs::status(dir, ec);
+  const bool exists = fs::exists(status);
+  if (exists && !fs::is_directory(status))
+    throw RunError{"cannot write '" + dir.string() + "': Not a directory"};
+  const bool empty = !exists || fs::is_empty(dir, ec);
+  if (!empty && !force)
+    throw RunError{"'" + dir.string() + "' is not empty: give --force to replace the frames in it"};
+  const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
+  fs::create_directories(parent, ec);
+  if (ec) throw RunError{"cannot create '" + parent.string() + "': " + ec.message()};
+  std::string pattern = (parent / ("." + dir.filename().string() + ".XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw RunError{"cannot write '" + dir.string() + "': " + std::strerror(errno)};
+  RenderFolder fresh;
+  fresh.Path = pattern;
 
   // The off-screen canvas: an image's surface, drawn on through its device context.
   TNyxFxBitmap screen;
@@ -323,14 +435,42 @@ int RunRender(int argc, char** argv) {
   TCanvas canvas;
   canvas.SetHandle(screen.DC());
   FrameWriter writer;
-  writer.Dir = dir;
+  writer.Dir = fresh.Path;
+  writer.Shown = dir;
   writer.Screen = &screen;
   FxSetFrameHook(&OnFrame, &writer);
-  PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings);
+  TNyxFxTransitionStats stats;
+  PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings, &stats);
   FxSetFrameHook(nullptr, nullptr);
   canvas.SetHandle(HDC());
   if (!writer.Error.empty()) throw RunError{writer.Error};
   if (writer.Count == 0) throw RunError{"the transition could not be played"};
+
+  // Every frame is written: the new folder takes the output's place, or with --force its
+  // frames replace those of an earlier render, and frames numbered beyond them go.
+  auto moveFailed = [&](const std::error_code& e) {
+    return RunError{"cannot write '" + dir.string() + "': " + e.message()};
+  };
+  if (empty) {
+    if (exists) fs::remove(dir, ec);
+    fs::rename(fresh.Path, dir, ec);
+    if (ec) throw moveFailed(ec);
+    fresh.Path.clear();
+  } else {
+    for (int n = 1; n <= writer.Count; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame-%04d.png", n);
+      fs::rename(fresh.Path / name, dir / name, ec);
+      if (ec) throw moveFailed(ec);
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+      if (FrameNumber(e.path().filename().string()) > writer.Count) fs::remove(e.path(), ec);
+  }
+  for (const std::string& line : writer.Lines) std::printf("%s\n", line.c_str());
+  // Frame work is measured in real time; the play itself runs on the virtual clock.
+  if (wantStats)
+    std::printf("{\"frames\":%d,\"late_frames\":%d,\"worst_frame_ms\":%.3f,\"total_ms\":%.3f}\n",
+                stats.Frames, stats.LateFrames, stats.WorstFrameMs, stats.TotalMs);
   return 0;
 }
 
@@ -346,9 +486,11 @@ int Main(int argc, char** argv) {
     if (verb == "cells") return RunCells(argc, argv);
     if (verb == "render") return RunRender(argc, argv);
     if (verb == "convert") {
-      if (argc != 4) throw ArgumentError{"convert needs IN and OUT"};
+      const Arguments a = Split(argc, argv, 2, {"max-pixels"});
+      if (a.Positional.size() != 2) throw ArgumentError{"convert needs IN and OUT"};
+      ApplyMaxPixels(a);
       TNyxStartup startup(kToolScreen);
-      return RunNyxFxConvert({argv[2], argv[3]}, std::cout, std::cerr);
+      return RunNyxFxConvert(a.Positional, std::cout, std::cerr);
     }
     throw ArgumentError{"unknown command '" + std::string(verb) + "'"};
   } catch (const ArgumentError& e) {

@@ -55,6 +55,19 @@ int64_t HeadlessBackend::NowNanoseconds() {
       .count();
 }
 
+std::optional<int32_t> HeadlessBackend::DesktopIntSetting(std::string_view name) {
+  const auto it = desktopSettings_.find(name);
+  return it == desktopSettings_.end() ? std::nullopt : std::optional<int32_t>(it->second);
+}
+
+void HeadlessBackend::SetDesktopIntSetting(const std::string& name, std::optional<int32_t> value) {
+  if (value) {
+    desktopSettings_[name] = *value;
+  } else {
+    desktopSettings_.erase(name);
+  }
+}
+
 bool HeadlessBackend::JumpClockTo(int64_t nanoseconds) {
   if (!virtualClock_) return false;
   virtualNow_ = std::max(virtualNow_, nanoseconds);

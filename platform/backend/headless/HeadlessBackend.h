@@ -77,6 +77,9 @@ class HeadlessBackend final : public IWndBackend {
   void Wake() override;
   int64_t NowNanoseconds() override;
   bool JumpClockTo(int64_t nanoseconds) override;
+  // The virtual desktop's settings: none until a test publishes one (nullopt withdraws it).
+  std::optional<int32_t> DesktopIntSetting(std::string_view name) override;
+  void SetDesktopIntSetting(const std::string& name, std::optional<int32_t> value);
 
  private:
   struct Surface {
@@ -94,6 +97,7 @@ class HeadlessBackend final : public IWndBackend {
 
   int32_t width_;
   int32_t height_;
+  std::map<std::string, int32_t, std::less<>> desktopSettings_;
   bool virtualClock_ = false;
   int64_t virtualNow_ = 0;
   SurfaceId nextId_ = 1;

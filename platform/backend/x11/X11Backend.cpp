@@ -3,6 +3,8 @@
 // which is the pixel layout of the 24-bit TrueColor visual, so presenting copies no pixel.
 #include "platform/backend/x11/X11Backend.h"
 
+#include "platform/backend/x11/XSettings.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,8 +20,14 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <span>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/text/TextCodec.h"
 
 // X event numbers whose macro names collide with the backend's event kinds.
 constexpr int kXExpose = Expose;
@@ -60,37 +68,10 @@ struct X11Surface {
   ShmImage Shm;
 };
 
+// XLookupString's text is Latin-1: each byte is the code point of its value.
 std::string Latin1ToUtf8(const char* s, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i) {
-    const uint8_t c = static_cast<uint8_t>(s[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::string CodePointToUtf8(uint32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x110000) {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  for (int i = 0; i < n; ++i) AppendUtf8(out, static_cast<unsigned char>(s[i]));
   return out;
 }
 
@@ -402,6 +383,28 @@ class X11Backend final : public IWndBackend {
         .count();
   }
 
+  // Asked afresh each time: the settings owner (the desktop's daemon) may come, go or change
+  // its mind while the program runs.
+  std::optional<int32_t> DesktopIntSetting(std::string_view name) override {
+    const std::string selection = "_XSETTINGS_S" + std::to_string(screen_);
+    const Atom owned = XInternAtom(display_, selection.c_str(), False);
+    const Atom settings = XInternAtom(display_, "_XSETTINGS_SETTINGS", False);
+    const Window owner = XGetSelectionOwner(display_, owned);
+    if (owner == None) return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // At most 1 MiB (the length counts 32-bit units); an owner gone meanwhile answers an error.
+    const int status = XGetWindowProperty(display_, owner, settings, 0, 1L << 18, False, settings, &type,
+                                          &format, &count, &after, &data);
+    std::optional<int32_t> value;
+    if (status == Success && data != nullptr && type == settings && format == 8)
+      value = FindXSettingsInt(std::span<const uint8_t>(data, count), name);
+    if (data != nullptr) XFree(data);
+    return value;
+  }
+
  private:
   X11Surface* Find(SurfaceId id) {
     auto it = surfaces_.find(id);
@@ -538,8 +541,9 @@ class X11Backend final : public IWndBackend {
         if (e.type == KeyPress) {
           if (n > 0)
             b.Text = Latin1ToUtf8(text, n);
-          else if ((shifted & 0xFF000000) == 0x01000000)
-            b.Text = CodePointToUtf8(static_cast<uint32_t>(shifted & 0xFFFFFF));
+          else if ((shifted & 0xFF000000) == 0x01000000 &&
+                   IsScalarValue(static_cast<char32_t>(shifted & 0xFFFFFF)))
+            AppendUtf8(b.Text, static_cast<char32_t>(shifted & 0xFFFFFF));
         }
         out.push_back(b);
         break;

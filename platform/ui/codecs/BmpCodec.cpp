@@ -1,7 +1,9 @@
 // The .bmp reader and writer: file header, the three header generations, colour tables,
 // uncompressed rows, RLE8/RLE4 runs and 32-bit bit fields, every size checked before use.
 
+#include <atomic>
 #include <cstring>
+#include <new>
 
 #include "platform/ui/SysUtils.h"
 #include "platform/ui/codecs/ImageCodecs.h"
@@ -165,13 +167,16 @@ TRawImage DecodeDibAt(std::span<const uint8_t> bytes, std::span<const uint8_t> p
   }
   if (!pixelsGiven) pixels = at <= bytes.size() ? bytes.subspan(at) : std::span<const uint8_t>();
 
+  const bool rle = compression == kBiRle8 || compression == kBiRle4;
+  // Uncompressed rows must all be there before the picture is made.
+  const int64_t stride = TRawImage::RowStrideOf(static_cast<int32_t>(width), bitCount);
+  TRawImage::CheckSize(static_cast<int32_t>(width), static_cast<int32_t>(height), bitCount);
+  if (!rle && static_cast<int64_t>(pixels.size()) < stride * height) Bad("Bitmap pixel data truncated");
   image.Allocate(static_cast<int32_t>(width), static_cast<int32_t>(height), bitCount);
-  if (compression == kBiRle8 || compression == kBiRle4) {
+  if (rle) {
     DecodeRle(pixels, image, compression == kBiRle4);
     return image;
   }
-  const int64_t stride = image.RowStride();
-  if (static_cast<int64_t>(pixels.size()) < stride * height) Bad("Bitmap pixel data truncated");
   for (int64_t y = 0; y < height; ++y) {
     const uint8_t* src = pixels.data() + y * stride;
     uint8_t* dst = image.Row(static_cast<int32_t>(topDown ? y : height - 1 - y));
@@ -190,20 +195,68 @@ TRawImage DecodeDibAt(std::span<const uint8_t> bytes, std::span<const uint8_t> p
       dst[x * 4 + 0] = channel(masks[2]);
       dst[x * 4 + 1] = channel(masks[1]);
       dst[x * 4 + 2] = channel(masks[0]);
-      dst[x * 4 + 3] = masks[3] ? channel(masks[3]) : 0;
+      // Without an alpha mask the picture has no alpha: opaque.
+      dst[x * 4 + 3] = masks[3] ? channel(masks[3]) : 0xFF;
     }
+  }
+  if (bitCount == 32 && compression == kBiRgb) {
+    // The fourth byte of plain 32-bit rows is reserved; most writers leave it 0. A picture whose
+    // fourth bytes are all 0 is opaque, as image tools show it; one that uses them keeps them.
+    bool anyAlpha = false;
+    for (int64_t y = 0; y < height && !anyAlpha; ++y) {
+      const uint8_t* row = image.Row(static_cast<int32_t>(y));
+      for (int64_t x = 0; x < width; ++x)
+        if (row[x * 4 + 3] != 0) {
+          anyAlpha = true;
+          break;
+        }
+    }
+    if (!anyAlpha)
+      for (int64_t y = 0; y < height; ++y) {
+        uint8_t* row = image.Row(static_cast<int32_t>(y));
+        for (int64_t x = 0; x < width; ++x) row[x * 4 + 3] = 0xFF;
+      }
   }
   return image;
 }
 
 }  // namespace
 
-void TRawImage::Allocate(int32_t width, int32_t height, uint16_t bitCount) {
+namespace {
+std::atomic<int64_t> gMaxPicturePixels{kDefaultMaxPicturePixels};
+}  // namespace
+
+int64_t MaxPicturePixels() noexcept {
+  return gMaxPicturePixels.load(std::memory_order_relaxed);
+}
+
+void SetMaxPicturePixels(int64_t Pixels) noexcept {
+  gMaxPicturePixels.store(Pixels > 0 ? Pixels : kDefaultMaxPicturePixels, std::memory_order_relaxed);
+}
+
+std::string PictureSizeError(int64_t Width, int64_t Height) {
+  const int64_t limit = MaxPicturePixels();
+  if (Width <= 0 || Height <= 0 || Width > limit || Height > limit || Width * Height <= limit) return {};
+  return Format("Picture of %lld x %lld pixels is larger than the limit of %lld pixels",
+                static_cast<long long>(Width), static_cast<long long>(Height), static_cast<long long>(limit));
+}
+
+void TRawImage::CheckSize(int32_t width, int32_t height, uint16_t bitCount) {
   if (width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide)
     throw EInvalidGraphic("Image too large");
+  if (RowStrideOf(width, bitCount) * height > kMaxImageBytes) throw EInvalidGraphic("Image too large");
+  if (const std::string error = PictureSizeError(width, height); !error.empty()) throw EInvalidGraphic(error);
+}
+
+void TRawImage::Allocate(int32_t width, int32_t height, uint16_t bitCount) {
+  CheckSize(width, height, bitCount);
   const int64_t bytes = RowStrideOf(width, bitCount) * height;
-  if (bytes > kMaxImageBytes) throw EInvalidGraphic("Image too large");
-  Bits.assign(static_cast<size_t>(bytes), 0);
+  try {
+    Bits.assign(static_cast<size_t>(bytes), 0);
+  } catch (const std::bad_alloc&) {
+    // A reader reports its own error, never the standard library's.
+    throw EInvalidGraphic("Not enough memory for the picture");
+  }
   Width = width;
   Height = height;
   BitCount = bitCount;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
@@ -14,6 +15,15 @@ namespace nyx {
 // No decoder produces more pixel memory than this, nor a side beyond kMaxImageSide.
 inline constexpr int64_t kMaxImageBytes = kGdiMaxBitmapBytes;
 inline constexpr int32_t kMaxImageSide = 65535;
+
+// The most pixels any picture reader of the process (these decoders, PCX, the image stream)
+// makes a picture of: a small file cannot claim a huge picture. 64 megapixels unless a program
+// (nyxfx --max-pixels) sets another value; 0 or less restores the default.
+inline constexpr int64_t kDefaultMaxPicturePixels = int64_t{64} * 1024 * 1024;
+int64_t MaxPicturePixels() noexcept;
+void SetMaxPicturePixels(int64_t Pixels) noexcept;
+// The text of the refusal, or empty when Width x Height pixels are within the limit.
+std::string PictureSizeError(int64_t Width, int64_t Height);
 
 // Rows top-down, each RowStride() bytes (the platform's 4-byte row alignment). 1, 4 and 8 bits
 // index Palette; 24 bits are blue, green, red; 32 bits blue, green, red, alpha.
@@ -30,8 +40,11 @@ struct TRawImage {
   }
   uint8_t* Row(int32_t y) { return Bits.data() + y * RowStride(); }
   const uint8_t* Row(int32_t y) const { return Bits.data() + y * RowStride(); }
-  // Allocates zeroed rows; raises EInvalidGraphic "Image too large" beyond the limits.
+  // Allocates zeroed rows; raises EInvalidGraphic "Image too large" beyond the byte limits and
+  // the PictureSizeError text beyond the pixel limit.
   void Allocate(int32_t width, int32_t height, uint16_t bitCount);
+  // The checks of Allocate without allocating.
+  static void CheckSize(int32_t width, int32_t height, uint16_t bitCount);
 };
 
 // A .bmp file: BITMAPFILEHEADER, then as DecodeDib.

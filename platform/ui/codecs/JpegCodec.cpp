@@ -65,6 +65,24 @@ TRawImage DecodeJpeg(std::span<const uint8_t> bytes) {
     jpeg_destroy_decompress(&info);
     throw EInvalidGraphic(failure);
   }
+  {
+    // Scoped: no C++ object may be alive when libjpeg jumps back to the setjmp above.
+    std::string sizeError = PictureSizeError(info.image_width, info.image_height);
+    if (!sizeError.empty()) {
+      jpeg_destroy_decompress(&info);
+      throw EInvalidGraphic(sizeError);
+    }
+  }
+  // Sequential Huffman data spend at least two bits on every 8 x 8 block of the first
+  // component: a file shorter than that cannot hold its picture. (Progressive and arithmetic
+  // coding can be denser; the pixel limit bounds them.)
+  if (!failure && !info.progressive_mode && !info.arith_code &&
+      int64_t{info.image_width} * info.image_height > 256 * static_cast<int64_t>(bytes.size()) + 65536)
+    failure = "Invalid JPEG image: the file is too short for its picture size";
+  if (failure) {
+    jpeg_destroy_decompress(&info);
+    throw EInvalidGraphic(failure);
+  }
   info.out_color_space = JCS_EXT_BGRA;
   jpeg_start_decompress(&info);
   // Allocating here cannot throw past libjpeg: the size was checked above, and an allocation

@@ -22,6 +22,23 @@ TRawImage DecodePng(std::span<const uint8_t> bytes) {
     png_image_free(&png);
     throw EInvalidGraphic("Image too large");
   }
+  if (const std::string error = PictureSizeError(png.width, png.height); !error.empty()) {
+    png_image_free(&png);
+    throw EInvalidGraphic(error);
+  }
+  // Deflate packs at most 1032 bytes into one: the filtered rows the header promises must fit
+  // the file at that ratio, or the data cannot be there (checked before allocating for them).
+  if (bytes.size() >= 29) {
+    static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint8_t depth = bytes[24], colourType = bytes[25];
+    const int channels = colourType < 7 ? kChannels[colourType] : 0;
+    const int64_t rowBytes = (int64_t{png.width} * channels * depth + 7) / 8;
+    const int64_t filtered = int64_t{png.height} * (1 + rowBytes);
+    if (channels > 0 && filtered > 1032 * static_cast<int64_t>(bytes.size()) + 1024) {
+      png_image_free(&png);
+      throw EInvalidGraphic("Invalid PNG image: the file is too short for its picture size");
+    }
+  }
   png.format = PNG_FORMAT_BGRA;
   TRawImage image;
   try {

@@ -20,6 +20,9 @@
 
 namespace nyx {
 
+// The largest form file the reader takes; the writer refuses to write a larger one.
+inline constexpr size_t kMaxFormFileSize = size_t{64} << 20;
+
 // Reads a form file into an existing root whose class (or an ancestor) the file names. The
 // file is checked completely before anything changes: an error ("Line 3, column 9: expected
 // '=' but found 'x'") leaves the root as it was and creates nothing. Raises EParserError.

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/text/TextCodec.h"
 #include "platform/ui/Streams.h"
 #include "platform/ui/formfile/FormFile.h"
 
@@ -17,7 +20,7 @@ namespace {
 
 // Deep nesting is refused before it can exhaust the stack.
 constexpr int kMaxDepth = 64;
-constexpr size_t kMaxTextSize = size_t{64} << 20;
+constexpr size_t kMaxTextSize = kMaxFormFileSize;
 
 struct TPos {
   int Line = 1;
@@ -56,44 +59,6 @@ std::string Describe(const TToken& t) {
       break;
   }
   return "end of file";
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Form files are UTF-8; anything else inside quotes could not be written back as it was.
-bool ValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > s.size()) return false;
-    uint32_t cp = c & (0xFFu >> (length + 1));
-    for (size_t k = 1; k < length; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (b & 0x3F);
-    }
-    if (length > 1 && (cp < (length == 2 ? 0x80u : length == 3 ? 0x800u : 0x10000u)))
-      return false;  // overlong
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
 }
 
 class TLexer {
@@ -168,7 +133,8 @@ class TLexer {
           }
           t.Text += c;
         }
-        if (!ValidUtf8(t.Text)) Fail(start, "string is not valid UTF-8");
+        // Anything but UTF-8 inside quotes could not be written back as it was.
+        if (!IsValidUtf8(t.Text)) Fail(start, "string is not valid UTF-8");
       } else if (Peek() == '#') {
         const TPos start = FPos;
         Take();
@@ -485,7 +451,7 @@ class TBuilder {
            Format("expected class %s but found '%s'", FRoot->ClassName().c_str(), node.ClassName.c_str()));
     node.Class = &FRoot->ClassType();
     CheckName(node, nullptr);
-    if (!node.Name.empty()) FNames.push_back({node.Name, node.Class});
+    if (!node.Name.empty()) FNames.emplace(UpperCase(node.Name), node.Class);
     CollectNames(node.Children);
     CheckProperties(node);
     for (TObjectNode& child : node.Children) CheckObject(child);
@@ -526,13 +492,8 @@ class TBuilder {
 
   void CollectNames(std::vector<TObjectNode>& nodes) {
     for (TObjectNode& n : nodes) {
-      if (!n.Name.empty()) {
-        for (const auto& [name, cls] : FNames)
-          if (SameText(name, n.Name))
-            Fail(n.Pos, Format("A component named %s already exists", n.Name.c_str()));
-        const TClassInfo* cls = GetClass(n.ClassName);
-        FNames.push_back({n.Name, cls});
-      }
+      if (!n.Name.empty() && !FNames.emplace(UpperCase(n.Name), GetClass(n.ClassName)).second)
+        Fail(n.Pos, Format("A component named %s already exists", n.Name.c_str()));
       CollectNames(n.Children);
     }
   }
@@ -664,8 +625,7 @@ class TBuilder {
 
   const TClassInfo* ReferenceClass(const std::string& name) {
     if (!FRoot->Name().empty() && SameText(name, FRoot->Name())) return &FRoot->ClassType();
-    for (const auto& [n, cls] : FNames)
-      if (SameText(n, name)) return cls;
+    if (const auto it = FNames.find(UpperCase(name)); it != FNames.end()) return it->second;
     if (TComponent* c = FRoot->FindComponent(name)) return &c->ClassType();
     return nullptr;
   }
@@ -772,20 +732,35 @@ class TBuilder {
     for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it) delete *it;
     FRoot->SetStateFlag(csLoading, false);
     FRoot->SetStateFlag(csReading, false);
+    const std::unordered_set<TComponent*> created(FCreated.begin(), FCreated.end());
     for (TComponent* c : FLoaded)
-      if (std::find(FCreated.begin(), FCreated.end(), c) == FCreated.end()) {
+      if (!created.contains(c)) {
         c->SetStateFlag(csLoading, false);
         c->SetStateFlag(csReading, false);
       }
   }
 
   TComponent* FRoot;
-  std::vector<std::pair<std::string, const TClassInfo*>> FNames;
+  std::unordered_map<std::string, const TClassInfo*> FNames;  // by upper-case name
   std::vector<TComponent*> FCreated;
   std::vector<TComponent*> FLoaded;
   std::vector<TFixup> FFixups;
   TPos FCurrentPos;
 };
+
+// Standard exceptions out of the parser, a property or a picture become the reader's own error.
+template <typename F>
+auto AsParserErrors(F&& read) {
+  try {
+    return read();
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw EParserError("Not enough memory to read the form file");
+  } catch (const std::exception& e) {
+    throw EParserError(std::string("Form file cannot be read: ") + e.what());
+  }
+}
 
 TObjectNode Parse(std::string_view text) {
   if (text.size() > kMaxTextSize) throw EParserError("Form file too large");
@@ -796,13 +771,15 @@ TObjectNode Parse(std::string_view text) {
 }  // namespace
 
 void ReadComponentText(std::string_view text, TComponent* Root) {
-  TObjectNode tree = Parse(text);
-  TBuilder builder(Root);
-  builder.Check(tree);
-  builder.Build(tree);
+  AsParserErrors([&] {
+    TObjectNode tree = Parse(text);
+    TBuilder builder(Root);
+    builder.Check(tree);
+    builder.Build(tree);
+  });
 }
 
-TComponent* CreateComponentFromText(std::string_view text, TComponent* Owner) {
+static TComponent* CreateComponentFromTree(std::string_view text, TComponent* Owner) {
   TObjectNode tree = Parse(text);
   const TClassInfo* cls = GetClass(tree.ClassName);
   if (!cls) Fail(tree.ClassPos, Format(SClassNotFound, tree.ClassName.c_str()));
@@ -815,6 +792,10 @@ TComponent* CreateComponentFromText(std::string_view text, TComponent* Owner) {
   builder.Build(tree);
   if (Owner) Owner->InsertComponent(root.get());
   return root.release();
+}
+
+TComponent* CreateComponentFromText(std::string_view text, TComponent* Owner) {
+  return AsParserErrors([&] { return CreateComponentFromTree(text, Owner); });
 }
 
 void ReadComponentFile(const std::string& fileName, TComponent* Root) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/text/TextCodec.h"
 #include "platform/ui/Streams.h"
 #include "platform/ui/formfile/FormFile.h"
 
@@ -14,33 +15,14 @@ namespace nyx {
 
 namespace {
 
-// Decodes one UTF-8 sequence; an invalid byte stands for itself.
-uint32_t NextCodePoint(std::string_view s, size_t& i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (length > 1 && i + static_cast<size_t>(length) <= s.size()) {
-    uint32_t cp = c & (0xFF >> (length + 1));
-    bool ok = true;
-    for (int k = 1; k < length; ++k) {
-      if ((b(i + static_cast<size_t>(k)) & 0xC0) != 0x80) ok = false;
-      cp = cp << 6 | (b(i + static_cast<size_t>(k)) & 0x3F);
-    }
-    if (ok) {
-      i += static_cast<size_t>(length);
-      return cp;
-    }
-  }
-  ++i;
-  return c;
-}
-
+// Printable ASCII in quotes, every other character as #code.
 std::string QuoteString(std::string_view s) {
   if (s.empty()) return "''";
   std::string out;
   bool inQuotes = false;
   for (size_t i = 0; i < s.size();) {
-    const uint32_t cp = NextCodePoint(s, i);
+    // Bytes that are not UTF-8 are written as the codes of their values, so nothing is lost.
+    const uint32_t cp = NextUtf8(s, i, TUtfMalformed::Bytes);
     if (cp >= ' ' && cp < 0x7F) {
       if (!inQuotes) out += '\'';
       inQuotes = true;
@@ -208,7 +190,12 @@ class TWriter {
 std::string WriteComponentText(TComponent* Root) {
   TWriter writer(Root);
   writer.WriteComponent(Root, 0);
-  return writer.Text();
+  std::string text = writer.Text();
+  // What is written must read back.
+  if (text.size() > kMaxFormFileSize)
+    throw EWriteError(Format("Form file too large to write: %zu bytes, at most %zu can be read back",
+                             text.size(), kMaxFormFileSize));
+  return text;
 }
 
 void WriteComponentFile(const std::string& fileName, TComponent* Root) {

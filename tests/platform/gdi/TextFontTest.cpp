@@ -131,27 +131,9 @@ TEST(TextFont, AliasTable) {
   EXPECT_EQ(FontAliasFor("DejaVu Serif"), "DejaVu Serif");  // unknown names go to fontconfig as they are
 }
 
-TEST(TextFont, Utf8AndUtf16Decoding) {
-  struct Case {
-    std::string utf8;
-    std::u32string expected;
-  };
-  const Case cases[] = {
-      {"abc", U"abc"},
-      {"\xC3\xA9", U"\u00E9"},
-      {"\xE2\x80\xA2", U"\u2022"},
-      {"\xF0\x9F\x98\x80", U"\U0001F600"},
-      {"\xC0\xAF", U"\uFFFD"},  // overlong
-      {"\xE2\x80", U"\uFFFD"},  // cut short
-      {"a\xFF"
-       "b",
-       U"a\uFFFDb"},                // stray byte
-      {"\xED\xA0\x80", U"\uFFFD"},  // an encoded surrogate
-  };
-  for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.utf8), c.expected) << c.utf8;
-  EXPECT_EQ(DecodeUtf16(u"\U0001F600x"), U"\U0001F600x");
-  EXPECT_EQ(DecodeUtf16(std::u16string(1, char16_t(0xD800)) + u"x"), U"\uFFFDx");
-  EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98\x80"), u"\U0001F600");
+// The codec's own table is in tests/platform/text; here the face name survives the trip through
+// the 32-unit UTF-16 field.
+TEST(TextFont, FaceNameKeepsEveryCharacter) {
   const LOGFONTW log = MakeLogFont("Caf\xC3\xA9 \xF0\x9F\x98\x80 Sans", -11);
   EXPECT_EQ(LogFontFaceName(log), "Caf\xC3\xA9 \xF0\x9F\x98\x80 Sans");
 }

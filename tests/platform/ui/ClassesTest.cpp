@@ -143,6 +143,69 @@ TEST(Component, SiblingsHearOfInsertAndRemove) {
   EXPECT_EQ(owner.ComponentCount(), 1);
 }
 
+TEST(Component, OnlyListenersAndTheirOwnersHearAndNoneIsSkipped) {
+  std::vector<std::string> log;
+  TProbe form(nullptr);
+  // A plain component that later owns a listener passes what it hears on.
+  auto* holder = new TComponent(&form);
+  holder->SetName("Holder");
+  new TComponent(&form);  // sorts Holder among the deaf ones
+  auto* inner = new TProbe(holder);
+  inner->SetName("Inner");
+  inner->Log = &log;
+  auto* a = new TProbe(&form);
+  a->SetName("A");
+  a->Log = &log;
+  auto* b = new TProbe(&form);
+  b->SetName("B");
+  b->Log = &log;
+  auto* c = new TProbe(&form);
+  c->SetName("C");
+  c->Log = &log;
+  log.clear();
+  auto* d = new TComponent(&form);
+  d->SetName("D");
+  // Heard of on arrival (still without a name) by the listeners and the holder's listener.
+  EXPECT_EQ(log, (std::vector<std::string>{"Inner +", "A +", "B +", "C +"}));
+  log.clear();
+  delete d;
+  EXPECT_EQ(log, (std::vector<std::string>{"Inner -D", "A -D", "B -D", "C -D"}));
+  EXPECT_EQ(form.FindComponent("d"), nullptr);
+  EXPECT_EQ(form.FindComponent("holder"), holder);
+  // A listener that frees the one before it in the middle of a broadcast: the next still hears.
+  log.clear();
+  b->Peer = nullptr;
+  auto* e = new TComponent(&form);
+  e->SetName("E");
+  static TProbe* sVictim = nullptr;
+  sVictim = a;
+  class TFreeing : public TProbe {
+   public:
+    using TProbe::TProbe;
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+      TProbe::Notification(AComponent, Operation);
+      if (sVictim != nullptr && Operation == opRemove) {
+        TProbe* victim = sVictim;
+        sVictim = nullptr;
+        delete victim;
+      }
+    }
+  };
+  delete b;
+  auto* f = new TFreeing(&form);
+  f->SetName("F");
+  f->Log = &log;
+  log.clear();
+  delete e;  // Inner, A, C, F hear; F frees A, which no longer hears anything
+  EXPECT_EQ(log, (std::vector<std::string>{"Inner -E", "A -E", "C -E", "F -E", "free A", "Inner -A", "C -A",
+                                           "F -A"}));
+  EXPECT_EQ(form.FindComponent("A"), nullptr);
+  // Renaming keeps the name index right.
+  c->SetName("Renamed");
+  EXPECT_EQ(form.FindComponent("C"), nullptr);
+  EXPECT_EQ(form.FindComponent("RENAMED"), c);
+}
+
 TEST(Component, FreeNotificationAcrossOwners) {
   auto formA = std::make_unique<TProbe>(nullptr);
   auto formB = std::make_unique<TProbe>(nullptr);

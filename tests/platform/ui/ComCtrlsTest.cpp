@@ -143,6 +143,22 @@ TEST_F(ComCtrlsTest, EditableComboTakesTyping) {
   EXPECT_EQ(changes, 4);
 }
 
+// Characters beyond the basic plane are stored as their four UTF-8 bytes, like any other.
+TEST_F(ComCtrlsTest, EditableComboStoresTypedCharactersOfEveryLength) {
+  auto* combo = new TComboBox(Form);
+  combo->SetParent(Form);
+  Form->Show();
+  Pump();
+  const std::string typed[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  std::string expected;
+  for (const std::string& t : typed) {
+    Display->TypeKey(0, t);
+    Pump();
+    expected += t;
+    EXPECT_EQ(combo->Text(), expected);
+  }
+}
+
 TEST_F(ComCtrlsTest, PageControlSwitchesByClickAndCtrlTab) {
   auto* pages = new TPageControl(Form);
   pages->SetParent(Form);

@@ -400,6 +400,35 @@ TEST_F(ControlsTest, EditTypingSelectionAndClipboard) {
   EXPECT_EQ(edit->SelLength(), 0);
 }
 
+// The edit keeps its text as characters: a bad sequence becomes one U+FFFD, whatever its length.
+TEST_F(ControlsTest, EditTextDecodesEveryLengthAndMendsBadSequences) {
+  auto* form = new TForm(Application);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  struct Case {
+    std::string Set, Text;
+    int32_t Chars;
+  };
+  const Case cases[] = {
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", 1},
+      {"a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80", 2},
+      {"a\xF0\x9F\x98", "a\xEF\xBF\xBD", 2},  // a 4-byte lead with three bytes left
+      {"\xF0\x9F\x98", "\xEF\xBF\xBD", 1},
+      {"\xE2\x82", "\xEF\xBF\xBD", 1},
+      {"\xC0\xAF"
+       "b",
+       "\xEF\xBF\xBD"
+       "b",
+       2},
+  };
+  for (const Case& c : cases) {
+    edit->SetText(c.Set);
+    EXPECT_EQ(edit->Text(), c.Text);
+    edit->SelectAll();
+    EXPECT_EQ(edit->SelLength(), c.Chars);
+  }
+}
+
 TEST_F(ControlsTest, MemoLinesFollowTheText) {
   auto* form = new TForm(Application);
   auto* memo = new TMemo(form);

@@ -308,6 +308,40 @@ TEST_F(FormFile, WriterSkipsDefaultsAndWritesChildrenInsideTheirParent) {
             "end\n");
 }
 
+// Text that is not UTF-8 is written byte by byte as #codes, so the file reads back whatever the
+// component held; well-formed text comes back byte for byte.
+TEST_F(FormFile, WriterKeepsMalformedTextReadable) {
+  struct Case {
+    const char* What;
+    std::string Held, Written, ReadBack;
+  };
+  const Case cases[] = {
+      {"well-formed", "caf\xC3\xA9 \xF0\x9F\x98\x80", "'caf'#233' '#128512", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"encoded surrogate", "\xED\xA0\x80", "#237#160#128", "\xC3\xAD\xC2\xA0\xC2\x80"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", "#244#144#128#128", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
+      {"overlong", "\xC0\xAF", "#192#175", "\xC3\x80\xC2\xAF"},
+      {"truncated", "a\xE2\x82", "'a'#226#130", "a\xC3\xA2\xC2\x82"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTestForm form(nullptr);
+    form.SetName("Form1");
+    auto* list = new TTestList(&form);
+    list->SetName("List1");
+    auto* item = new TTestItem(&form);
+    item->SetName("Item1");
+    item->SetParentComponent(list);
+    item->SetEffect(c.Held);
+    const std::string text = WriteComponentText(&form);
+    EXPECT_NE(text.find("Effect = " + c.Written + "\n"), std::string::npos) << text;
+    TTestForm back(nullptr);
+    ASSERT_NO_THROW(ReadComponentText(text, &back)) << text;
+    auto* read = dynamic_cast<TTestItem*>(back.FindComponent("Item1"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Effect(), c.ReadBack);
+  }
+}
+
 // A list that names one item twice, as a faulty GetChildren could.
 class TTwiceList : public TTestList {
  public:
@@ -331,6 +365,33 @@ TEST_F(FormFile, WriterRefusesAChildListedTwice) {
   } catch (const EWriteError& e) {
     EXPECT_EQ(e.Message(), "Component Item1 is listed twice");
   }
+}
+
+TEST_F(FormFile, WhatTheWriterWritesTheReaderReads) {
+  // Binary data are written as two hex digits a byte: half the limit in bytes no longer fits.
+  TTestForm form(nullptr);
+  form.SetName("Form1");
+  auto* list = new TTestList(&form);
+  list->SetName("List1");
+  auto* item = new TTestItem(&form);
+  item->SetName("Item1");
+  item->SetParentComponent(list);
+  item->Blob()->Bytes.assign(kMaxFormFileSize / 2 + 1, 0x5A);
+  try {
+    WriteComponentText(&form);
+    FAIL();
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message().rfind("Form file too large to write: ", 0), 0u) << e.Message();
+  }
+  // Within it (about 2.3 characters a byte with the line breaks), the text reads back.
+  item->Blob()->Bytes.assign(kMaxFormFileSize / 3, 0x5A);
+  const std::string text = WriteComponentText(&form);
+  EXPECT_LE(text.size(), kMaxFormFileSize);
+  TTestForm back(nullptr);
+  ReadComponentText(text, &back);
+  auto* read = static_cast<TTestItem*>(back.FindComponent("Item1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Blob()->Bytes.size(), kMaxFormFileSize / 3);
 }
 
 TEST_F(FormFile, CreatesTheRootByClassName) {

@@ -262,3 +262,127 @@ TEST(Jpeg, CorruptDataIsRefused) {
 
 }  // namespace
 }  // namespace nyx
+
+namespace nyx {
+namespace {
+
+// ---- Small files that claim huge pictures, and the process-wide pixel limit ------------------
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A valid PNG whose header now claims Width x Height (checksum mended), data left as they were.
+std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {
+  TRawImage image;
+  image.Allocate(4, 4, 32);
+  std::vector<uint8_t> png = EncodePng(image);
+  for (int i = 0; i < 4; ++i) {
+    png[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
+    png[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(height >> (24 - 8 * i));
+  }
+  const uint32_t crc = Crc32(png.data() + 12, 17);  // chunk type and the 13 bytes of IHDR
+  for (int i = 0; i < 4; ++i) png[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return png;
+}
+
+std::vector<uint8_t> JpegClaiming(uint16_t width, uint16_t height) {
+  TRawImage image;
+  image.Allocate(16, 16, 32);
+  std::vector<uint8_t> jpeg = EncodeJpeg(image, 80, false);
+  for (size_t i = 2; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<uint8_t>(height);
+      jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<uint8_t>(width);
+      break;
+    }
+  return jpeg;
+}
+
+std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& dib) {
+  std::vector<uint8_t> file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  file.insert(file.end(), dib.begin(), dib.end());
+  return file;
+}
+
+class PictureLimit : public ::testing::Test {
+ protected:
+  void TearDown() override { SetMaxPicturePixels(0); }
+};
+
+TEST_F(PictureLimit, SmallFilesClaimingHugePicturesAreRefusedBeforeAllocating) {
+  EXPECT_EQ(MaxPicturePixels(), kDefaultMaxPicturePixels);
+  const std::vector<uint8_t> palette(256 * 4, 0);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    TRawImage (*decode)(std::span<const uint8_t>);
+    const char* message;
+  };
+  const std::string limit = "Picture of 16384 x 16384 pixels is larger than the limit of 67108864 pixels";
+  const Case cases[] = {
+      {"60-byte RLE bitmap", BmpFile(Concat({DibHeader(16384, 16384, 8, 1, 1), {0, 0, 0, 0}, {0, 1}})),
+       &DecodeBmp, limit.c_str()},
+      {"uncompressed bitmap without its rows",
+       BmpFile(Concat({DibHeader(8000, 8000, 8, 0, 1), {0, 0, 0, 0}})), &DecodeBmp,
+       "Bitmap pixel data truncated"},
+      {"PNG of 16384 x 16384", PngClaiming(16384, 16384), &DecodePng, limit.c_str()},
+      {"PNG too short for 8000 x 8000", PngClaiming(8000, 8000), &DecodePng,
+       "Invalid PNG image: the file is too short for its picture size"},
+      {"JPEG of 16384 x 16384", JpegClaiming(16384, 16384), &DecodeJpeg, limit.c_str()},
+      {"JPEG too short for 8000 x 8000", JpegClaiming(8000, 8000), &DecodeJpeg,
+       "Invalid JPEG image: the file is too short for its picture size"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.decode(c.bytes);
+      ADD_FAILURE() << c.what;
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.what;
+    }
+  }
+}
+
+TEST_F(PictureLimit, TheLimitIsSharedAndCanBeRaised) {
+  TRawImage image = Pattern(20, 10, 24);
+  const std::vector<uint8_t> bmp = EncodeBmp(image);
+  SetMaxPicturePixels(199);
+  EXPECT_THROW(DecodeBmp(bmp), EInvalidGraphic);
+  EXPECT_THROW(DecodePng(EncodePng(Pattern(20, 10, 32))), EInvalidGraphic);
+  SetMaxPicturePixels(200);
+  EXPECT_EQ(DecodeBmp(bmp).Width, 20);
+  SetMaxPicturePixels(0);  // back to the default
+  EXPECT_EQ(MaxPicturePixels(), kDefaultMaxPicturePixels);
+}
+
+TEST(Bmp, ThirtyTwoBitPicturesWithoutAlphaAreOpaque) {
+  // Two pixels per row, one row: blue, green, red, fourth byte.
+  auto decode = [](uint32_t compression, std::vector<uint8_t> extra, std::vector<uint8_t> pixels) {
+    return DecodeDib(Concat({DibHeader(2, 1, 32, compression, 0), extra, pixels}));
+  };
+  const std::vector<uint8_t> masks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+  struct Case {
+    const char* what;
+    TRawImage image;
+    std::vector<uint8_t> alpha;
+  };
+  const Case cases[] = {
+      {"plain rows, fourth bytes all 0", decode(0, {}, {1, 2, 3, 0, 4, 5, 6, 0}), {255, 255}},
+      {"plain rows that use the fourth byte", decode(0, {}, {1, 2, 3, 0, 4, 5, 6, 9}), {0, 9}},
+      {"bit fields without an alpha mask", decode(3, masks, {1, 2, 3, 7, 4, 5, 6, 0}), {255, 255}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.image.Row(0)[0], 1) << c.what;
+    EXPECT_EQ((std::vector<uint8_t>{c.image.Row(0)[3], c.image.Row(0)[7]}), c.alpha) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace nyx

@@ -2,6 +2,7 @@
 // resource containers refuse corrupt bytes with the error listed for each.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -84,6 +85,22 @@ TEST(FileStream, RoundTripAndOpenErrors) {
   EXPECT_THROW(TFileStream("/", fmOpenRead), EFOpenError);
 }
 
+TEST(FileStream, NonRegularFilesAreRefusedWithoutWaiting) {
+  // A FIFO with no writer would block an ordinary open for ever.
+  const std::string fifo = TempPath("pipe");
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    try {
+      TFileStream f(path, fmOpenRead);
+      ADD_FAILURE() << path;
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". Not a regular file");
+    }
+  }
+  ::unlink(fifo.c_str());
+}
+
 std::vector<uint8_t> Container(const std::vector<TResourceEntry>& entries) {
   TMemoryStream s;
   WriteResourceContainer(s, entries);
@@ -139,6 +156,12 @@ TEST(Resources, CorruptContainersAreRefused) {
     return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<ptrdiff_t>(size));
   };
   const std::vector<uint8_t> twice = Container({{RT_BITMAP, "A", {}}, {RT_BITMAP, "a", {}}});
+  const std::vector<uint8_t> pair = Container({{RT_BITMAP, "A", {1, 2, 3, 4}}, {RT_RCDATA, "B", {5, 6}}});
+  auto patchedPair = [&](size_t at, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> b = pair;
+    std::memcpy(b.data() + at, bytes.data(), bytes.size());
+    return b;
+  };
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -156,8 +179,14 @@ TEST(Resources, CorruptContainersAreRefused) {
        "Resource A lies outside the resource file"},
       {"size beyond the end", patched(23, {5, 0, 0, 0}), "Resource A lies outside the resource file"},
       {"a name twice", twice, "Resource file holds a twice"},
+      // Two entries: A at 42 (4 bytes), B at 46 (2 bytes); the directory ends at 42.
+      {"an entry inside the one before it", patchedPair(34, {44}),
+       "Resource B overlaps the resource before it"},
+      {"an entry inside the directory", patchedPair(19, {20}), "Resource A overlaps the resource directory"},
+      {"every entry on the same bytes", patchedPair(34, {42}), "Resource B overlaps the resource before it"},
   };
   EXPECT_NO_THROW(ReadResourceContainer(good));
+  EXPECT_EQ(ReadResourceContainer(pair).size(), 2u);
   for (const Case& c : cases) {
     try {
       ReadResourceContainer(c.bytes);

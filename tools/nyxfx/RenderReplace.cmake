@@ -1,0 +1,63 @@
+# The output folder of nyxfx render and its refusals, run as one sequence:
+#   -DNYXFX=<program> -DDATA=<testdata folder> -DWORK=<scratch folder>
+# A render fills a new folder; a second render into it is refused without --force and with it
+# leaves exactly its own frames; a FIFO as input is refused at once; --max-pixels bounds convert.
+function(run expect_status)
+  execute_process(COMMAND ${NYXFX} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  TIMEOUT 60)
+  if(NOT status STREQUAL expect_status)
+    message(FATAL_ERROR "nyxfx ${ARGN}: exit status ${status}, expected ${expect_status}\n${out}\n${err}")
+  endif()
+  set(last_out "${out}" PARENT_SCOPE)
+  set(last_err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_frames dir count)
+  file(GLOB frames "${dir}/frame-*.png")
+  list(LENGTH frames n)
+  if(NOT n EQUAL count)
+    message(FATAL_ERROR "${dir} holds ${n} frames, expected ${count}: ${frames}")
+  endif()
+  file(GLOB everything RELATIVE "${dir}" "${dir}/*" "${dir}/.*")
+  list(LENGTH everything all)
+  if(NOT all EQUAL count)
+    message(FATAL_ERROR "${dir} holds more than its frames: ${everything}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(old "${DATA}/old-8x4.png")
+set(new "${DATA}/new-8x4.png")
+
+run(0 render ${old} ${new} --effect Fade --time 200 --out ${WORK}/frames)
+expect_frames(${WORK}/frames 10)
+run(2 render ${old} ${new} --effect Fade --time 100 --out ${WORK}/frames)
+if(NOT last_err MATCHES "^nyxfx: '.*frames' is not empty: give --force to replace the frames in it\n$")
+  message(FATAL_ERROR "unexpected refusal: ${last_err}")
+endif()
+expect_frames(${WORK}/frames 10)
+run(0 render ${old} ${new} --effect Fade --time 100 --out ${WORK}/frames --force)
+expect_frames(${WORK}/frames 5)
+# Nothing of the render's own folders is left beside the output.
+file(GLOB leftovers "${WORK}/.*")
+if(leftovers)
+  message(FATAL_ERROR "left behind: ${leftovers}")
+endif()
+
+execute_process(COMMAND mkfifo ${WORK}/pipe.png RESULT_VARIABLE made)
+if(made EQUAL 0)
+  run(2 render ${WORK}/pipe.png ${new} --effect Fade --out ${WORK}/none)
+  if(NOT last_err MATCHES "^nyxfx: cannot read '.*pipe.png': .*Not a regular file\n$")
+    message(FATAL_ERROR "unexpected refusal: ${last_err}")
+  endif()
+  run(2 convert ${WORK}/pipe.png ${WORK}/x.png)
+endif()
+
+run(2 convert ${old} ${WORK}/small.png --max-pixels 31)
+if(NOT last_err MATCHES "^nyxfx: cannot read '.*old-8x4.png': Picture of 8 x 4 pixels is larger than the limit of 31 pixels\n$")
+  message(FATAL_ERROR "unexpected refusal: ${last_err}")
+endif()
+run(0 convert ${old} ${WORK}/small.png --max-pixels 32)
+run(2 convert ${old} ${WORK}/small.png --max-pixels 0)
+file(REMOVE_RECURSE "${WORK}")
