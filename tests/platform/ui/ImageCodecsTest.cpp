@@ -10,6 +10,7 @@
 
 #include "platform/ui/SysUtils.h"
 #include "platform/ui/codecs/ImageCodecs.h"
+#include "tests/support/Crc32.h"
 
 namespace nyx {
 namespace {
@@ -286,15 +287,6 @@ namespace {
 
 // ---- Small files that claim huge pictures, and the process-wide pixel limit ------------------
 
-uint32_t Crc32(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
 // A valid PNG whose header now claims Width x Height (checksum mended), data left as they were.
 std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {
   TRawImage image;
@@ -304,7 +296,7 @@ std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {
     png[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
     png[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(height >> (24 - 8 * i));
   }
-  const uint32_t crc = Crc32(png.data() + 12, 17);  // chunk type and the 13 bytes of IHDR
+  const uint32_t crc = testsupport::Crc32(0, png.data() + 12, 17);  // chunk type and the 13 bytes of IHDR
   for (int i = 0; i < 4; ++i) png[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
   return png;
 }
