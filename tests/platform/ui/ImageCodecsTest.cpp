@@ -317,8 +317,10 @@ std::vector<uint8_t> JpegClaiming(uint16_t width, uint16_t height) {
 }
 
 std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& dib) {
-  std::vector<uint8_t> file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  file.insert(file.end(), dib.begin(), dib.end());
+  std::vector<uint8_t> file(14 + dib.size(), 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  std::copy(dib.begin(), dib.end(), file.begin() + 14);
   return file;
 }
 
