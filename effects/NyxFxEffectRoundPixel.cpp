@@ -110,15 +110,22 @@ class TRevealOrder {
  private:
   static constexpr uint32_t kPublishEvery = 16384;
 
-  // The caller's rank table, all hidden; without memory the frames keep reading Order.
-  void SetUpRanks() noexcept {
+  // The caller's rank table, all hidden, set up Chunk entries at a time so that publishing goes
+  // on between the pieces (the whole fill of fresh memory takes as long as several frames). True
+  // once it is ready; without memory the frames keep reading Order.
+  static constexpr uint32_t kRankChunk = 1u << 17;
+  void SetUpRanks(uint32_t Chunk) noexcept {
+    if (FRankFailed || FRankReady.load(std::memory_order_relaxed)) return;
     try {
-      FRank = std::make_unique_for_overwrite<uint32_t[]>(FCells);
-      std::fill_n(FRank.get(), FCells, kHidden);
-      FRankReady.store(true, std::memory_order_release);
+      if (!FRank) FRank = std::make_unique_for_overwrite<uint32_t[]>(FCells);
     } catch (...) {
-      FRank.reset();
+      FRankFailed = true;
+      return;
     }
+    const uint32_t n = std::min(Chunk, FCells - FRankFilled);
+    std::fill_n(FRank.get() + FRankFilled, n, kHidden);
+    FRankFilled += n;
+    if (FRankFilled == FCells) FRankReady.store(true, std::memory_order_release);
   }
 
   // Draws until Target cells are revealed (all of them on the builder thread), publishing as it
@@ -170,12 +177,11 @@ class TRevealOrder {
       FRevealed = revealed;
       FPublished.store(revealed, std::memory_order_release);
       FPublished.notify_all();
-      // Set up once the early frames have what they need: they read Order instead.
-      if (!FThreadless && !FRankReady.load(std::memory_order_relaxed) && revealed >= FCells / 16)
-        SetUpRanks();
+      // A piece of the rank table between batches: the early frames read Order meanwhile.
+      if (!FThreadless) SetUpRanks(kRankChunk);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
-    if (FThreadless && !FRankReady.load(std::memory_order_relaxed)) SetUpRanks();
+    SetUpRanks(FCells);  // what is left of it
   }
 
   const uint32_t FCells;
@@ -193,6 +199,8 @@ class TRevealOrder {
   // The caller's side, once the builder has handed it over.
   std::unique_ptr<uint32_t[]> FRank;
   std::atomic<bool> FRankReady{false};
+  uint32_t FRankFilled = 0;  // the builder's, until ready
+  bool FRankFailed = false;
   uint32_t FSynced = 0;
   bool FThreadless = false;
   std::thread FBuilder;
