@@ -99,17 +99,27 @@ void BM_WriteMapToAlpha(benchmark::State& state) {
 
 // Every cell shows its neighbour to the right: all opaque (as the slide effects write them), or
 // half of them blended, which takes the definition's column order.
-void RunComposeSlide(benchmark::State& state, bool blended) {
+void RunComposeSlide(benchmark::State& state, bool blended, TNyxFxRotation rotation = krNone) {
   Images im;
   std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(kCols) * kRows);
-  for (int32_t j = 0; j < kRows; ++j)
-    for (int32_t i = 0; i < kCols; ++i)
-      cells[static_cast<size_t>(j) * kCols + i] = {static_cast<uint16_t>(blended && (i + j) % 2 ? 128 : 255),
-                                                   static_cast<int16_t>(i + 1), static_cast<int16_t>(j)};
+  if (rotation == krRotate90) {
+    // What Interlace writes turned by a quarter (records of R x C): every record row its own
+    // shift, so each cell of a frame row reads another Dest row than its neighbour.
+    for (int32_t y = 0; y < kCols; ++y)
+      for (int32_t x = 0; x < kRows; ++x)
+        cells[static_cast<size_t>(y) * kRows + x] = {255, static_cast<int16_t>(x + (y % 2 ? 40 : -40)),
+                                                     static_cast<int16_t>(y)};
+  } else {
+    for (int32_t j = 0; j < kRows; ++j)
+      for (int32_t i = 0; i < kCols; ++i)
+        cells[static_cast<size_t>(j) * kCols + i] = {
+            static_cast<uint16_t>(blended && (i + j) % 2 ? 128 : 255), static_cast<int16_t>(i + 1),
+            static_cast<int16_t>(j)};
+  }
   const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
     // The old image into Work and the slide over it, as a tick does it.
-    FxComposeSlideFrame(im.Work, im.Dest, cells.data(), kCols, kRows, 1, 1, krNone, &im.Source);
+    FxComposeSlideFrame(im.Work, im.Dest, cells.data(), kCols, kRows, 1, 1, rotation, &im.Source);
     benchmark::DoNotOptimize(im.Work.Bits());
     benchmark::ClobberMemory();
   }
@@ -146,6 +156,9 @@ const int kRegistered = [] {
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeSlide/blended", [](benchmark::State& s) {
     RunComposeSlide(s, true);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Engine/ComposeSlide/interlaced/90", [](benchmark::State& s) {
+    RunComposeSlide(s, false, krRotate90);
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeManual", BM_ComposeManual)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeBitmap", BM_ComposeBitmap)->Unit(benchmark::kMillisecond);

@@ -489,10 +489,15 @@ class TSlideComposer {
   // earlier ones. Neighbouring cells with the same records for both cell rows read contiguous
   // sources, and their shared pixel gets the same value from either: they are painted as one run.
   template <TNyxFxRotation Rot>
-  void ComposeOpaqueRows(int32_t T, const TOldRows* Old) noexcept {
+  void ComposeOpaqueRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target) noexcept {
     const int64_t spanH = int64_t{FS} * FR;
+    TNyxFxColor* shownRow = nullptr;  // the row before, copied to the target once this one starts
+    int64_t shownY = 0;
     for (int64_t py = 0; py < FMaxH; ++py) {
       TNyxFxColor* workRow = FWork + py * FWorkW;
+      if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
+      shownRow = Target != nullptr ? workRow : nullptr;
+      shownY = py;
       if (Old != nullptr) Old->Row(py, workRow);
       for (int32_t tx = 0; tx < T; ++tx) {
         const int64_t ox = int64_t{tx} * FTileW;
@@ -529,19 +534,26 @@ class TSlideComposer {
         }
       }
     }
+    if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
   }
 
-  void ComposeOpaqueRows(int32_t T, const TOldRows* Old) noexcept {
+  void ComposeOpaqueRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target) noexcept {
     switch (FRotation) {
       case krNone:
-        return ComposeOpaqueRows<krNone>(T, Old);
+        return ComposeOpaqueRows<krNone>(T, Old, Target);
       case krRotate90:
-        return ComposeOpaqueRows<krRotate90>(T, Old);
+        return ComposeOpaqueRows<krRotate90>(T, Old, Target);
       case krRotate180:
-        return ComposeOpaqueRows<krRotate180>(T, Old);
+        return ComposeOpaqueRows<krRotate180>(T, Old, Target);
       case krRotate270:
-        return ComposeOpaqueRows<krRotate270>(T, Old);
+        return ComposeOpaqueRows<krRotate270>(T, Old, Target);
     }
+  }
+
+  // Work row y into the target where it lands there.
+  void ShowRow(const TNyxFxFrameTarget* Target, const TNyxFxColor* WorkRow, int64_t y) const noexcept {
+    const TTargetRow t = TargetRowOf(Target, static_cast<int32_t>(y), static_cast<int32_t>(FWorkW));
+    if (t.Bits != nullptr) FxBlendTable.CopySpan(WorkRow + t.First, t.Bits, t.End - t.First);
   }
 
   // The definition's order, cell columns outermost: needed as soon as a record blends, because
@@ -724,7 +736,7 @@ class TSlideComposer {
           for (int32_t i = 0; i < FC; ++i) put(i, jj, in[-i], FC - 1 - in[-i].Col, FR - 1 - in[-i].Row);
         }
       } else {
-        for (int32_t i = 0; i < FC; ++i)
+        for (int32_t i = 0; i < FC; ++i) {
           for (int32_t jj = j0; jj < j1; ++jj) {
             if constexpr (Rot == krRotate90) {
               const TNyxFxSlideCell& rec = FCells[static_cast<int64_t>(FC - 1 - i) * FR + jj];
@@ -734,6 +746,7 @@ class TSlideComposer {
               put(i, jj, rec, rec.Row, FR - 1 - rec.Col);
             }
           }
+        }
       }
     }
     return rows + static_cast<int64_t>(j - block * kTurnBlock) * FC;
@@ -791,8 +804,29 @@ class TSlideComposer {
       return (*d >> 24) != 0 ? d : nullptr;
     };
     const int64_t last = std::min<int64_t>(ox + FC, FMaxW - 1);
+    // A visit of cell i reads source column ox + Col (cell i - 1: one further) and row
+    // py - j + Row; the range tests above are these bounds on it. Most pixels are decided by
+    // cell i of the upper row, the last visit: tried first with the bounds alone.
+    const int64_t sxLo = std::max<int64_t>(ox, 0), sxHi = std::min<int64_t>(FDestW - 1, ox + FTileW);
+    const int64_t syLo = std::max<int64_t>(oy, 0), syHi = std::min<int64_t>(FDestH - 1, oy + FTileH);
+    const bool any = sxLo <= sxHi && syLo <= syHi;
+    const uint64_t sxSpan = static_cast<uint64_t>(sxHi - sxLo), sySpan = static_cast<uint64_t>(syHi - syLo);
+    const int64_t rowHiBase = py - jHi - syLo;
     for (int64_t px = std::max<int64_t>(ox, 0); px <= last; ++px) {
       const int32_t i = static_cast<int32_t>(px - ox);
+      if (any && i < FC) {
+        const TTurnedCell& c = rowHi[i];
+        const uint64_t sx = static_cast<uint64_t>(ox + c.Col - sxLo);
+        const uint64_t sy = static_cast<uint64_t>(rowHiBase + c.Row);
+        if (c.Alpha != 0 && sx <= sxSpan && sy <= sySpan) {
+          const TNyxFxColor v =
+              FDest[static_cast<int64_t>(sy + syLo) * FDestW + static_cast<int64_t>(sx + sxLo)];
+          if ((v >> 24) != 0) {
+            workRow[px] = v;
+            continue;
+          }
+        }
+      }
       const TNyxFxColor* d = nullptr;
       if (i < FC) {
         d = source(TurnedVisit(rowHi[i], i, jHi, 1), px);
@@ -916,16 +950,33 @@ class TSlideComposer {
 
 }  // namespace
 
+namespace {
+
+// Work rows [y0, y1) into the target, as an unscaled copy-mode draw of Work there puts them.
+void ShowWorkRows(const TNyxFxBitmap& Work, const TNyxFxFrameTarget* Target, int32_t y0,
+                  int32_t y1) noexcept {
+  if (Target == nullptr || Work.Empty()) return;
+  for (int32_t y = std::max(y0, 0); y < std::min(y1, Work.Height()); ++y) {
+    const TTargetRow t = TargetRowOf(Target, y, Work.Width());
+    if (t.Bits != nullptr) FxBlendTable.CopySpan(Row(Work, y) + t.First, t.Bits, t.End - t.First);
+  }
+}
+
+}  // namespace
+
 void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,
-                         int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
-                         const TNyxFxBitmap* Old) noexcept {
+                         int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation, const TNyxFxBitmap* Old,
+                         const TNyxFxFrameTarget* Target) noexcept {
   if (Old != nullptr && (Work.Empty() || Dest.Empty() || Cells == nullptr || C <= 0 || R <= 0 || S <= 0 ||
                          T <= 0 || Old->Bits() == Work.Bits())) {
     // Nothing to compose, or the old image is the frame itself: its draw on its own.
     Old->Draw(Work, 0, 0);
     Old = nullptr;
   }
-  if (Work.Empty() || Dest.Empty() || Cells == nullptr || C <= 0 || R <= 0 || S <= 0 || T <= 0) return;
+  if (Work.Empty() || Dest.Empty() || Cells == nullptr || C <= 0 || R <= 0 || S <= 0 || T <= 0) {
+    ShowWorkRows(Work, Target, 0, Work.Height());
+    return;
+  }
   const int64_t count = static_cast<int64_t>(C) * R;
   // In blocks without an early exit, so the test of each record is a straight loop.
   bool blends = false;
@@ -941,6 +992,7 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
     if (Old != nullptr) Old->Draw(Work, 0, 0);
     for (int32_t tx = 0; tx < T; ++tx)
       for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumnsFast(tx, ty);
+    ShowWorkRows(Work, Target, 0, Work.Height());
   } else {
     const TOldRows old = Old != nullptr ? TOldRows(*Old, Work) : TOldRows(Work, Work);
     if (Rotation != krNone) {
@@ -953,11 +1005,12 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
         composer.SetTurnedScratch(nullptr);  // the records are read through the rotation instead
       }
     }
-    composer.ComposeOpaqueRows(T, Old != nullptr ? &old : nullptr);
+    composer.ComposeOpaqueRows(T, Old != nullptr ? &old : nullptr, Target);
     // Rows below Dest are not composed but still show the old image.
+    const int32_t below = std::min(Work.Height(), Dest.Height());
     if (Old != nullptr)
-      for (int64_t y = std::min(Work.Height(), Dest.Height()); y < Work.Height(); ++y)
-        old.Row(y, Work.Bits() + y * Work.Width());
+      for (int64_t y = below; y < Work.Height(); ++y) old.Row(y, Work.Bits() + y * Work.Width());
+    ShowWorkRows(Work, Target, below, Work.Height());
   }
   LeaveMMX();
 }

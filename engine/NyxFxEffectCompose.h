@@ -66,10 +66,12 @@ void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t*
 // The slide-kind frame over Work (which already holds the old image): each cell shows the cell of
 // Dest its record names, turned by the rotation. Records with Alpha 0 leave Work and Dest alone.
 // With Old, Work first receives Old drawn at (0, 0) in Old's mode, as Old.Draw(Work, 0, 0) gives
-// it; an opaque frame does that row by row in the same pass.
+// it; an opaque frame does that row by row in the same pass. With Target, every finished Work row
+// is also copied there (see TNyxFxFrameTarget), while it is still in the cache.
 void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,
                          int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
-                         const TNyxFxBitmap* Old = nullptr) noexcept;
+                         const TNyxFxBitmap* Old = nullptr,
+                         const TNyxFxFrameTarget* Target = nullptr) noexcept;
 
 // Dst[i] = Src[i] for every i whose Src pixel has a non-zero alpha; the others stay. The runs do
 // not overlap.

@@ -389,15 +389,19 @@ TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
   std::mt19937 rng(31);
   // The last rounds have grids of many cell rows and columns: turned records come in blocks of
   // cell rows, and rows with more runs than are kept are painted cell by cell.
-  for (int round = 0; round < 136; ++round) {
+  for (int round = 0; round < 152; ++round) {
     const TNyxFxRotation rot = static_cast<TNyxFxRotation>(round % 4);
     const bool large = round >= 120;
+    // The last rounds as Interlace writes its records: every record row its own shift, the two
+    // shifts alternating, some sources outside the grid (turned, each cell of a frame row reads
+    // another row of Dest than its neighbours).
+    const bool interlaced = round >= 136;
     int32_t w = 1 + static_cast<int32_t>(rng() % (large ? 400 : 40));
     const int32_t h = 1 + static_cast<int32_t>(rng() % (large ? 150 : 14));
     int32_t S = 1 + static_cast<int32_t>(rng() % 4), T = 1 + static_cast<int32_t>(rng() % 3);
     // Half the large rounds at one pixel per cell on a wide grid: turned rows with more runs than
     // are kept are then gathered pixel by pixel.
-    const bool fine = large && round % 2 == 0;
+    const bool fine = (large && round % 2 == 0) || interlaced;
     if (fine) {
       S = 1, T = 1;
       w = std::max(w, 380);
@@ -417,7 +421,11 @@ TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
           dy = static_cast<int32_t>(rng() % 5) - 2;
         }
         TNyxFxSlideCell& cell = cells[static_cast<size_t>(j) * pw + i];
-        if (pick == 3 && (round / 4) % 2 == 1) {
+        if (interlaced) {
+          const int32_t shift = static_cast<int32_t>(round % 7) * (j % 2 == 0 ? 1 : -1);
+          cell = {static_cast<uint16_t>(pick == 1 ? 0 : 255), static_cast<int16_t>(i + shift),
+                  static_cast<int16_t>(j)};
+        } else if (pick == 3 && (round / 4) % 2 == 1) {
           // In every other group of four rounds (each rotation once) some blending records: the
           // definition's column order.
           cell = {static_cast<uint16_t>(1 + rng() % 254), static_cast<int16_t>(i), static_cast<int16_t>(j)};
@@ -448,13 +456,27 @@ TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
     old.SetAlphaBlend(round % 6 == 3);
     old.SetTransparent(round % 6 == 5);
     if (withOld) old.Draw(work1, 0, 0);
+    // Most rounds also show the frame on a second image at a clipped position in the same pass.
+    const bool withTarget = round % 4 != 2;
+    const int32_t tw = 1 + static_cast<int32_t>(rng() % (w + 20)),
+                  th = 1 + static_cast<int32_t>(rng() % (h + 6));
+    TNyxFxBitmap target1, target2;
+    target1.SetSize(tw, th);
+    Fill(target1, rng, false);
+    target2.Assign(&target1);
+    const int32_t tx = static_cast<int32_t>(rng() % (w + 20)) - 10,
+                  ty = static_cast<int32_t>(rng() % (h + 6)) - 3;
+    const TNyxFxFrameTarget target{target2.Bits(), tw, th, tx, ty};
     ReferenceSlide(work1, dest1, cells.data(), C, R, S, T, rot);
-    FxComposeSlideFrame(work2, dest2, cells.data(), C, R, S, T, rot, withOld ? &old : nullptr);
+    if (withTarget) work1.Draw(target1, tx, ty);
+    FxComposeSlideFrame(work2, dest2, cells.data(), C, R, S, T, rot, withOld ? &old : nullptr,
+                        withTarget ? &target : nullptr);
     const std::string what = std::to_string(w) + "x" + std::to_string(h) + " S" + std::to_string(S) + " T" +
                              std::to_string(T) + " rotation " + std::to_string(static_cast<int>(rot)) +
                              (withOld ? " with the old image" : "");
     EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
     EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
+    EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
   }
 }
 
