@@ -25,7 +25,7 @@ namespace {
 using namespace nyx::demo;
 
 constexpr int32_t kRegionWidth = 800, kRegionHeight = 600;
-constexpr int kFrameMs = 60;
+constexpr int kFrameMs = 40;
 
 // Grabs the region around the forms every frame period on its own connection until stopped.
 class TRecorder {
