@@ -93,8 +93,11 @@ class DemoE2E : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     FDemo.reset();
     FManager.reset();
-    // Later tests on this display start from a desktop without our windows.
-    if (FScreen) FScreen->WaitGone(kMainTitle, 2000);
+    // Later tests on this display start from a desktop without our windows or our background.
+    if (FScreen) {
+      FScreen->WaitGone(kMainTitle, 2000);
+      FScreen->ClearDesktop();
+    }
   }
 
   // The splash closed by a key, the main form shown and laid out.

@@ -168,6 +168,13 @@ void TScreenDriver::PaintDesktop() const {
   XSync(d, False);
 }
 
+void TScreenDriver::ClearDesktop() const {
+  Display* d = D(FDisplay);
+  XSetWindowBackground(d, DefaultRootWindow(d), BlackPixel(d, DefaultScreen(d)));
+  XClearWindow(d, DefaultRootWindow(d));
+  XSync(d, False);
+}
+
 uint32_t TScreenDriver::DesktopPixel(int32_t x, int32_t y) const {
   // Teal at the top left to a deep blue at the bottom right.
   const double t = 0.6 * x / ScreenWidth() + 0.4 * y / ScreenHeight();
