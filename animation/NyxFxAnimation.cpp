@@ -254,11 +254,17 @@ const TClassInfo& TNyxFxAnimation::StaticClass() {
 TNyxFxAnimation::TNyxFxAnimation(TComponent* AOwner) : TNyxFxAnimationRec(AOwner) {}
 
 TNyxFxAnimation::~TNyxFxAnimation() {
-  // A freeze still held would leave a lock window over the control and the images behind.
+  // A freeze still held would leave a lock window over the control and the images behind. A
+  // control that is itself going (its form freeing everything) is not shown and repainted.
   if (IsControlFrozen()) {
-    try {
-      Restore();
-    } catch (...) {
+    if (FFreezedControl->ComponentState().Contains(csDestroying)) {
+      AbandonFreeze(nullptr);
+    } else {
+      try {
+        Restore();
+      } catch (...) {
+        AbandonFreeze(nullptr);
+      }
     }
   }
   FreeSourceImage();
@@ -429,17 +435,22 @@ void TNyxFxAnimation::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation != opRemove || !AComponent || !FFreezedControl) return;
   TFreezeItem* item = FindFreezeItem(FFreezedControl);
   const bool lockGoes = item && item->FFreezeWindow == AComponent;
-  if (AComponent != FFreezedControl && !lockGoes) return;
-  // The frozen control or its lock window is going: the freeze ends without touching either.
-  if (item) {
+  if (AComponent == FFreezedControl || lockGoes) AbandonFreeze(lockGoes ? AComponent : nullptr);
+}
+
+void TNyxFxAnimation::AbandonFreeze(TComponent* Going) {
+  // The frozen control or its lock window is going: the freeze ends without showing,
+  // repainting or reordering either; a lock window that is not the one going is freed.
+  if (TFreezeItem* item = FindFreezeItem(FFreezedControl)) {
     FreezeList->erase(std::find(FreezeList->begin(), FreezeList->end(), item));
     TControl* lock = item->FFreezeWindow;
     delete item;
-    if (!lockGoes && lock) {
+    if (lock && lock != Going) {
       lock->RemoveFreeNotification(this);
       delete lock;
     }
   }
+  if (FFreezedControl && FFreezedControl != Going) FFreezedControl->RemoveFreeNotification(this);
   FFreezeCanvas = nullptr;
   FFreezedControl = nullptr;
   FFreezeRect = TRect{};

@@ -143,6 +143,7 @@ class TNyxFxAnimation : public TNyxFxAnimationRec {
   void DropImage(TNyxFxBitmap*& Image, bool& Owned);
   void FreeSourceImage();
   void FreeDestImage();
+  void AbandonFreeze(TComponent* Going);
 
   TNyxFxBitmap* FDestImage = nullptr;
   TCanvas* FFreezeCanvas = nullptr;

@@ -31,10 +31,11 @@ using TArrayOfNyxFxColor = std::vector<TNyxFxColor>;
 // 0x00BBGGRR colour reference names the same colour.
 inline constexpr TNyxFxColor kNyxFxKeyColor = 0x007F007Fu;
 
-// The largest image SetSize accepts: 1 GiB of pixel memory (width x height x 4 in 64 bits).
-inline constexpr int64_t kNyxFxMaxBitmapBytes = int64_t{1} << 30;
+// The largest image SetSize accepts: the one cap of pixel memory the drawing layer and every
+// picture reader share, 1 GiB (width x height x 4 in 64 bits).
+inline constexpr int64_t kNyxFxMaxBitmapBytes = kGdiMaxBitmapBytes;
 
-// What the pixel-memory probe (entry 13) reads from the DIB section selected in a DC.
+// What the pixel-memory probe (GetDib) reads from the DIB section selected in a DC.
 struct TNyxFxDibInfo {
   TNyxFxColor* Bits = nullptr;
   int32_t Width = 0;
@@ -65,36 +66,37 @@ using TFxRowsProc = void (*)(const TNyxFxColor* Src, int32_t SrcStride, TNyxFxCo
 using TFxDrawBitmapProc = void (*)(const TNyxFxBitmap& Source, TNyxFxBitmap& Target, const TRect& DstRect,
                                    const TRect& SrcRect);
 
-// The routines of all pixel work, in entry order. Every entry holds a working routine from the
-// moment the program is loaded; InitializeNyxFxBitmap installs the blending level the
-// processor probe chooses and nothing changes it afterwards.
+// The routines of all pixel work. Every entry holds a working routine from the moment the program
+// is loaded (the portable defaults beside FxInstallBlendTable, NyxFxBitmapDraw.cpp);
+// InitializeNyxFxBitmap installs the blending level the processor probe chooses and nothing
+// changes it afterwards.
 struct TNyxFxBlendTable {
-  TFxBlendPixelProc BlendPixel;        // 1
-  TFxSpanProc BlendSpan;               // 2
-  TFxSpanProc KeySpan;                 // 3
-  TFxSpanProc CopySpan;                // 4
-  TFxFillSpanProc FillSpan;            // 5
-  TFxFillBlockProc FillBlock;          // 6
-  TFxSetAlphaSpanProc SetAlphaSpan;    // 7
-  TFxSetAlphaBlockProc SetAlphaBlock;  // 8
-  TFxClearKeyAlphaProc ClearKeyAlpha;  // 9
-  TFxDrawDCProc DrawDCCopy;            // 10
-  TFxDrawDCProc DrawDCAlpha;           // 11
-  TFxDrawDCProc DrawDCKey;             // 12
-  TFxGetDibProc GetDib;                // 13
-  TFxDrawDibProc DrawDibCopy;          // 14
-  TFxDrawDibProc DrawDibAlpha;         // 15
-  TFxDrawDibProc DrawDibKey;           // 16
-  TFxRowsProc RowsCopy;                // 17
-  TFxRowsProc RowsAlpha;               // 18
-  TFxRowsProc RowsKey;                 // 19
-  TFxDrawBitmapProc DrawCopy;          // 20
-  TFxDrawBitmapProc DrawAlpha;         // 21
-  TFxDrawBitmapProc DrawKey;           // 22
+  TFxBlendPixelProc BlendPixel;
+  TFxSpanProc BlendSpan;
+  TFxSpanProc KeySpan;
+  TFxSpanProc CopySpan;
+  TFxFillSpanProc FillSpan;
+  TFxFillBlockProc FillBlock;
+  TFxSetAlphaSpanProc SetAlphaSpan;
+  TFxSetAlphaBlockProc SetAlphaBlock;
+  TFxClearKeyAlphaProc ClearKeyAlpha;
+  TFxDrawDCProc DrawDCCopy;
+  TFxDrawDCProc DrawDCAlpha;
+  TFxDrawDCProc DrawDCKey;
+  TFxGetDibProc GetDib;
+  TFxDrawDibProc DrawDibCopy;
+  TFxDrawDibProc DrawDibAlpha;
+  TFxDrawDibProc DrawDibKey;
+  TFxRowsProc RowsCopy;
+  TFxRowsProc RowsAlpha;
+  TFxRowsProc RowsKey;
+  TFxDrawBitmapProc DrawCopy;
+  TFxDrawBitmapProc DrawAlpha;
+  TFxDrawBitmapProc DrawKey;
 };
 extern TNyxFxBlendTable FxBlendTable;
 
-// The portable routines of entries 3 to 9.
+// The portable routines of KeySpan to ClearKeyAlpha.
 void FxKeySpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
 void FxCopySpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
 void FxFillSpan(TNyxFxColor* Dst, int32_t Count, TNyxFxColor Value) noexcept;
@@ -326,11 +328,12 @@ TNyxFxBitmap* FindBitmapByDC(HDC DC);
 int32_t FxBitmapDCCount() noexcept;
 
 // Module start-up: installs the blending level (NYXFX_BLEND=scalar or =sse2 in the environment
-// forces a lower one). Shut-down frees the DC registry.
+// forces a lower one; another value is refused with a message on standard error). Shut-down
+// frees the DC registry.
 void InitializeNyxFxBitmap();
 void FinalizeNyxFxBitmap() noexcept;
 
-// Sets entries 1 and 2 by the probe and the environment; called by InitializeNyxFxBitmap.
+// Sets BlendPixel and BlendSpan by the probe and the environment; called by InitializeNyxFxBitmap.
 void FxInstallBlendTable() noexcept;
 
 }  // namespace nyx

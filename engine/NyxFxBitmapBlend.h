@@ -18,7 +18,7 @@ void FxBlendSpanScalar(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) 
 TNyxFxColor FxBlendPixelLanes(TNyxFxColor Top, TNyxFxColor Bottom) noexcept;
 void FxBlendSpanLanes(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
 
-// SSE2 ("MMX") level; every x86-64 processor has it.
+// SSE2 level (the processor probe's MMX level); every x86-64 processor has it.
 TNyxFxColor FxBlendPixelSse2(TNyxFxColor Top, TNyxFxColor Bottom) noexcept;
 void FxBlendSpanSse2(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
 
@@ -27,6 +27,8 @@ void FxBlendSpanAvx2(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) no
 
 // Which level a build and processor offer, and which one start-up chose.
 enum class TNyxFxBlendLevel : uint8_t { blScalar, blSse2, blAvx2 };
+// The gate of the SSE2 level: CpuHasMMX and the SSE2 feature bit.
+bool FxCpuHasSse2() noexcept;
 bool FxCpuHasAvx2() noexcept;
 TNyxFxBlendLevel FxBlendLevel() noexcept;
 const char* FxBlendLevelName(TNyxFxBlendLevel Level) noexcept;

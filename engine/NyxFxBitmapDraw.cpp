@@ -3,6 +3,8 @@
 // image to device context (another image, a bottom-up 32-bit DIB section, or the platform).
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -271,32 +273,108 @@ void DrawDCKey(const TNyxFxBitmap& Source, HDC DC, const TRect& DstRect, const T
 
 }  // namespace
 
-// Every entry works from the moment the program is loaded; start-up only raises entries 1 and 2
-// to the processor's level.
+// ---- The blend table and its installer ------------------------------------------------------
+
+// The portable defaults: every entry works from the moment the program is loaded, and start-up
+// only raises the two blending entries to the processor's level.
 constinit TNyxFxBlendTable FxBlendTable = {
-    FxBlendPixelScalar,
-    FxBlendSpanScalar,
-    FxKeySpan,
-    FxCopySpan,
-    FxFillSpan,
-    FxFillBlock,
-    FxSetAlphaSpan,
-    FxSetAlphaBlock,
-    FxClearKeyAlpha,
-    DrawDCCopy,
-    DrawDCAlpha,
-    DrawDCKey,
-    GetDibOfDC,
-    DrawDib<TDrawMode::dmCopy>,
-    DrawDib<TDrawMode::dmAlpha>,
-    DrawDib<TDrawMode::dmKey>,
-    DrawRows<TDrawMode::dmCopy>,
-    DrawRows<TDrawMode::dmAlpha>,
-    DrawRows<TDrawMode::dmKey>,
-    DrawBitmap<TDrawMode::dmCopy>,
-    DrawBitmap<TDrawMode::dmAlpha>,
-    DrawBitmap<TDrawMode::dmKey>,
+    .BlendPixel = FxBlendPixelScalar,
+    .BlendSpan = FxBlendSpanScalar,
+    .KeySpan = FxKeySpan,
+    .CopySpan = FxCopySpan,
+    .FillSpan = FxFillSpan,
+    .FillBlock = FxFillBlock,
+    .SetAlphaSpan = FxSetAlphaSpan,
+    .SetAlphaBlock = FxSetAlphaBlock,
+    .ClearKeyAlpha = FxClearKeyAlpha,
+    .DrawDCCopy = DrawDCCopy,
+    .DrawDCAlpha = DrawDCAlpha,
+    .DrawDCKey = DrawDCKey,
+    .GetDib = GetDibOfDC,
+    .DrawDibCopy = DrawDib<TDrawMode::dmCopy>,
+    .DrawDibAlpha = DrawDib<TDrawMode::dmAlpha>,
+    .DrawDibKey = DrawDib<TDrawMode::dmKey>,
+    .RowsCopy = DrawRows<TDrawMode::dmCopy>,
+    .RowsAlpha = DrawRows<TDrawMode::dmAlpha>,
+    .RowsKey = DrawRows<TDrawMode::dmKey>,
+    .DrawCopy = DrawBitmap<TDrawMode::dmCopy>,
+    .DrawAlpha = DrawBitmap<TDrawMode::dmAlpha>,
+    .DrawKey = DrawBitmap<TDrawMode::dmKey>,
 };
+
+namespace {
+
+TNyxFxBlendLevel gBlendLevel = TNyxFxBlendLevel::blScalar;
+
+// NYXFX_BLEND lowers the level for tests and comparisons; a value it does not know is refused
+// with a message (the probe's level stays), so a mistyped setting is never silently ignored.
+TNyxFxBlendLevel ChooseBlendLevel() noexcept {
+  if (!FxCpuHasSse2()) return TNyxFxBlendLevel::blScalar;
+  const TNyxFxBlendLevel best = FxCpuHasAvx2() ? TNyxFxBlendLevel::blAvx2 : TNyxFxBlendLevel::blSse2;
+  const char* forced = std::getenv("NYXFX_BLEND");
+  if (forced == nullptr || *forced == '\0') return best;
+  if (std::strcmp(forced, "scalar") == 0) return TNyxFxBlendLevel::blScalar;
+  if (std::strcmp(forced, "sse2") == 0) return TNyxFxBlendLevel::blSse2;
+  std::fprintf(stderr, "nyx: NYXFX_BLEND must be scalar or sse2, not \"%s\"; blending at the %s level\n",
+               forced, FxBlendLevelName(best));
+  return best;
+}
+
+}  // namespace
+
+bool FxCpuHasSse2() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  // The processor probe's MMX answer, and the SSE2 feature the lane routines are written in.
+  return CpuHasMMX() && __builtin_cpu_supports("sse2");
+#else
+  return false;
+#endif
+}
+
+bool FxCpuHasAvx2() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  // The builtin also checks that the operating system saves the AVX registers.
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+TNyxFxBlendLevel FxBlendLevel() noexcept {
+  return gBlendLevel;
+}
+
+const char* FxBlendLevelName(TNyxFxBlendLevel Level) noexcept {
+  switch (Level) {
+    case TNyxFxBlendLevel::blScalar:
+      return "scalar";
+    case TNyxFxBlendLevel::blSse2:
+      return "sse2";
+    case TNyxFxBlendLevel::blAvx2:
+      return "avx2";
+  }
+  return "unknown";
+}
+
+void FxInstallBlendTable() noexcept {
+  gBlendLevel = ChooseBlendLevel();
+  switch (gBlendLevel) {
+    case TNyxFxBlendLevel::blScalar:
+      FxBlendTable.BlendPixel = FxBlendPixelScalar;
+      FxBlendTable.BlendSpan = FxBlendSpanScalar;
+      break;
+    case TNyxFxBlendLevel::blSse2:
+      FxBlendTable.BlendPixel = FxBlendPixelSse2;
+      FxBlendTable.BlendSpan = FxBlendSpanSse2;
+      break;
+    case TNyxFxBlendLevel::blAvx2:
+      FxBlendTable.BlendPixel = FxBlendPixelSse2;
+      FxBlendTable.BlendSpan = FxBlendSpanAvx2;
+      break;
+  }
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------
 
 void TNyxFxBitmap::Draw(TNyxFxBitmap& Bitmap, const TRect& DstRect, const TRect& SrcRect) const {
   const TFxDrawBitmapProc draw = FAlphaBlend    ? FxBlendTable.DrawAlpha

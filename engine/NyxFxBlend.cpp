@@ -1,6 +1,5 @@
-// The portable pixel routines of the blend table and its start-up selection: the processor
-// probe decides between the portable, SSE2 and AVX2 blending entries; NYXFX_BLEND=scalar
-// (or =sse2) in the environment at start-up forces a lower level for tests and comparisons.
+// The portable pixel routines of the blend table. The table itself, with these as its defaults,
+// and the start-up selection of its blending level are in NyxFxBitmapDraw.cpp.
 #include <cstdlib>
 #include <cstring>
 
@@ -18,8 +17,6 @@ namespace {
 
 constexpr TNyxFxColor kAlphaMask = 0xFF000000u;
 constexpr TNyxFxColor kColorMask = 0x00FFFFFFu;
-
-TNyxFxBlendLevel gBlendLevel = TNyxFxBlendLevel::blScalar;
 
 }  // namespace
 
@@ -137,64 +134,6 @@ void FxClearKeyAlpha(TNyxFxColor* Dst, int32_t Count, TNyxFxColor Key) noexcept 
   for (int32_t i = 0; i < Count; ++i) {
     const TNyxFxColor d = Dst[i];
     Dst[i] = (d & kColorMask) == key ? (d & kColorMask) : d;
-  }
-}
-
-bool FxCpuHasAvx2() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-  // The builtin also checks that the operating system saves the AVX registers.
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
-TNyxFxBlendLevel FxBlendLevel() noexcept {
-  return gBlendLevel;
-}
-
-const char* FxBlendLevelName(TNyxFxBlendLevel Level) noexcept {
-  switch (Level) {
-    case TNyxFxBlendLevel::blScalar:
-      return "scalar";
-    case TNyxFxBlendLevel::blSse2:
-      return "sse2";
-    case TNyxFxBlendLevel::blAvx2:
-      return "avx2";
-  }
-  return "unknown";
-}
-
-namespace {
-
-TNyxFxBlendLevel ChooseBlendLevel() noexcept {
-  if (!CpuHasMMX()) return TNyxFxBlendLevel::blScalar;
-  const TNyxFxBlendLevel best = FxCpuHasAvx2() ? TNyxFxBlendLevel::blAvx2 : TNyxFxBlendLevel::blSse2;
-  const char* forced = std::getenv("NYXFX_BLEND");
-  if (forced != nullptr) {
-    if (std::strcmp(forced, "scalar") == 0) return TNyxFxBlendLevel::blScalar;
-    if (std::strcmp(forced, "sse2") == 0) return TNyxFxBlendLevel::blSse2;
-  }
-  return best;
-}
-
-}  // namespace
-
-void FxInstallBlendTable() noexcept {
-  gBlendLevel = ChooseBlendLevel();
-  switch (gBlendLevel) {
-    case TNyxFxBlendLevel::blScalar:
-      FxBlendTable.BlendPixel = FxBlendPixelScalar;
-      FxBlendTable.BlendSpan = FxBlendSpanScalar;
-      break;
-    case TNyxFxBlendLevel::blSse2:
-      FxBlendTable.BlendPixel = FxBlendPixelSse2;
-      FxBlendTable.BlendSpan = FxBlendSpanSse2;
-      break;
-    case TNyxFxBlendLevel::blAvx2:
-      FxBlendTable.BlendPixel = FxBlendPixelSse2;
-      FxBlendTable.BlendSpan = FxBlendSpanAvx2;
-      break;
   }
 }
 

@@ -33,8 +33,8 @@ class TNyxFxAnimationForm : public TNyxFxComponent {
   NYX_CLASS(TNyxFxAnimationForm, TNyxFxComponent)
  public:
   explicit TNyxFxAnimationForm(TComponent* AOwner);
-  // Takes the hook out of the form (see RemoveHook), deletes the copy region and frees the mask.
-  // The window region is the window's and stays.
+  // Takes the hook out of a form that outlives the component (it gets its previous procedure
+  // back), deletes the copy region and frees the mask. The window region is the window's.
   ~TNyxFxAnimationForm() override;
 
   TPicture* Mask() const { return FMask.get(); }
@@ -58,7 +58,8 @@ class TNyxFxAnimationForm : public TNyxFxComponent {
   // The copy of the last window region, owned by this component; the lock window of the show
   // animation takes its shape from it. 0 when none.
   HRGN CopyRegion() const { return FCopyRegion; }
-  // Never set: every showing is animated.
+  // Never set: every showing is animated, so a dialog shown again and again appears through its
+  // transition each time.
   bool ShowAnimationComplete() const { return FShowAnimationComplete; }
   // Whether the form's WindowProc passes through this component.
   bool HookInstalled() const { return FHookTarget != nullptr; }

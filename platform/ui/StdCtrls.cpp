@@ -41,6 +41,15 @@ SIZE MeasureText(TFont* font, const std::string& text, uint32_t flags, int32_t w
   return {text.empty() ? 0 : r.Right, r.Bottom};
 }
 
+void SetRowScrollBar(HWND wnd, int32_t Lines, int32_t Page, int32_t Top) {
+  SCROLLINFO si{};
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMax = Lines > Page ? Lines - 1 : 0;
+  si.nPage = Lines > Page ? static_cast<UINT>(Page) : 0;
+  si.nPos = Top;
+  SetScrollInfo(wnd, SB_VERT, &si, true);
+}
+
 // ---- TCustomLabel ---------------------------------------------------------------------------
 
 const TClassInfo& TCustomLabel::StaticClass() {

@@ -470,12 +470,7 @@ void TCustomMemo::UpdateScrollBar() {
   if (!FHandle) return;
   const int32_t lines = static_cast<int32_t>(LineSpans().size());
   const int32_t page = std::max(1, ClientHeight() / std::max(1, LineHeight()));
-  SCROLLINFO si{};
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  si.nMax = lines > page ? lines - 1 : 0;
-  si.nPage = lines > page ? static_cast<UINT>(page) : 0;
-  si.nPos = FTopLine;
-  SetScrollInfo(FHandle, SB_VERT, &si, true);
+  SetRowScrollBar(FHandle, lines, page, FTopLine);
 }
 
 bool TCustomMemo::WantsKey(uint16_t key, TShiftState shift) const {

@@ -4,6 +4,7 @@
 #include "platform/gdi/GdiClassic.h"
 #include "platform/gdi/GdiText.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/StdCtrlsInternal.h"
 
 namespace nyx {
 
@@ -105,13 +106,7 @@ void TCustomListBox::MakeVisible(int32_t index) {
 
 void TCustomListBox::UpdateScrollBar() {
   if (!FHandle) return;
-  const int32_t n = FItems->Count(), page = VisibleItems();
-  SCROLLINFO si{};
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  si.nMax = n > page ? n - 1 : 0;
-  si.nPage = n > page ? static_cast<UINT>(page) : 0;
-  si.nPos = FTopIndex;
-  SetScrollInfo(FHandle, SB_VERT, &si, true);
+  SetRowScrollBar(FHandle, FItems->Count(), VisibleItems(), FTopIndex);
 }
 
 int32_t TCustomListBox::ItemAtPos(POINT p, bool existing) const {

@@ -1,5 +1,5 @@
-// The golden comparison of the designer's picture, in a file of its own: the test-support
-// picture header and the component library's codec header both define kMaxImageBytes.
+// The golden comparison of the designer's picture against tests/golden/designer through the
+// test support's comparison.
 #include <gtest/gtest.h>
 
 #include "tests/support/GoldenImage.h"

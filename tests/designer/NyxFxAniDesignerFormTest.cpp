@@ -487,6 +487,29 @@ TEST_F(DesignerTest, AltXPressesExecute) {
   EXPECT_EQ(Next, 2u);
 }
 
+// The button held the focus when it was disabled for the preview (the window system then
+// leaves the focus nowhere): the keyboard still reaches the dialog afterwards, FORE stays.
+TEST_F(DesignerTest, KeyboardWorksAfterThePreview) {
+  TNyxFxAnimation animation(nullptr);
+  animation.SetTime(300);
+  TWinControl* focused = nullptr;
+  Script({
+      [&](TNyxFxAnimationDesignerForm& d) { ClickOn(*d.PreviewButton()); },
+      [&](TNyxFxAnimationDesignerForm& d) {
+        EXPECT_EQ(PreviewDifferences(d, *d.DestImage()), 0);
+        Press(kKeyTab);
+      },
+      [&](TNyxFxAnimationDesignerForm& d) {
+        focused = d.ActiveControl();
+        EXPECT_EQ(PreviewDifferences(d, *d.DestImage()), 0) << "the focus moved, FORE stays";
+        Press(kKeyEscape);
+      },
+  });
+  EXPECT_EQ(animation.ShowDesigner("Keys", true, nullptr), mrCancel);
+  EXPECT_EQ(Next, 3u);
+  EXPECT_NE(focused, nullptr);
+}
+
 TEST_F(DesignerTest, SampleImagesAreCentredWords) {
   TNyxFxAnimation animation(nullptr);
   Script({[&](TNyxFxAnimationDesignerForm& d) {

@@ -3,12 +3,10 @@
 // values the rules list (EffectMaskTest); a change here means a map changed somewhere.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "effects/NyxFxEffectTable.h"
+#include "tests/effects/GoldenPins.h"
 #include "tests/support/Crc32.h"
 
 namespace nyx {
@@ -18,13 +16,8 @@ constexpr int kGrids[][2] = {{1, 1},   {2, 2},   {3, 7},   {20, 2}, {38, 26},
                              {13, 40}, {101, 3}, {151, 2}, {64, 48}};
 constexpr size_t kGridCount = std::size(kGrids);
 
-struct Golden {
-  const char* name;
-  uint32_t crc[kGridCount];
-};
-
 // clang-format off
-const Golden kGolden[] = {
+const goldentest::TGoldenRow<kGridCount> kGolden[] = {
 {"SmoothDiagonal", {0x68B02614, 0xBBFC9414, 0x21F52600, 0x94A2CC0A, 0x6E50EAD4, 0xCACD0E79, 0x2322E9E3, 0xE54660A0, 0x6E5AC920}},
 {"SmoothDiagonalIn", {0x68B02614, 0x47AD5CD2, 0x1346A7E7, 0x30835A61, 0x0E926F51, 0xD510F217, 0xD33B9770, 0xA47FD69B, 0x3B32AFF1}},
 {"SmoothDiagonalOut", {0x68B02614, 0x26DE45E0, 0xCA2E2BB5, 0x42A62B6A, 0x5ECFE3B3, 0x5B240770, 0xA6D074A2, 0x4F6DB27C, 0x548A54CD}},
@@ -70,39 +63,9 @@ uint32_t MapsCrc(TNyxFxFadeProc proc, int w, int h) {
   return crc;
 }
 
-const Golden* FindGolden(std::string_view name) {
-  for (const Golden& g : kGolden)
-    if (name == g.name) return &g;
-  return nullptr;
-}
-
 // Every straight effect of the table has its pins, and every pin names one of them.
 TEST(EffectGolden, MapsOfEveryPercentMatchTheirChecksums) {
-  size_t pinned = 0;
-  for (const TNyxFxEffectEntry& e : FxEffectTable()) {
-    if (e.Family != efStraight) continue;
-    const Golden* g = FindGolden(e.Name);
-    if (g == nullptr) {
-      ADD_FAILURE() << e.Name << " has no checksums";
-      continue;
-    }
-    ++pinned;
-    std::string actualRow = std::string("{\"") + e.Name + "\", {";
-    bool same = true;
-    for (size_t k = 0; k < kGridCount; ++k) {
-      const uint32_t crc = MapsCrc(e.FadeProc(), kGrids[k][0], kGrids[k][1]);
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "0x%08X", crc);
-      actualRow += std::string(k ? ", " : "") + hex;
-      if (crc != g->crc[k]) {
-        same = false;
-        ADD_FAILURE() << e.Name << " on " << kGrids[k][0] << "x" << kGrids[k][1] << " gives " << hex;
-      }
-    }
-    if (!same) std::printf("%s}},\n", actualRow.c_str());
-  }
-  EXPECT_EQ(pinned, std::size(kGolden)) << "checksums of an effect the table does not hold";
-  EXPECT_EQ(pinned, 31u);
+  EXPECT_EQ(goldentest::ExpectGoldenPins<kGridCount>(efStraight, kGolden, kGrids, &MapsCrc), 31u);
 }
 
 }  // namespace

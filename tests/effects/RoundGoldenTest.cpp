@@ -4,14 +4,12 @@
 // agreed with the literal readings and hand-drawn cases of the other Round tests.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectTable.h"
+#include "tests/effects/GoldenPins.h"
 #include "tests/support/Crc32.h"
 
 namespace nyx {
@@ -21,13 +19,8 @@ constexpr int kGrids[][2] = {{1, 1},   {2, 2},   {3, 7},   {7, 3},   {20, 10}, {
                              {26, 38}, {13, 40}, {101, 3}, {151, 2}, {64, 48}, {9, 1}};
 constexpr size_t kGridCount = std::size(kGrids);
 
-struct TGolden {
-  const char* Name;
-  uint32_t Crc[kGridCount];
-};
-
 // clang-format off
-const TGolden kGolden[] = {
+const goldentest::TGoldenRow<kGridCount> kGolden[] = {
 {"Pixel", {0x2243E082, 0x32FCE6C4, 0xD0423C5F, 0xD0423C5F, 0x73591342, 0x7790694C, 0x7790694C, 0x8825BA75, 0x0E1B44EB, 0x62D04A23, 0x40D00F8B, 0x342231C5}},
 {"Pixel fade", {0xEF519842, 0x592A15C3, 0x9679347B, 0x9679347B, 0x7210D41C, 0x3FA23A67, 0x3FA23A67, 0x9AA8179C, 0x327A32C5, 0x68ECD19F, 0x66F981DF, 0x14000589}},
 {"Pixel line", {0x2243E082, 0x43D393FB, 0x53967DEA, 0x0152A6F5, 0x7A21B832, 0x496F884C, 0x13B741FC, 0x0CB6F4D3, 0x84E2E219, 0x5305BEBA, 0x38D21AEF, 0xF8902C4E}},
@@ -68,39 +61,9 @@ uint32_t MapsCrc(TNyxFxFadeProc proc, int w, int h) {
   return crc;
 }
 
-const TGolden* FindGolden(std::string_view name) {
-  for (const TGolden& g : kGolden)
-    if (name == g.Name) return &g;
-  return nullptr;
-}
-
 // Every round effect of the table has its pins, and every pin names one of them.
 TEST(RoundGolden, MapsOfEveryPercentMatchTheirChecksums) {
-  size_t pinned = 0;
-  for (const TNyxFxEffectEntry& e : FxEffectTable()) {
-    if (e.Family != efRound) continue;
-    const TGolden* g = FindGolden(e.Name);
-    if (g == nullptr) {
-      ADD_FAILURE() << e.Name << " has no checksums";
-      continue;
-    }
-    ++pinned;
-    std::string actualRow = std::string("{\"") + e.Name + "\", {";
-    bool same = true;
-    for (size_t k = 0; k < kGridCount; ++k) {
-      const uint32_t crc = MapsCrc(e.FadeProc(), kGrids[k][0], kGrids[k][1]);
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "0x%08X", crc);
-      actualRow += std::string(k ? ", " : "") + hex;
-      if (crc != g->Crc[k]) {
-        same = false;
-        ADD_FAILURE() << e.Name << " on " << kGrids[k][0] << "x" << kGrids[k][1] << " gives " << hex;
-      }
-    }
-    if (!same) std::printf("%s}},\n", actualRow.c_str());
-  }
-  EXPECT_EQ(pinned, std::size(kGolden)) << "checksums of an effect the table does not hold";
-  EXPECT_EQ(pinned, 23u);
+  EXPECT_EQ(goldentest::ExpectGoldenPins<kGridCount>(efRound, kGolden, kGrids, &MapsCrc), 23u);
 }
 
 }  // namespace

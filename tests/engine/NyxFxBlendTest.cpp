@@ -225,6 +225,40 @@ TEST(FxBlend, InstalledTableFollowsTheProbe) {
   }
 }
 
+// A value the override does not know is refused on standard error, and the probe's level stays.
+TEST(FxBlend, UnknownBlendOverrideIsRefusedWithAMessage) {
+  const char* saved = std::getenv("NYXFX_BLEND");
+  const std::string keep = saved ? saved : "";
+  const TNyxFxBlendLevel probed = !FxCpuHasSse2()  ? TNyxFxBlendLevel::blScalar
+                                  : FxCpuHasAvx2() ? TNyxFxBlendLevel::blAvx2
+                                                   : TNyxFxBlendLevel::blSse2;
+  struct Case {
+    const char* Value;
+    bool Refused;
+  };
+  const Case cases[] = {{"sse3", true}, {"SCALAR", true}, {"scalar ", true}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    setenv("NYXFX_BLEND", c.Value, 1);
+    testing::internal::CaptureStderr();
+    FxInstallBlendTable();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FxBlendLevel(), probed);
+    if (c.Refused) {
+      EXPECT_NE(err.find("NYXFX_BLEND must be scalar or sse2, not \"" + std::string(c.Value) + "\""),
+                std::string::npos)
+          << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
+  if (saved)
+    setenv("NYXFX_BLEND", keep.c_str(), 1);
+  else
+    unsetenv("NYXFX_BLEND");
+  FxInstallBlendTable();
+}
+
 TEST(FxBlend, KeySpan) {
   const TNyxFxColor src[] = {0x007F007F, 0xFF7F007F, 0x00010203, 0x007F0080, 0x807F007E};
   std::vector<TNyxFxColor> dst(5, 0x11111111);

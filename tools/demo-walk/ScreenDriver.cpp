@@ -66,9 +66,16 @@ std::optional<TWinRect> Search(Display* d, Window w, const std::string& title, i
   return found;
 }
 
+// Windows come and go while they are looked at: a request about one that just went is no
+// reason to end the program, which Xlib's default handler does.
+int IgnoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
 }  // namespace
 
 TScreenDriver::TScreenDriver() {
+  XSetErrorHandler(&IgnoreErrors);
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) throw std::runtime_error("DISPLAY is not set");
   FDisplay = XOpenDisplay(name);
@@ -138,15 +145,8 @@ void TScreenDriver::PaintDesktop() const {
       XCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)), ZPixmap, 0,
                    nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
   image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * h));
-  // Teal at the top left to a deep blue at the bottom right.
   for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const double t = (0.6 * x / w + 0.4 * y / h);
-      const auto r = static_cast<unsigned long>(24 + (12 - 24) * t);
-      const auto g = static_cast<unsigned long>(110 + (48 - 110) * t);
-      const auto b = static_cast<unsigned long>(128 + (112 - 128) * t);
-      XPutPixel(image, x, y, (r << 16) | (g << 8) | b);
-    }
+    for (int32_t x = 0; x < w; ++x) XPutPixel(image, x, y, DesktopPixel(x, y));
   const GC gc = XCreateGC(d, pixmap, 0, nullptr);
   XPutImage(d, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
   XFreeGC(d, gc);
@@ -155,6 +155,61 @@ void TScreenDriver::PaintDesktop() const {
   XClearWindow(d, root);
   XFreePixmap(d, pixmap);
   XSync(d, False);
+}
+
+uint32_t TScreenDriver::DesktopPixel(int32_t x, int32_t y) const {
+  // Teal at the top left to a deep blue at the bottom right.
+  const double t = 0.6 * x / ScreenWidth() + 0.4 * y / ScreenHeight();
+  const auto r = static_cast<uint32_t>(24 + (12 - 24) * t);
+  const auto g = static_cast<uint32_t>(110 + (48 - 110) * t);
+  const auto b = static_cast<uint32_t>(128 + (112 - 128) * t);
+  return (r << 16) | (g << 8) | b;
+}
+
+std::vector<TWinRect> TScreenDriver::PopupWindows() const {
+  Display* d = D(FDisplay);
+  XSync(d, False);
+  std::vector<TWinRect> popups;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return popups;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (Viewable(d, children[i], a) && a.override_redirect)
+      popups.push_back(TWinRect{children[i], a.x, a.y, a.width, a.height});
+  }
+  if (children) XFree(children);
+  return popups;
+}
+
+bool TScreenDriver::SendDelete(const std::string& title) const {
+  const std::optional<TWinRect> w = FindWindow(title);
+  if (!w) return false;
+  Display* d = D(FDisplay);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w->Id;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(d, w->Id, False, NoEventMask, &e) != 0;
+  XSync(d, False);
+  return sent;
+}
+
+bool TScreenDriver::WindowManagerRunning() const {
+  Display* d = D(FDisplay);
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     data && count == 1;
+  if (data) XFree(data);
+  return found;
 }
 
 bool TScreenDriver::Xdotool(const std::string& arguments) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/demo-walk/Apng.h"
 
@@ -39,6 +40,14 @@ class TScreenDriver {
   bool WaitGone(const std::string& title, int ms) const;
   // A gradient desktop on the root window, so shaped windows show what lies behind them.
   void PaintDesktop() const;
+  // The desktop's colour at a point (0xRRGGBB), as PaintDesktop draws it.
+  uint32_t DesktopPixel(int32_t x, int32_t y) const;
+  // Viewable override-redirect windows (popups, lock windows) with their rectangles.
+  std::vector<TWinRect> PopupWindows() const;
+  // Sends WM_DELETE_WINDOW to the window with that title, as a window manager's close does.
+  bool SendDelete(const std::string& title) const;
+  // Whether a window manager has announced itself on the root window.
+  bool WindowManagerRunning() const;
 
   // xdotool: clicks at a screen point, presses a key ("space", "alt+F4").
   static bool Click(int32_t x, int32_t y);

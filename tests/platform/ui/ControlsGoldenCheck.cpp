@@ -1,5 +1,5 @@
-// The golden comparison for the control tests, in a file of its own: the test-support picture
-// header and the component library's codec header both define kMaxImageBytes.
+// The golden comparison for the control tests: the controls' pictures against
+// tests/golden/controls through the test support's comparison.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,6 @@
-// Per-frame cost of the round, rotating and noise mask effects on the 1921 x 1081 grid of a
-// full-HD image at Resolution 1, each call on a freshly cleared map as the engine makes it.
-// Read against BM_BaselineMemcpy(1920, 1080) of the same run.
+// Per-frame cost of every map effect of the table (straight, round, rotating and noise) on the
+// 1921 x 1081 grid of a full-HD image at Resolution 1, each call on a freshly cleared map as the
+// engine makes it. Read against BM_BaselineMemcpy(1920, 1080) of the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kCols = 1921, kRows = 1081;
 
-void RunRoundEffect(benchmark::State& state, TNyxFxFadeProc proc) {
+void RunEffect(benchmark::State& state, TNyxFxFadeProc proc) {
   std::vector<uint8_t> map(static_cast<size_t>(kCols) * kRows);
   const auto percent = static_cast<uint8_t>(state.range(0));
   for (auto _ : state) {
@@ -25,12 +25,12 @@ void RunRoundEffect(benchmark::State& state, TNyxFxFadeProc proc) {
   }
 }
 
-// Every round effect of the table, as "Effect/<name>"; the random dissolves are dearest at 100.
+// "Effect/<name>" at 25, 50, 75 and 99 %; the random dissolves also at 100, their dearest frame.
 [[maybe_unused]] const bool kRegistered = [] {
   for (const TNyxFxEffectEntry& e : FxEffectTable()) {
-    if (e.Family != efRound) continue;
+    if (e.Kind() != pkFade) continue;
     auto* bench =
-        benchmark::RegisterBenchmark((std::string("Effect/") + e.Name).c_str(), RunRoundEffect, e.FadeProc())
+        benchmark::RegisterBenchmark((std::string("Effect/") + e.Name).c_str(), RunEffect, e.FadeProc())
             ->Arg(25)
             ->Arg(50)
             ->Arg(75)

@@ -1,0 +1,6 @@
+object Form1: TFuzzForm
+  object A: TFuzzItem
+  end
+  object a: TFuzzItem
+  end
+end
