@@ -6,6 +6,7 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,37 @@
 namespace nyx {
 
 // ---- GIF --------------------------------------------------------------------------------------
+
+namespace {
+
+// A frame of at most 256 colours (flat pictures, most slide frames) keeps them exactly.
+bool ExactPalette(const uint32_t* Pixels, size_t Count, GifByteType* Index, GifColorType* Palette) {
+  std::vector<uint32_t> colours;
+  size_t last = 0;
+  for (size_t i = 0; i < Count; ++i) {
+    const uint32_t c = Pixels[i] & 0xFFFFFF;
+    size_t k = 0;
+    // The last colour found first: neighbouring pixels mostly share it.
+    if (last < colours.size() && colours[last] == c) {
+      k = last;
+    } else {
+      k = std::find(colours.begin(), colours.end(), c) - colours.begin();
+      if (k == colours.size()) {
+        if (colours.size() == 256) return false;
+        colours.push_back(c);
+      }
+      last = k;
+    }
+    Index[i] = static_cast<GifByteType>(k);
+  }
+  for (size_t k = 0; k < colours.size(); ++k)
+    Palette[k] =
+        GifColorType{static_cast<GifByteType>(colours[k] >> 16), static_cast<GifByteType>(colours[k] >> 8),
+                     static_cast<GifByteType>(colours[k])};
+  return true;
+}
+
+}  // namespace
 
 TNyxFxGifWriter::TNyxFxGifWriter(std::string Path, int32_t Width, int32_t Height)
     : FPath(std::move(Path)), FPart(FPath + ".part"), FWidth(Width), FHeight(Height) {
@@ -75,11 +107,26 @@ bool TNyxFxGifWriter::Add(const uint32_t* Pixels, uint32_t DelayMs) {
     green[i] = static_cast<GifByteType>(Pixels[i] >> 8);
     blue[i] = static_cast<GifByteType>(Pixels[i]);
   }
-  int colours = 256;
   GifColorType palette[256] = {};
-  if (GifQuantizeBuffer(static_cast<unsigned>(FWidth), static_cast<unsigned>(FHeight), &colours, red.data(),
-                        green.data(), blue.data(), index.data(), palette) == GIF_ERROR)
-    return Fail("cannot write '" + FPath + "': the frame could not be reduced to 256 colours");
+  if (!ExactPalette(Pixels, count, index.data(), palette)) {
+    int colours = 256;
+    if (GifQuantizeBuffer(static_cast<unsigned>(FWidth), static_cast<unsigned>(FHeight), &colours, red.data(),
+                          green.data(), blue.data(), index.data(), palette) == GIF_ERROR)
+      return Fail("cannot write '" + FPath + "': the frame could not be reduced to 256 colours");
+    // The cut keeps 5 bits a channel; each entry becomes the mean of the pixels it stands for.
+    uint64_t sum[256][3] = {}, n[256] = {};
+    for (size_t i = 0; i < count; ++i) {
+      sum[index[i]][0] += red[i];
+      sum[index[i]][1] += green[i];
+      sum[index[i]][2] += blue[i];
+      ++n[index[i]];
+    }
+    for (int k = 0; k < 256; ++k)
+      if (n[k] != 0)
+        palette[k] = GifColorType{static_cast<GifByteType>((sum[k][0] + n[k] / 2) / n[k]),
+                                  static_cast<GifByteType>((sum[k][1] + n[k] / 2) / n[k]),
+                                  static_cast<GifByteType>((sum[k][2] + n[k] / 2) / n[k])};
+  }
   ColorMapObject* map = GifMakeMapObject(256, palette);
   if (map == nullptr) return Fail("cannot write '" + FPath + "': out of memory");
   bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_ERROR &&
@@ -113,7 +160,9 @@ struct TNyxFxRenderTap::TOutputs {
 TNyxFxRenderTap::TNyxFxRenderTap(const TNyxFxBitmap& Screen, std::string Apng, std::string Gif, int32_t Fps)
     : FScreen(Screen), FApng(std::move(Apng)), FGif(std::move(Gif)), FFps(Fps), FOut(new TOutputs) {}
 
-TNyxFxRenderTap::~TNyxFxRenderTap() { Uninstall(); }
+TNyxFxRenderTap::~TNyxFxRenderTap() {
+  Uninstall();
+}
 
 int32_t TNyxFxRenderTap::ParseFps(const std::string& Text) {
   int32_t value = 0;
@@ -183,7 +232,9 @@ void TNyxFxRenderTap::Shown(uint32_t Until) {
   uint64_t k = FGridDone;
   while (static_cast<double>(k) * step < end) ++k;
   if (k == FGridDone) return;  // dropped: no sample fell while it stood
-  const auto at = [&](uint64_t n) { return static_cast<uint32_t>(std::llround(static_cast<double>(n) * step)); };
+  const auto at = [&](uint64_t n) {
+    return static_cast<uint32_t>(std::llround(static_cast<double>(n) * step));
+  };
   Emit(FPrev, at(k) - at(FGridDone));
   FGridDone = k;
 }

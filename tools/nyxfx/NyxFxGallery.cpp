@@ -148,7 +148,8 @@ int RunNyxFxGallery(const std::vector<std::string>& Args) {
       size_t start = 0;
       for (;;) {
         const size_t comma = v.find(',', start);
-        percents.push_back(Number("a percent of --percents", std::string_view(v).substr(start, comma - start), 0, 100));
+        percents.push_back(
+            Number("a percent of --percents", std::string_view(v).substr(start, comma - start), 0, 100));
         if (comma == std::string::npos) break;
         start = comma + 1;
       }
@@ -168,7 +169,8 @@ int RunNyxFxGallery(const std::vector<std::string>& Args) {
   for (int32_t i = 0; i < FxEffectNames->Count(); ++i)
     if (FxEffectNames->Get(i) != kFxRandomEffect) names.push_back(FxEffectNames->Get(i));
   // The bitmap pseudo-effect last, after the registered ones in catalogue order.
-  std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n != kFxBitmapEffect; });
+  std::stable_partition(names.begin(), names.end(),
+                        [](const std::string& n) { return n != kFxBitmapEffect; });
 
   const int32_t cols = static_cast<int32_t>(percents.size());
   const int32_t rowH = std::max(cellH, 18) + kGap;
@@ -221,8 +223,9 @@ int RunNyxFxGallery(const std::vector<std::string>& Args) {
     if (bitmapRow) {
       // The threshold picture beside the name, at a third of the cell.
       const int32_t tw = cellW / 3, th = cellH / 3;
-      c.StretchDraw(RECT{kLabelWidth - kGap - tw, top + (cellH - th) / 2, kLabelWidth - kGap, top + (cellH + th) / 2},
-                    &threshold);
+      c.StretchDraw(
+          RECT{kLabelWidth - kGap - tw, top + (cellH - th) / 2, kLabelWidth - kGap, top + (cellH + th) / 2},
+          &threshold);
       textRight -= tw + kGap;
     }
     const std::string& label = names[row];

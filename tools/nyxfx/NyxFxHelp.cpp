@@ -122,6 +122,8 @@ bool PrintNyxFxHelp(const std::string& Verb) {
   return false;
 }
 
-void PrintNyxFxVersion() { std::printf("nyxfx %s\n", NYXFX_VERSION); }
+void PrintNyxFxVersion() {
+  std::printf("nyxfx %s\n", NYXFX_VERSION);
+}
 
 }  // namespace nyx

@@ -352,11 +352,10 @@ int32_t RotationArg(std::string_view text) {
 }
 
 int RunRender(int argc, char** argv) {
-  const Arguments a =
-      Split(argc, argv, 2,
-            {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "easing", "out", "max-pixels", "apng",
-             "gif", "fps"},
-            {"stats", "force"});
+  const Arguments a = Split(argc, argv, 2,
+                            {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "easing", "out",
+                             "max-pixels", "apng", "gif", "fps"},
+                            {"stats", "force"});
   const auto flag = [&](const char* name) {
     return std::find(a.Flags.begin(), a.Flags.end(), name) != a.Flags.end();
   };
@@ -370,7 +369,8 @@ int RunRender(int argc, char** argv) {
   };
   if (option("effect") == nullptr) throw ArgumentError{"render needs --effect NAME"};
   const bool toFolder = option("out") != nullptr;
-  if (!toFolder && !option("apng") && !option("gif")) throw ArgumentError{"render needs --out DIR, --apng FILE or --gif FILE"};
+  if (!toFolder && !option("apng") && !option("gif"))
+    throw ArgumentError{"render needs --out DIR, --apng FILE or --gif FILE"};
   const int32_t fps = option("fps") ? TNyxFxRenderTap::ParseFps(*option("fps")) : 0;
   const int32_t time = option("time") ? RangedInt("--time", *option("time"), 50, 9000) : 400;
   const int32_t resolution =
@@ -448,7 +448,8 @@ int RunRender(int argc, char** argv) {
   writer.Screen = &screen;
   // The tap passes every frame on to the folder's writer, keeps it for the animated pictures
   // and shows the progress of a long render.
-  TNyxFxRenderTap tap(screen, option("apng") ? *option("apng") : "", option("gif") ? *option("gif") : "", fps);
+  TNyxFxRenderTap tap(screen, option("apng") ? *option("apng") : "", option("gif") ? *option("gif") : "",
+                      fps);
   tap.Install(toFolder ? &OnFrame : nullptr, &writer);
   TNyxFxTransitionStats stats;
   PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings, &stats);
@@ -462,8 +463,9 @@ int RunRender(int argc, char** argv) {
     throw RunError{e.what()};
   }
   if (!toFolder) {
-    if (wantStats) std::printf("{\"frames\":%d,\"late_frames\":%d,\"worst_frame_ms\":%.3f,\"total_ms\":%.3f}\n",
-                               stats.Frames, stats.LateFrames, stats.WorstFrameMs, stats.TotalMs);
+    if (wantStats)
+      std::printf("{\"frames\":%d,\"late_frames\":%d,\"worst_frame_ms\":%.3f,\"total_ms\":%.3f}\n",
+                  stats.Frames, stats.LateFrames, stats.WorstFrameMs, stats.TotalMs);
     return 0;
   }
 
