@@ -104,7 +104,14 @@ void WriteStreamString(TStream& Stream, const std::string& S) {
 
 void ReadStreamString(TStream& Stream, std::string& S) {
   const int64_t start = Stream.Position();
-  const int32_t n = Stream.ReadInt32();
+  int32_t n = 0;
+  try {
+    n = Stream.ReadInt32();
+  } catch (const EReadError&) {
+    // A count cut short leaves the position where it was, as every other refusal does.
+    Stream.SetPosition(start);
+    throw;
+  }
   // N comes from outside: it must fit what the stream still holds before anything is allocated.
   if (n < 0 || n > Stream.Remaining()) {
     Stream.SetPosition(start);

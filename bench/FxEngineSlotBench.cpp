@@ -1,13 +1,16 @@
-// Whole ticks of the slot engine: one Fade frame at 1920 x 1080 from the play time to the frame on
+// Whole ticks of the slot engine: one Fade frame at 1920 x 1080 (and at 3840 x 2160 on 1, 2 and 4
+// threads; the x_ ratios there are to a full-HD copy) from the play time to the frame on
 // a canvas, and a real-time 650 ms transition whose CPU time must stay a small part of its wall
 // time (the wait sleeps in the message loop instead of spinning).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/NyxUtils.h"
@@ -49,12 +52,26 @@ struct EngineSession {
   std::unique_ptr<WndSession> Wnd;
 };
 
-void BM_StepSlotFade(benchmark::State& state) {
+// The 1920 x 1080 frame repeated over a larger image.
+void LoadTiled(TNyxFxBitmap& b, const std::vector<TNyxFxColor>& frame, int32_t w, int32_t h) {
+  b.SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; x += 1920)
+      std::memcpy(b.GetScanLine(y) + x, frame.data() + static_cast<size_t>(y % 1080) * 1920,
+                  static_cast<size_t>(std::min(1920, w - x)) * 4);
+  b.SetAlpha(255);
+}
+
+// One Fade tick of a W x H frame onto an image canvas; Threads 0 leaves the engine's default
+// for large frames, otherwise that many threads compose it.
+void RunStepSlotFade(benchmark::State& state, int32_t w, int32_t h, int32_t threads) {
   EngineSession session(false);
   TNyxFxBitmap source, dest, screen;
-  Load(source, BenchSourceFrame(), 1920, 1080);
-  Load(dest, BenchTargetFrame(), 1920, 1080);
-  screen.SetSize(1920, 1080);
+  LoadTiled(source, BenchSourceFrame(), w, h);
+  LoadTiled(dest, BenchTargetFrame(), w, h);
+  screen.SetSize(w, h);
+  FxSetFrameThreads(threads);
+  state.counters["threads"] = FxFrameThreads();
   TCanvas canvas;
   canvas.SetHandle(screen.DC());
   TNyxFxAnimationRec settings(nullptr);
@@ -76,6 +93,7 @@ void BM_StepSlotFade(benchmark::State& state) {
   ReportFrameCost(state, started);
   StopSlot(slot);
   canvas.SetHandle(HDC());
+  FxSetFrameThreads(0);
 }
 
 double CpuSeconds() {
@@ -112,7 +130,18 @@ void BM_PlayTransitionWait(benchmark::State& state) {
 }
 
 const int kRegistered = [] {
-  benchmark::RegisterBenchmark("Engine/StepSlot/Fade", BM_StepSlotFade)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Engine/StepSlot/Fade", [](benchmark::State& s) {
+    RunStepSlotFade(s, 1920, 1080, 0);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Engine/StepSlot/Fade/4k",
+                               [](benchmark::State& s) { RunStepSlotFade(s, 3840, 2160, 0); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  for (int32_t threads : {1, 2, 4})
+    benchmark::RegisterBenchmark(("Engine/StepSlot/Fade/4k/threads:" + std::to_string(threads)).c_str(),
+                                 [threads](benchmark::State& s) { RunStepSlotFade(s, 3840, 2160, threads); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   benchmark::RegisterBenchmark("Engine/PlayTransition/650ms", BM_PlayTransitionWait)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(3)

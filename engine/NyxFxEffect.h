@@ -251,6 +251,11 @@ TNyxFxMultiObject* FxMultiObject() noexcept;
 using TNyxFxFrameHook = void (*)(int32_t Slot, uint8_t Percent, void* Data);
 void FxSetFrameHook(TNyxFxFrameHook Hook, void* Data) noexcept;
 
+// How many threads compose a large frame (above full HD) in row bands: 1 turns the split off, 0 or
+// less restores the default (the processor's threads, at most 4). Same pixels either way.
+void FxSetFrameThreads(int32_t Count) noexcept;
+int32_t FxFrameThreads() noexcept;
+
 // The percent of a frame: ElapsedMs / Time * 100 (widened to extended) rounded half to even,
 // at most 100.
 uint8_t FxSlotPercent(float ElapsedMs, int32_t Time) noexcept;

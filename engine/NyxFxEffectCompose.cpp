@@ -393,7 +393,7 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
       LaneMapRow(rowProc, old, Row(Dest, y), work, TargetRowOf(Target, y, w), w, y, Map, C, R, S, T);
     }
     LeaveMMX();
-    Dest.SetAlphaBlend(true);
+    if (!Dest.AlphaBlend()) Dest.SetAlphaBlend(true);  // bands on other threads only read it
     return;
   }
   const int32_t copyW = Source.Empty() ? 0 : std::min(Source.Width(), Work.Width());
@@ -418,7 +418,7 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
     }
   }
   LeaveMMX();
-  Dest.SetAlphaBlend(true);
+  if (!Dest.AlphaBlend()) Dest.SetAlphaBlend(true);
 }
 
 void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
@@ -540,58 +540,75 @@ class TSlideComposer {
     }
   }
 
+  // The definition's order, cell columns outermost: needed as soon as a record blends, because
+  // a blend writes its alpha into Dest, where any later cell showing that pixel reads it. The
+  // rotation is fixed per instance and the pixel loops are written out (the same visits in the
+  // same order as one Apply per pixel). Lanes: the table's pixel blend is the lane formula, done
+  // here in place.
+  template <TNyxFxRotation Rot, bool Lanes>
+  void ComposeTileInColumnsFast(int32_t tx, int32_t ty) noexcept {
+    FOx = static_cast<int64_t>(tx) * FTileW;
+    FOy = static_cast<int64_t>(ty) * FTileH;
+    for (int32_t i = 0; i < FC; ++i)
+      for (int32_t j = 0; j < FR; ++j) {
+        const TSlideVisit v = VisitOf<Rot>(i, j);
+        if (v.Alpha == 0) continue;
+        const int64_t left = FOx + int64_t{FS} * i, top = FOy + int64_t{FS} * j;
+        const int64_t x0 = X0(v, left), x1 = X1(v, left + FS);
+        const int64_t y0 = Y0(v, top), y1 = Y1(v, top + FS);
+        if (x0 > x1 || y0 > y1) continue;
+        const TNyxFxColor alpha = TNyxFxColor{v.Alpha} << 24;
+        for (int64_t px = x0; px <= x1; ++px) {
+          TNyxFxColor* d = FDest + (y0 + v.ShiftY) * FDestW + px + v.ShiftX;
+          TNyxFxColor* w = FWork + y0 * FWorkW + px;
+          for (int64_t py = y0; py <= y1; ++py, d += FDestW, w += FWorkW) {
+            const TNyxFxColor top = *d;
+            if ((top >> 24) == 0) continue;
+            if (v.Alpha == 255) {
+              *w = top;
+              continue;
+            }
+            const TNyxFxColor shown = (top & 0x00FFFFFFu) | alpha;
+            *d = shown;  // before Work is read: the two may be one image
+            *w = Lanes ? BlendLanes(shown, *w, v.Alpha) : FBlendPixel(shown, *w);
+          }
+        }
+      }
+  }
+
+  void ComposeTileInColumnsFast(int32_t tx, int32_t ty) noexcept {
+    const bool lanes = FBlendPixel == FxBlendPixelSse2 || FBlendPixel == FxBlendPixelLanes;
+    switch (FRotation) {
+      case krNone:
+        return lanes ? ComposeTileInColumnsFast<krNone, true>(tx, ty)
+                     : ComposeTileInColumnsFast<krNone, false>(tx, ty);
+      case krRotate90:
+        return lanes ? ComposeTileInColumnsFast<krRotate90, true>(tx, ty)
+                     : ComposeTileInColumnsFast<krRotate90, false>(tx, ty);
+      case krRotate180:
+        return lanes ? ComposeTileInColumnsFast<krRotate180, true>(tx, ty)
+                     : ComposeTileInColumnsFast<krRotate180, false>(tx, ty);
+      case krRotate270:
+        return lanes ? ComposeTileInColumnsFast<krRotate270, true>(tx, ty)
+                     : ComposeTileInColumnsFast<krRotate270, false>(tx, ty);
+    }
+  }
+
+  // The lane formula, (b (256 - a) + t a) >> 8 in every channel, two channels per multiply: no
+  // sum reaches 2^16, so the channels of a pair never meet.
+  static TNyxFxColor BlendLanes(TNyxFxColor Top, TNyxFxColor Bottom, uint32_t a) noexcept {
+    const uint32_t na = 256 - a;
+    const uint32_t rb = (((Bottom & 0x00FF00FFu) * na + (Top & 0x00FF00FFu) * a) >> 8) & 0x00FF00FFu;
+    const uint32_t ga = (((Bottom >> 8) & 0x00FF00FFu) * na + ((Top >> 8) & 0x00FF00FFu) * a) & 0xFF00FF00u;
+    return rb | ga;
+  }
+
   // Room for two blocks of kTurnBlock turned cell rows (2 kTurnBlock C records), or null to read
   // the records through the rotation cell by cell.
   static constexpr int32_t kTurnBlock = 16;
   void SetTurnedScratch(TTurnedCell* Scratch) noexcept { FTurned = Scratch; }
 
-  // The definition's order, cell columns outermost: needed as soon as a record blends, because
-  // a blend writes its alpha into Dest, where any later cell showing that pixel reads it.
-  void ComposeTileInColumns(int32_t tx, int32_t ty) noexcept {
-    FOx = static_cast<int64_t>(tx) * FTileW;
-    FOy = static_cast<int64_t>(ty) * FTileH;
-    for (int32_t i = 0; i < FC; ++i)
-      for (int32_t j = 0; j < FR; ++j) {
-        const TSlideVisit v = Visit(i, j);
-        if (v.Alpha == 0) continue;
-        const int64_t left = FOx + int64_t{FS} * i, top = FOy + int64_t{FS} * j;
-        const int64_t x0 = X0(v, left), x1 = X1(v, left + FS);
-        const int64_t y0 = Y0(v, top), y1 = Y1(v, top + FS);
-        for (int64_t px = x0; px <= x1; ++px)
-          for (int64_t py = y0; py <= y1; ++py) Apply(v, px, py);
-      }
-  }
-
  private:
-  __attribute__((always_inline)) TSlideVisit Visit(int32_t i, int32_t j) const noexcept {
-    TNyxFxSlideCell rec{};
-    int64_t sc = 0, sr = 0;
-    switch (FRotation) {
-      case krNone:
-        rec = FCells[static_cast<int64_t>(j) * FC + i];
-        sc = rec.Col;
-        sr = rec.Row;
-        break;
-      case krRotate90:
-        rec = FCells[static_cast<int64_t>(FC - 1 - i) * FR + j];
-        sc = FC - 1 - rec.Row;
-        sr = rec.Col;
-        break;
-      case krRotate180:
-        rec = FCells[static_cast<int64_t>(FR - 1 - j) * FC + (FC - 1 - i)];
-        sc = FC - 1 - rec.Col;
-        sr = FR - 1 - rec.Row;
-        break;
-      case krRotate270:
-        rec = FCells[static_cast<int64_t>(i) * FR + (FR - 1 - j)];
-        sc = rec.Row;
-        sr = FR - 1 - rec.Col;
-        break;
-    }
-    // Source pixel = target pixel + shift; the shift is fixed per cell.
-    return {static_cast<uint8_t>(rec.Alpha & 0xFF), (sc - i) * FS, (sr - j) * FS};
-  }
-
   template <TNyxFxRotation Rot>
   __attribute__((always_inline)) TSlideVisit VisitOf(int32_t i, int32_t j) const noexcept {
     const TNyxFxSlideCell* rec;
@@ -831,20 +848,6 @@ class TSlideComposer {
     FxCopyShownSpan(FDest + sy * FDestW + x0 + v.ShiftX, workRow + x0, static_cast<int32_t>(x1 - x0 + 1));
   }
 
-  // One visit. A zero alpha never gets here: such a record leaves the frame and Dest alone
-  // (writing alpha 0 into Dest would hide those pixels from every later frame).
-  void Apply(const TSlideVisit& v, int64_t px, int64_t py) noexcept {
-    TNyxFxColor& d = FDest[(py + v.ShiftY) * FDestW + px + v.ShiftX];
-    if ((d >> 24) == 0) return;
-    TNyxFxColor& w = FWork[py * FWorkW + px];
-    if (v.Alpha == 255) {
-      w = d;
-    } else {
-      SetAlphaByte(d, v.Alpha);
-      w = FBlendPixel(d, w);
-    }
-  }
-
   // The range tests are bounds on target columns and rows, taken once per cell: inside Work and
   // Dest, the source inside Dest and within the tile's span (both bounds included).
   int64_t X0(const TSlideVisit& v, int64_t x) const noexcept {
@@ -899,7 +902,7 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
   if (blends || Work.Bits() == Dest.Bits()) {
     if (Old != nullptr) Old->Draw(Work, 0, 0);
     for (int32_t tx = 0; tx < T; ++tx)
-      for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumns(tx, ty);
+      for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumnsFast(tx, ty);
   } else {
     const TOldRows old = Old != nullptr ? TOldRows(*Old, Work) : TOldRows(Work, Work);
     if (Rotation != krNone) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <thread>
 
 #include "base/NyxArith.h"
 #include "base/NyxClassApplication.h"
@@ -13,6 +15,7 @@
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
 #include "engine/NyxFxEffectCompose.h"
+#include "engine/NyxFxWorkPool.h"
 #include "platform/ui/Graphics.h"
 #include "platform/wnd/Wnd.h"
 
@@ -215,6 +218,58 @@ bool DirectTarget(const TNyxFxSlot& s, TNyxFxBitmap* target, TNyxFxFrameTarget& 
   return true;
 }
 
+// Large frames are composed in row bands on a few threads at once (rows are independent, and
+// every band writes only its own rows of Work, Dest and the target), when the images are three
+// distinct ones of one size, which is when the fused pass touches nothing else.
+constexpr int64_t kThreadedFramePixels = 3'000'000;  // above full HD: 2560 x 1440 and larger
+int32_t gFrameThreads = -1;                          // -1: the default, up to 4 by the processor
+std::unique_ptr<TNyxFxWorkPool> gFramePool;
+
+int32_t FrameThreads() noexcept {
+  if (gFrameThreads >= 1) return gFrameThreads;
+  return static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+struct TBandJob {
+  TNyxFxSlot* Slot;
+  int32_t S, T, Rows, Parts;
+  const TNyxFxFrameTarget* Target;
+  static void Run(void* Context, int32_t Part) noexcept {
+    const auto& job = *static_cast<const TBandJob*>(Context);
+    const TNyxFxSlot& s = *job.Slot;
+    const int32_t y0 = static_cast<int32_t>(int64_t{job.Rows} * Part / job.Parts);
+    const int32_t y1 = static_cast<int32_t>(int64_t{job.Rows} * (Part + 1) / job.Parts);
+    FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, job.S, job.T, y0, y1,
+                     job.Target);
+  }
+};
+
+// Composes rows 0 .. Rows - 1 in bands on the frame pool; false (nothing done) when the frame is
+// small, threads are off, or the images do not allow it.
+bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
+                            const TNyxFxFrameTarget* Target) noexcept {
+  const int32_t threads = FrameThreads();
+  const TNyxFxBitmap &src = *s.Source, &work = *s.Work, &dest = *s.Dest;
+  if (threads < 2 || int64_t{work.Width()} * work.Height() < kThreadedFramePixels) return false;
+  if (src.Bits() == work.Bits() || dest.Bits() == work.Bits() || dest.Bits() == src.Bits()) return false;
+  if (src.Width() != work.Width() || dest.Width() != work.Width() || src.Height() != work.Height() ||
+      dest.Height() != work.Height())
+    return false;
+  if (!gFramePool || gFramePool->Helpers() + 1 != threads) {
+    gFramePool.reset();
+    try {
+      gFramePool = std::make_unique<TNyxFxWorkPool>(threads - 1);
+    } catch (...) {
+      return false;
+    }
+  }
+  // What each band would set at its end, set once before they start.
+  if (!dest.AlphaBlend()) s.Dest->SetAlphaBlend(true);
+  TBandJob job{&s, S, T, Rows, 4 * (gFramePool->Helpers() + 1), Target};
+  gFramePool->Run(job.Parts, &TBandJob::Run, &job);
+  return true;
+}
+
 // Steps 3 to 5 of the map compositions and the draw onto the canvas, band by band: rows are
 // independent, so each band drawn right after it is composed gives the same canvas as drawing
 // the whole frame afterwards, unless the canvas is one of the slot's own images. A canvas that is
@@ -223,16 +278,23 @@ void ComposeAndShowMapFrame(TNyxFxSlot& s) {
   const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
   TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
   const bool banded = s.Canvas != nullptr && target != s.Source && target != s.Dest && target != s.Work.get();
+  const int32_t w = s.Work->Width(), h = s.Work->Height();
+  const int32_t rows = std::max(h, s.Dest->Height());
   if (!banded) {
-    FxComposeMapFrame(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T);
+    if (!ComposeMapRowsThreaded(s, S, T, rows, nullptr))
+      FxComposeMapFrame(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T);
     if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
     return;
   }
-  const int32_t w = s.Work->Width(), h = s.Work->Height();
-  const int32_t rows = std::max(h, s.Dest->Height());
   TNyxFxFrameTarget direct;
   if (DirectTarget(s, target, direct)) {
-    FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T, 0, rows, &direct);
+    if (!ComposeMapRowsThreaded(s, S, T, rows, &direct))
+      FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T, 0, rows, &direct);
+    return;
+  }
+  if (ComposeMapRowsThreaded(s, S, T, rows, nullptr)) {
+    // The window-system draw stays on this thread, once for the whole frame.
+    DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
     return;
   }
   const HDC dc = s.Canvas->Handle();
@@ -321,6 +383,14 @@ bool FxEngineTimerEnabled() noexcept {
 }
 bool FxEngineTimerRunning() noexcept {
   return gEngineTimer.Running;
+}
+
+void FxSetFrameThreads(int32_t Count) noexcept {
+  gFrameThreads = Count < 1 ? -1 : std::min(Count, 16);
+}
+
+int32_t FxFrameThreads() noexcept {
+  return FrameThreads();
 }
 
 void FxSetFrameHook(TNyxFxFrameHook Hook, void* Data) noexcept {
@@ -576,6 +646,7 @@ void InitializeNyxFxEffect(std::span<const TNyxFxRegistration> Effects) {
 
 void FinalizeNyxFxEffect() noexcept {
   gEngineTimer.Destroy();
+  gFramePool.reset();  // the helper threads end here, not at process exit
   // Slots still playing are not stepped again; their frame images go now, while the image
   // module that registered their surfaces still runs.
   for (TNyxFxSlot& s : gSlots) {

@@ -2,7 +2,8 @@
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/: small valid inputs of
 every format and variant the readers take, so the fuzzer starts past the signatures. Pictures
 come from ImageMagick's convert; the containers, streams and texts are built here.
-Run from anywhere: ./fuzz/MakeSeeds.py (the files are kept in the repository)."""
+Run from anywhere: ./fuzz/MakeSeeds.py (the files are kept in the repository; -strip keeps
+convert's time stamps out, so a second run writes the same bytes)."""
 import os
 import shutil
 import struct
@@ -21,7 +22,7 @@ def out(target, name, data):
 
 def magick(work, args, name):
     path = os.path.join(work, name)
-    subprocess.run(["convert"] + args + [path], check=True)
+    subprocess.run(["convert"] + args + ["-strip", path], check=True)
     with open(path, "rb") as f:
         return f.read()
 
@@ -109,7 +110,7 @@ def pcx_header(width, height, bits, planes, bytes_per_line, encoding=1, version=
 
 def magick_prefixed(work, args, prefix, name):
     path = os.path.join(work, name)
-    subprocess.run(["convert"] + args + [prefix + path], check=True)
+    subprocess.run(["convert"] + args + ["-strip", prefix + path], check=True)
     with open(path, "rb") as f:
         return f.read()
 
@@ -199,6 +200,26 @@ def streams():
         out("strtorect", name + ".txt", text.encode())
 
 
+def xsettings():
+    """The desktop's X settings property: byte order, serial, count, then typed settings."""
+    def pad(b):
+        return b + bytes(-len(b) % 4)
+    def setting(kind, name, value):
+        return struct.pack("<BxH", kind, len(name)) + pad(name.encode()) + struct.pack("<I", 7) + value
+    integer = lambda v: struct.pack("<i", v)
+    text = lambda t: struct.pack("<I", len(t)) + pad(t.encode())
+    colour = struct.pack("<HHHH", 0xFFFF, 0x8000, 0, 0xFFFF)
+    def prop(settings):
+        return struct.pack("<BxxxII", 0, 3, len(settings)) + b"".join(settings)
+    out("xsettings", "animations-off.bin", prop([setting(0, "Gtk/EnableAnimations", integer(0))]))
+    out("xsettings", "mixed.bin", prop([setting(1, "Net/ThemeName", text("Adwaita")),
+                                        setting(2, "Gtk/Colour", colour),
+                                        setting(0, "Gtk/EnableAnimations", integer(1))]))
+    big = struct.pack(">BxxxII", 1, 3, 1) + struct.pack(">BxH", 0, 20) + b"Gtk/EnableAnimations" + \
+        struct.pack(">I", 7) + struct.pack(">i", 1)
+    out("xsettings", "big-endian.bin", big)
+
+
 def regions(pictures_made):
     for (target, name), data in sorted(pictures_made.items()):
         kind = {"bmp": 0, "png": 1, "jpeg": 2}.get(target)
@@ -231,6 +252,8 @@ def regressions():
     shared = [(10, "R%02d" % i, directory, 1024) for i in range(64)]
     reg("resources", "shared-bytes.res", container(shared, bytes(1024)))
     reg("resources", "inside-directory.res", container([(10, "A", 4, 20)], bytes(8)))
+    # A stream string whose count is cut short (found by fuzzing).
+    reg("streamstring", "count-cut-short.bin", bytes(3))
     # A form whose component names repeat in another case.
     reg("formfile", "same-name.dfm", b"object Form1: TFuzzForm\n  object A: TFuzzItem\n  end\n"
                                      b"  object a: TFuzzItem\n  end\nend\n")
@@ -246,6 +269,7 @@ def main():
     formfiles(made)
     streams()
     regions(made)
+    xsettings()
     regressions()
 
 

@@ -237,11 +237,6 @@ RECT NoLimit() {
   return {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
 }
 
-bool IsPairAt(std::u16string_view units, size_t i) {
-  return units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-         units[i + 1] <= 0xDFFF;
-}
-
 int32_t ClampCoordinate(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -379,11 +374,10 @@ bool ExtTextOutW(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* rec
   // Characters with their advances: a surrogate pair takes the sum of its two entries.
   std::u32string chars;
   std::vector<int32_t> advances;
-  for (size_t i = 0; i < units.size(); ++i) {
-    const std::u32string one = DecodeUtf16(units.substr(i, IsPairAt(units, i) ? 2 : 1));
-    chars += one;
-    if (dx) advances.push_back(IsPairAt(units, i) ? dx[i] + dx[i + 1] : dx[i]);
-    if (IsPairAt(units, i)) ++i;
+  for (size_t i = 0; i < units.size();) {
+    const size_t at = i;
+    chars += NextUtf16(units, i);
+    if (dx) advances.push_back(i - at == 2 ? dx[at] + dx[at + 1] : dx[at]);
   }
   RECT touched{};
   if ((options & ETO_OPAQUE) && rect) {

@@ -146,6 +146,17 @@ inline std::string Utf16ToUtf8(std::u16string_view s) {
   return out;
 }
 
+// Where the last code point of s starts, as NextUtf8 reads s from its beginning (a bad sequence
+// counts as one); 0 for an empty s.
+constexpr size_t LastUtf8Start(std::string_view s) {
+  size_t last = 0;
+  for (size_t i = 0; i < s.size();) {
+    last = i;
+    NextUtf8(s, i);
+  }
+  return last;
+}
+
 // True when s is well-formed UTF-8 throughout.
 constexpr bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {

@@ -236,10 +236,8 @@ void TCustomComboBox::KeyDown(uint16_t& Key, TShiftState Shift) {
   } else if (FDroppedDown && (Key == VK_RETURN || Key == VK_ESCAPE)) {
     CloseUp(Key == VK_RETURN);
   } else if (Key == VK_BACK && FStyle == csDropDown && !FText.empty()) {
-    // Remove the last whole UTF-8 sequence.
-    size_t n = FText.size() - 1;
-    while (n > 0 && (static_cast<unsigned char>(FText[n]) & 0xC0) == 0x80) --n;
-    SetText(FText.substr(0, n));
+    // Remove the last character, or the last bad sequence.
+    SetText(FText.substr(0, LastUtf8Start(FText)));
     if (OnChange) OnChange(this);
   } else {
     return;

@@ -136,6 +136,7 @@ TEST(NyxClass, ReadStreamStringRefusesLengthsTheStreamCannotHold) {
       {0x00, 0x00, 0x00, 0x80},              // most negative
       {0x10, 0x00, 0x00, 0x00, 0x41, 0x00},  // 16 announced, 2 there
       {0xFF, 0xFF, 0xFF, 0x7F},              // 2 GiB announced
+      {0x00, 0x00, 0x00},                    // the count itself cut short (found by fuzzing)
   };
   for (const auto& bytes : hostile) {
     TMemoryStream s;

@@ -305,8 +305,9 @@ TEST_P(DemoE2E, AltF4ClosesTheMainFormAndEndsTheProgram) {
 
 // Under the manager: the main form keeps the one frame it draws, moves when its caption is
 // dragged, takes the keyboard, and a modal form stays above it when it is clicked.
-TEST_P(DemoE2E, UnderAManagerTheFormsKeepTheirFramesMoveTakeKeysAndStayModal) {
-  if (!GetParam()) GTEST_SKIP() << "the window manager's part";
+class DemoE2EManager : public DemoE2E {};
+
+TEST_P(DemoE2EManager, FormsKeepTheirFramesMoveTakeKeysAndStayModal) {
   const TWinRect main = MainForm();
   ASSERT_NE(main.Id, 0u);
   const TFrameOffsets frame = TFrameOffsets::Measure(main);

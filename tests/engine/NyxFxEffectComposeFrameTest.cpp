@@ -5,7 +5,9 @@
 // for every rotation.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "engine/NyxFxBitmapBlend.h"
 #include "engine/NyxFxEffect.h"
 #include "engine/NyxFxEffectCompose.h"
+#include "engine/NyxFxWorkPool.h"
 #include "platform/ui/Graphics.h"
 #include "tests/engine/NyxFxComposeReference.h"
 
@@ -287,6 +290,99 @@ TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWou
   FinalizeNyxFxEffect();
 }
 
+// A frame large enough to be composed in row bands on several threads gives the bytes of the
+// one-thread pass: no canvas, an image canvas (rows written in the pass) and a platform bitmap's
+// canvas (drawn afterwards), tiled and scaled maps, several thread counts.
+TEST_F(ComposeFrameTest, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
+  const std::vector<TNyxFxRegistration> table = {{"Map", &MapFade}};
+  InitializeNyxFxEffect(table);
+  std::mt19937 rng(23);
+  gTickMap = RandomMap(rng, 211, 3);
+  const int32_t w = 2600, h = 1200;  // above the size from which frames are split
+  TNyxFxBitmap source, dest0;
+  source.SetSize(w, h);
+  Fill(source, rng, false);
+  source.SetAlpha(255);
+  dest0.SetSize(w, h);
+  Fill(dest0, rng, true);
+  enum { kNoCanvas, kImageCanvas, kBitmapCanvas };
+  struct Case {
+    int canvas, S, T, threads;
+  } cases[] = {
+      {kNoCanvas, 1, 1, 4}, {kImageCanvas, 1, 1, 2}, {kImageCanvas, 3, 2, 3}, {kBitmapCanvas, 2, 1, 4}};
+  for (const Case& c : cases) {
+    TNyxFxBitmap results[2][2];  // [threads off / on][work / dest]
+    TBitmap bitmaps[2];
+    TNyxFxBitmap images[2];
+    for (int run = 0; run < 2; ++run) {
+      FxSetFrameThreads(run == 0 ? 1 : c.threads);
+      TNyxFxBitmap dest;
+      dest.Assign(&dest0);
+      TCanvas canvas;
+      if (c.canvas == kImageCanvas) {
+        images[run].SetSize(w + 10, h - 5);
+        canvas.SetHandle(images[run].DC());
+      } else if (c.canvas == kBitmapCanvas) {
+        bitmaps[run].SetPixelFormat(pf32bit);
+        bitmaps[run].SetSize(w, h);
+      }
+      TCanvas* on = c.canvas == kNoCanvas      ? nullptr
+                    : c.canvas == kImageCanvas ? &canvas
+                                               : bitmaps[run].Canvas();
+      TNyxFxAnimationRec settings(nullptr);
+      settings.SetEffect("[ FADE ] - Map");
+      settings.SetTime(400);
+      settings.SetResolution(c.S);
+      settings.SetTileCount(c.T);
+      const int32_t slot = StartSlot(on, 3, -2, &source, &dest, &settings);
+      ASSERT_TRUE(SlotBusy(slot));
+      StepSlot(slot);
+      results[run][0].Assign(FxSlots()[slot].Work.get());
+      results[run][1].Assign(&dest);
+      StopSlot(slot);
+      canvas.SetHandle(HDC());
+    }
+    const std::string what = "canvas " + std::to_string(c.canvas) + " S" + std::to_string(c.S) + " T" +
+                             std::to_string(c.T) + " threads " + std::to_string(c.threads);
+    EXPECT_EQ(CountDifferences(results[0][0], results[1][0], "work " + what), 0);
+    EXPECT_EQ(CountDifferences(results[0][1], results[1][1], "dest " + what), 0);
+    if (c.canvas == kImageCanvas) {
+      EXPECT_EQ(CountDifferences(images[0], images[1], "image " + what), 0);
+    }
+    if (c.canvas == kBitmapCanvas) {
+      int32_t differing = 0;
+      for (int32_t y = 0; y < h; ++y)
+        differing +=
+            std::memcmp(bitmaps[0].ScanLine(y), bitmaps[1].ScanLine(y), static_cast<size_t>(w) * 4) != 0;
+      EXPECT_EQ(differing, 0) << what;
+    }
+  }
+  FxSetFrameThreads(0);
+  FinalizeNyxFxEffect();
+}
+
+// The pool runs every part of every run exactly once, however the parts fall on its threads.
+TEST_F(ComposeFrameTest, WorkPoolRunsEachPartOnce) {
+  for (int32_t helpers : {0, 1, 3}) {
+    TNyxFxWorkPool pool(helpers);
+    std::vector<std::atomic<int32_t>> hits(97);
+    struct Context {
+      std::vector<std::atomic<int32_t>>* Hits;
+    } context{&hits};
+    for (int run = 0; run < 200; ++run) {
+      const int32_t parts = 1 + run % 97;
+      pool.Run(
+          parts, [](void* c, int32_t k) noexcept { (*static_cast<Context*>(c)->Hits)[k]++; }, &context);
+    }
+    int64_t total = 0;
+    for (int k = 0; k < 97; ++k) total += hits[k].load();
+    int64_t expected = 0;
+    for (int run = 0; run < 200; ++run) expected += 1 + run % 97;
+    EXPECT_EQ(total, expected) << helpers;
+    EXPECT_EQ(hits[0].load(), 200) << helpers;  // part 0 is in every run
+  }
+}
+
 // ---- Slide frames ------------------------------------------------------------------------
 
 TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
@@ -314,8 +410,9 @@ TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
           dy = static_cast<int32_t>(rng() % 5) - 2;
         }
         TNyxFxSlideCell& cell = cells[static_cast<size_t>(j) * pw + i];
-        if (pick == 3 && round % 8 == 7) {
-          // Now and then a blending record: the definition's column order.
+        if (pick == 3 && (round / 4) % 2 == 1) {
+          // In every other group of four rounds (each rotation once) some blending records: the
+          // definition's column order.
           cell = {static_cast<uint16_t>(1 + rng() % 254), static_cast<int16_t>(i), static_cast<int16_t>(j)};
         } else if (pick == 1) {
           cell = {0, static_cast<int16_t>(rng() % 3), static_cast<int16_t>(rng() % 3)};

@@ -60,7 +60,7 @@ constexpr TPage kPages[] = {
      "example: nyxfx cells Interlace 2 2 100\n"},
     {"render",
      "usage: nyxfx render OLD NEW --effect NAME [--time MS] [--resolution N] [--tiles N]\n"
-     "                    [--rotation 0|90|180|270] [--bitmap PICTURE]\n"
+     "                    [--rotation 0|90|180|270] [--bitmap PICTURE] [--threads N]\n"
      "                    [--easing linear|ease-in|ease-out|ease-in-out|X1,Y1,X2,Y2] [--stats]\n"
      "                    [--out DIR [--force]] [--apng FILE] [--gif FILE] [--fps N]\n"
      "                    [--max-pixels N]\n"
@@ -77,6 +77,7 @@ constexpr TPage kPages[] = {
      "  --bitmap PICTURE  the threshold picture of '[ BITMAP ] - Bitmap Animation'\n"
      "  --easing CURVE    the progress curve\n"
      "  --stats           one JSON line of frame figures after the frame list\n"
+     "  --threads N       1 to 16 threads writing the PNG frames of --out\n"
      "  --out DIR         one PNG a frame (frame-0001.png ...) and a line 'NAME PERCENT'\n"
      "                    each; DIR must be empty or --force given\n"
      "  --apng FILE       every frame in one animated PNG, each shown as long as the\n"

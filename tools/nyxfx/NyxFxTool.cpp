@@ -8,16 +8,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/NyxUtils.h"
@@ -39,13 +44,14 @@ namespace {
 
 constexpr int kExitError = 2;
 constexpr int32_t kMaxGrid = 4096;
+constexpr int kPngLevel = 6;  // deflate level of the rendered frames: within a few percent of libpng's sizes
 
 constexpr const char* kUsage =
     "usage: nyxfx effects\n"
     "       nyxfx map NAME W H P [--pgm FILE]\n"
     "       nyxfx cells NAME W H P\n"
     "       nyxfx render OLD NEW --effect NAME [--time MS] [--resolution N] [--tiles N]\n"
-    "                    [--rotation 0|90|180|270] [--bitmap PICTURE]\n"
+    "                    [--rotation 0|90|180|270] [--bitmap PICTURE] [--threads N]\n"
     "                    [--easing linear|ease-in|ease-out|ease-in-out|X1,Y1,X2,Y2] [--stats]\n"
     "                    [--out DIR [--force]] [--apng FILE] [--gif FILE] [--fps N]\n"
     "       nyxfx gallery --out FILE.png [--cell WxH] [--percents P,P,...]\n"
@@ -259,24 +265,31 @@ void PngError(png_structp png, png_const_charp message) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
-// Writes the image as an 8-bit RGB PNG.
-void WritePng(const std::string& file, const std::string& shown, const TNyxFxBitmap& image) {
+// Writes Width x Height pixels (rows top-down, no padding) as an 8-bit RGB PNG, once, with the one
+// cheap Sub filter instead of libpng's adaptive search over all five (which cost 95 % of a render);
+// the deflate level stays at the default, which keeps the files within a few percent of the
+// adaptive ones (the lower levels made smooth pictures up to 70 % larger). Shown is the name
+// given in messages.
+void WritePng(const std::string& file, const std::string& shown, const TNyxFxColor* pixels, int32_t width,
+              int32_t height) {
   FILE* f = std::fopen(file.c_str(), "wb");
   if (f == nullptr) throw RunError{"cannot write '" + shown + "': " + std::strerror(errno)};
   PngFailure failure;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, &PngError, &PngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row(static_cast<size_t>(image.Width()) * 3);
-  bool ok = png != nullptr && info != nullptr;
+  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+  volatile bool ok = png != nullptr && info != nullptr;  // kept across the error jump
   if (ok && setjmp(failure.Jump) == 0) {
     png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
-                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, kPngLevel);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int32_t y = 0; y < image.Height(); ++y) {
-      const TNyxFxColor* src = image.GetScanLine(y);
-      for (int32_t x = 0; x < image.Width(); ++x) {
+    for (int32_t y = 0; y < height; ++y) {
+      const TNyxFxColor* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+      for (int32_t x = 0; x < width; ++x) {
         row[3 * x] = static_cast<png_byte>(src[x] >> 16);
         row[3 * x + 1] = static_cast<png_byte>(src[x] >> 8);
         row[3 * x + 2] = static_cast<png_byte>(src[x]);
@@ -304,27 +317,129 @@ void WritePng(const std::string& file, const std::string& shown, const TNyxFxBit
   }
 }
 
-struct FrameWriter {
-  std::filesystem::path Dir;    // the new folder the frames go to first
-  std::filesystem::path Shown;  // where they end up, named in messages
-  const TNyxFxBitmap* Screen = nullptr;
-  int Count = 0;
-  std::vector<std::string> Lines;  // printed once every frame is in place
-  std::string Error;               // the first failure; the transition still plays to its end
-};
-
-void OnFrame(int32_t /*Slot*/, uint8_t Percent, void* Data) {
-  auto& w = *static_cast<FrameWriter*>(Data);
-  if (!w.Error.empty()) return;
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%04d.png", ++w.Count);
-  try {
-    WritePng((w.Dir / name).string(), (w.Shown / name).string(), *w.Screen);
-    w.Lines.push_back(std::string(name) + " " + std::to_string(Percent));
-  } catch (const RunError& e) {
-    w.Error = e.Message;
+// The frames go to PNG files on a few threads while the transition plays on: each frame is
+// copied when it is shown, queued (a few at most, so memory stays bounded) and encoded by the
+// next free worker. Without workers (one thread asked for, or none could start) the frame is
+// written at once. The first failure in frame order is the one reported.
+class FrameWriter {
+ public:
+  // Dir: the folder the frames go to; Shown: the one named in messages.
+  FrameWriter(std::filesystem::path dir, std::filesystem::path shown, const TNyxFxBitmap& screen,
+              int32_t threads)
+      : FDir(std::move(dir)), FShown(std::move(shown)), FScreen(screen) {
+    for (int32_t k = 0; k < threads && threads > 1; ++k) {
+      try {
+        FWorkers.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // fewer workers, or the frames are written here
+      }
+    }
   }
-}
+  ~FrameWriter() { Stop(); }
+
+  static void OnFrame(int32_t /*Slot*/, uint8_t Percent, void* Data) {
+    static_cast<FrameWriter*>(Data)->Add(Percent);
+  }
+
+  // Waits for every frame; returns the first failure in frame order, or "".
+  std::string Finish() {
+    Stop();
+    for (const Frame& f : FDone)
+      if (!f.Error.empty()) return f.Error;
+    return {};
+  }
+
+  size_t Count() const noexcept { return FDone.size(); }
+
+  // "frame-NNNN.png P" of every frame, in order (after Finish).
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const Frame& f : FDone) lines.push_back(f.Name + " " + std::to_string(f.Percent));
+    return lines;
+  }
+
+ private:
+  struct Frame {
+    std::string Name;
+    int Percent = 0;
+    std::string Error;
+  };
+  struct Job {
+    size_t Index;
+    std::vector<TNyxFxColor> Pixels;
+  };
+
+  void Add(uint8_t Percent) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04zu.png", FDone.size() + 1);
+    const int32_t w = FScreen.Width(), h = FScreen.Height();
+    std::vector<TNyxFxColor> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(pixels.data() + static_cast<size_t>(y) * w, FScreen.GetScanLine(y),
+                  static_cast<size_t>(w) * 4);
+    std::unique_lock<std::mutex> lock(FLock);
+    FDone.push_back(Frame{name, Percent, {}});
+    const size_t index = FDone.size() - 1;
+    if (FWorkers.empty()) {
+      lock.unlock();
+      Encode(index, pixels);
+      return;
+    }
+    FRoom.wait(lock, [&] { return FQueue.size() < 2 * FWorkers.size(); });
+    FQueue.push_back(Job{index, std::move(pixels)});
+    FReady.notify_one();
+  }
+
+  void Encode(size_t Index, const std::vector<TNyxFxColor>& Pixels) {
+    std::string name, error;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      name = FDone[Index].Name;
+    }
+    try {
+      WritePng((FDir / name).string(), (FShown / name).string(), Pixels.data(), FScreen.Width(),
+               FScreen.Height());
+    } catch (const RunError& e) {
+      error = e.Message;
+    } catch (const std::exception& e) {
+      error = "cannot write '" + (FShown / name).string() + "': " + e.what();
+    }
+    std::lock_guard<std::mutex> lock(FLock);
+    FDone[Index].Error = std::move(error);
+  }
+
+  void Work() {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(FLock);
+      FReady.wait(lock, [&] { return FStopping || !FQueue.empty(); });
+      if (FQueue.empty()) return;
+      Job job = std::move(FQueue.front());
+      FQueue.pop_front();
+      FRoom.notify_one();
+      lock.unlock();
+      Encode(job.Index, job.Pixels);
+    }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FStopping = true;
+    }
+    FReady.notify_all();
+    for (std::thread& t : FWorkers) t.join();
+    FWorkers.clear();
+  }
+
+  std::filesystem::path FDir, FShown;
+  const TNyxFxBitmap& FScreen;
+  std::vector<std::thread> FWorkers;
+  std::mutex FLock;
+  std::condition_variable FReady, FRoom;
+  std::deque<Job> FQueue;
+  std::deque<Frame> FDone;  // every frame shown so far, in order
+  bool FStopping = false;
+};
 
 // A new folder beside the output folder, made by mkdtemp; removed with what it holds unless
 // it was moved into place.
@@ -353,8 +468,8 @@ int32_t RotationArg(std::string_view text) {
 
 int RunRender(int argc, char** argv) {
   const Arguments a = Split(argc, argv, 2,
-                            {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "easing", "out",
-                             "max-pixels", "apng", "gif", "fps"},
+                            {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "easing",
+                             "threads", "out", "max-pixels", "apng", "gif", "fps"},
                             {"stats", "force"});
   const auto flag = [&](const char* name) {
     return std::find(a.Flags.begin(), a.Flags.end(), name) != a.Flags.end();
@@ -377,6 +492,9 @@ int RunRender(int argc, char** argv) {
       option("resolution") ? RangedInt("--resolution", *option("resolution"), 1, 10) : 1;
   const int32_t tiles = option("tiles") ? RangedInt("--tiles", *option("tiles"), 1, 20) : 1;
   const int32_t rotation = option("rotation") ? RotationArg(*option("rotation")) : 0;
+  const int32_t threads = option("threads")
+                              ? RangedInt("--threads", *option("threads"), 1, 16)
+                              : static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
   ApplyMaxPixels(a);
   TNyxFxEasing easing;
   if (const std::string* text = option("easing")) {
@@ -442,20 +560,18 @@ int RunRender(int argc, char** argv) {
   oldImage.Draw(screen, 0, 0);
   TCanvas canvas;
   canvas.SetHandle(screen.DC());
-  FrameWriter writer;
-  writer.Dir = fresh.Path;
-  writer.Shown = dir;
-  writer.Screen = &screen;
+  FrameWriter writer(fresh.Path, dir, screen, threads);
   // The tap passes every frame on to the folder's writer, keeps it for the animated pictures
   // and shows the progress of a long render.
   TNyxFxRenderTap tap(screen, option("apng") ? *option("apng") : "", option("gif") ? *option("gif") : "",
                       fps);
-  tap.Install(toFolder ? &OnFrame : nullptr, &writer);
+  tap.Install(toFolder ? &FrameWriter::OnFrame : nullptr, &writer);
   TNyxFxTransitionStats stats;
   PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings, &stats);
   tap.Uninstall();
   canvas.SetHandle(HDC());
-  if (!writer.Error.empty()) throw RunError{writer.Error};
+  const std::string error = writer.Finish();
+  if (!error.empty()) throw RunError{error};
   if (tap.Frames() == 0) throw RunError{"the transition could not be played"};
   try {
     tap.Save();
@@ -480,16 +596,17 @@ int RunRender(int argc, char** argv) {
     if (ec) throw moveFailed(ec);
     fresh.Path.clear();
   } else {
-    for (int n = 1; n <= writer.Count; ++n) {
+    for (size_t n = 1; n <= writer.Count(); ++n) {
       char name[32];
-      std::snprintf(name, sizeof name, "frame-%04d.png", n);
+      std::snprintf(name, sizeof name, "frame-%04zu.png", n);
       fs::rename(fresh.Path / name, dir / name, ec);
       if (ec) throw moveFailed(ec);
     }
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
-      if (FrameNumber(e.path().filename().string()) > writer.Count) fs::remove(e.path(), ec);
+      if (static_cast<size_t>(FrameNumber(e.path().filename().string())) > writer.Count())
+        fs::remove(e.path(), ec);
   }
-  for (const std::string& line : writer.Lines) std::printf("%s\n", line.c_str());
+  for (const std::string& line : writer.Lines()) std::printf("%s\n", line.c_str());
   // Frame work is measured in real time; the play itself runs on the virtual clock.
   if (wantStats)
     std::printf("{\"frames\":%d,\"late_frames\":%d,\"worst_frame_ms\":%.3f,\"total_ms\":%.3f}\n",

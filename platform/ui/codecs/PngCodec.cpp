@@ -1,10 +1,13 @@
 // PNG through libpng's simplified interface: any PNG in, straight-alpha BGRA out; BGRA in,
-// RGBA PNG out. The header is read and the size checked before the pixels are allocated.
+// RGBA PNG out, encoded once. The header is read and the size checked before the pixels are
+// allocated.
 
 #include <png.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ui/SysUtils.h"
 #include "platform/ui/codecs/ImageCodecs.h"
@@ -57,24 +60,61 @@ TRawImage DecodePng(std::span<const uint8_t> bytes) {
   return image;
 }
 
+namespace {
+
+// Where the encoder's bytes go. Kept on the heap and only reached through a pointer set before
+// libpng's error jump, so nothing the jump skips over has changed; a failed append is noted and
+// reported after the pass (no exception may cross libpng).
+struct TPngSink {
+  std::vector<uint8_t> Bytes;
+  bool Failed = false;
+};
+
+void AppendToSink(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<TPngSink*>(png_get_io_ptr(png));
+  if (sink->Failed) return;
+  try {
+    sink->Bytes.insert(sink->Bytes.end(), data, data + length);
+  } catch (...) {
+    sink->Failed = true;
+  }
+}
+
+void NoFlush(png_structp) {}
+
+}  // namespace
+
+// One pass straight into memory (sizing the output first would encode everything twice), with
+// the one cheap Sub filter instead of the adaptive search over all five, which cost most of the
+// time; the default deflate level keeps the files within a few percent of the adaptive ones.
 std::vector<uint8_t> EncodePng(const TRawImage& image) {
   if (image.BitCount != 32 || image.Width <= 0 || image.Height <= 0)
     throw EInvalidGraphic("Cannot write this image as PNG");
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.Width);
-  png.height = static_cast<png_uint_32>(image.Height);
-  png.format = PNG_FORMAT_BGRA;
-  png_alloc_size_t size = 0;
-  const auto stride = static_cast<png_int_32>(image.RowStride());
-  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.Bits.data(), stride, nullptr))
-    throw EInvalidGraphic(std::string("Cannot write PNG image: ") + png.message);
-  std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.Bits.data(), stride, nullptr))
-    throw EInvalidGraphic(std::string("Cannot write PNG image: ") + png.message);
-  out.resize(size);
-  return out;
+  const auto sink = std::make_unique<TPngSink>();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr) {
+    png_destroy_write_struct(png != nullptr ? &png : nullptr, nullptr);
+    throw EInvalidGraphic("Cannot write PNG image: out of memory");
+  }
+  const size_t stride = image.RowStride();
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    throw EInvalidGraphic("Cannot write PNG image");
+  }
+  png_set_write_fn(png, sink.get(), &AppendToSink, &NoFlush);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width), static_cast<png_uint_32>(image.Height), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_set_bgr(png);  // the rows are blue, green, red, alpha
+  for (int32_t y = 0; y < image.Height; ++y)
+    png_write_row(png, const_cast<png_bytep>(image.Bits.data() + static_cast<size_t>(y) * stride));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (sink->Failed) throw EInvalidGraphic("Cannot write PNG image: out of memory");
+  return std::move(sink->Bytes);
 }
 
 }  // namespace nyx

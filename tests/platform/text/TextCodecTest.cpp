@@ -76,6 +76,24 @@ TEST(TextCodec, MalformedUtf8Table) {
   }
 }
 
+TEST(TextCodec, LastCodePointStart) {
+  struct Case {
+    std::string Text;
+    size_t Start;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"a", 0},
+      {"ab", 1},
+      {"a\xC3\xA9", 1},
+      {"a\xF0\x9F\x98\x80", 1},
+      {"a\xF0\x9F\x98", 1},     // a truncated sequence goes as one
+      {"a\xC3\xA9\x80", 3},     // a stray continuation byte on its own
+      {"\xE2\x82\xAC\xE2", 3},  // a lead at the very end
+  };
+  for (const Case& c : cases) EXPECT_EQ(LastUtf8Start(c.Text), c.Start) << c.Text;
+}
+
 TEST(TextCodec, Utf16PairsAndLoneSurrogates) {
   struct Case {
     const char* What;

@@ -157,6 +157,12 @@ TEST_F(ComCtrlsTest, EditableComboStoresTypedCharactersOfEveryLength) {
     expected += t;
     EXPECT_EQ(combo->Text(), expected);
   }
+  // Backspace takes one whole character, whatever its length.
+  for (size_t k = std::size(typed); k-- > 0;) {
+    expected.resize(expected.size() - typed[k].size());
+    Key(0xff08);
+    EXPECT_EQ(combo->Text(), expected);
+  }
 }
 
 TEST_F(ComCtrlsTest, PageControlSwitchesByClickAndCtrlTab) {
