@@ -3,10 +3,12 @@
 // really stood on the screen.
 #include "tools/nyxfx/NyxFxAnimated.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,9 +56,16 @@ bool ExactPalette(const uint32_t* Pixels, size_t Count, GifByteType* Index, GifC
 
 TNyxFxGifWriter::TNyxFxGifWriter(std::string Path, int32_t Width, int32_t Height)
     : FPath(std::move(Path)), FPart(FPath + ".part"), FWidth(Width), FHeight(Height) {
+  // Opened here rather than by giflib, which would make the file readable by its owner only.
+  const int fd = ::open(FPart.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    Fail("cannot write '" + FPath + "': " + std::strerror(errno));
+    return;
+  }
   int error = 0;
-  GifFileType* gif = EGifOpenFileName(FPart.c_str(), false, &error);
+  GifFileType* gif = EGifOpenFileHandle(fd, &error);
   if (gif == nullptr) {
+    ::close(fd);
     Fail(std::string("cannot write '") + FPath + "': " + GifErrorString(error));
     return;
   }
@@ -206,7 +215,11 @@ void TNyxFxRenderTap::OnFrame(int32_t Slot, uint8_t Percent, void* Data) {
 
 void TNyxFxRenderTap::Record(uint8_t Percent) {
   ++FFrames;
-  if (FTerminal && std::chrono::steady_clock::now() - FWallStart > std::chrono::seconds(1)) {
+  const auto wall = std::chrono::steady_clock::now();
+  // After the first second, ten times a second at most, and always at the last frame.
+  if (FTerminal && wall - FWallStart > std::chrono::seconds(1) &&
+      (wall - FLastProgress > std::chrono::milliseconds(100) || Percent == 100)) {
+    FLastProgress = wall;
     std::fprintf(stderr, "\rnyxfx: frame %d, %u%%", FFrames, static_cast<unsigned>(Percent));
     std::fflush(stderr);
     FProgressShown = true;

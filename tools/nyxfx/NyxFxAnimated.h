@@ -80,7 +80,7 @@ class TNyxFxRenderTap {
   std::unique_ptr<TOutputs> FOut;
   // Progress on a terminal.
   bool FTerminal = false, FProgressShown = false;
-  std::chrono::steady_clock::time_point FWallStart;
+  std::chrono::steady_clock::time_point FWallStart, FLastProgress;
 };
 
 }  // namespace nyx
