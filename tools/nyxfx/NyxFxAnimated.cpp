@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "engine/NyxFxBitmap.h"
 #include "platform/wnd/Wnd.h"
@@ -27,28 +28,28 @@ namespace {
 
 // A frame of at most 256 colours (flat pictures, most slide frames) keeps them exactly.
 bool ExactPalette(const uint32_t* Pixels, size_t Count, GifByteType* Index, GifColorType* Palette) {
-  std::vector<uint32_t> colours;
-  size_t last = 0;
+  std::unordered_map<uint32_t, GifByteType> seen;
+  seen.reserve(512);
+  uint32_t last = 0xFFFFFFFFu;  // no colour: the top byte is cleared below
+  GifByteType lastIndex = 0;
   for (size_t i = 0; i < Count; ++i) {
     const uint32_t c = Pixels[i] & 0xFFFFFF;
-    size_t k = 0;
-    // The last colour found first: neighbouring pixels mostly share it.
-    if (last < colours.size() && colours[last] == c) {
-      k = last;
-    } else {
-      k = std::find(colours.begin(), colours.end(), c) - colours.begin();
-      if (k == colours.size()) {
-        if (colours.size() == 256) return false;
-        colours.push_back(c);
+    // Neighbouring pixels mostly share their colour.
+    if (c != last) {
+      const auto found = seen.find(c);
+      if (found != seen.end()) {
+        lastIndex = found->second;
+      } else {
+        if (seen.size() == 256) return false;
+        lastIndex = static_cast<GifByteType>(seen.size());
+        seen.emplace(c, lastIndex);
+        Palette[lastIndex] = GifColorType{static_cast<GifByteType>(c >> 16), static_cast<GifByteType>(c >> 8),
+                                          static_cast<GifByteType>(c)};
       }
-      last = k;
+      last = c;
     }
-    Index[i] = static_cast<GifByteType>(k);
+    Index[i] = lastIndex;
   }
-  for (size_t k = 0; k < colours.size(); ++k)
-    Palette[k] =
-        GifColorType{static_cast<GifByteType>(colours[k] >> 16), static_cast<GifByteType>(colours[k] >> 8),
-                     static_cast<GifByteType>(colours[k])};
   return true;
 }
 

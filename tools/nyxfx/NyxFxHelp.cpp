@@ -84,6 +84,7 @@ constexpr TPage kPages[] = {
      "                    transition showed it; the last frame stands one second\n"
      "  --gif FILE        the same as an animated GIF (256 colours a frame)\n"
      "  --fps N           1 to 100: the animated pictures resampled to N frames a second\n"
+     "                    (GIF players slow down frames under 20 ms: 50 at most for GIF)\n"
      "At least one of --out, --apng and --gif is needed. A render that takes longer than\n"
      "a second shows a progress line when standard error is a terminal.\n"
      "\n"
