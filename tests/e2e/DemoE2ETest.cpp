@@ -362,6 +362,8 @@ INSTANTIATE_TEST_SUITE_P(Managers, DemoE2E, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? "openbox" : "bare";
                          });
+INSTANTIATE_TEST_SUITE_P(Managers, DemoE2EManager, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("openbox"); });
 
 }  // namespace
 }  // namespace nyx::test

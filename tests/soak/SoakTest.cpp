@@ -115,7 +115,9 @@ TEST_F(Soak, RandomTransitionsHoldNoMoreMemoryAtTheEndThanAfterTheFirstThousand)
   std::printf("soak: resident memory after 1000: %.2f MiB, after %d: %.2f MiB, difference %+.3f MiB%s\n",
               afterFirst / 1048576.0, transitions, atEnd / 1048576.0, (atEnd - afterFirst) / 1048576.0,
               kSanitized ? " (sanitized build: not checked)" : "");
-  if (!kSanitized) EXPECT_LT(atEnd - afterFirst, int64_t{1} << 20);
+  if (!kSanitized) {
+    EXPECT_LT(atEnd - afterFirst, int64_t{1} << 20);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// nyxfx-demo-walk DEMO OUTDIR: starts the demonstration on the current X display (normally
-// an Xvfb of ./run demo), walks through it as a user would — the splash, Execute, About,
-// Pricing, the Editor — and writes OUTDIR/demo.apng (the screen region of the forms, as an
-// animated PNG) and stills in OUTDIR/demo-walk/. Exit status 0 when every step was seen.
+// nyxfx-demo-walk DEMO OUTDIR [--wm MANAGER]: starts the demonstration on the current X display
+// (normally an Xvfb of ./run demo), walks through it as a user would — the splash, Execute,
+// About, Pricing, the Editor — and writes OUTDIR/demo.apng (the screen region of the forms, as
+// an animated PNG) and stills in OUTDIR/demo-walk/. With --wm the window manager (openbox) is
+// started first and the files are demo-MANAGER.apng and demo-walk-MANAGER/. Exit status 0 when
+// every step was seen.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,12 +12,14 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tools/demo-walk/Apng.h"
+#include "tools/demo-walk/Child.h"
 #include "tools/demo-walk/DemoWalk.h"
 #include "tools/demo-walk/ScreenDriver.h"
 
@@ -57,6 +61,7 @@ class TRecorder {
 
 struct TWalk {
   std::string Dir;
+  std::string Stills;
   TScreenDriver Screen;
   int Failures = 0;
 
@@ -64,7 +69,7 @@ struct TWalk {
     std::string error;
     const TShot shot = Screen.Grab((Screen.ScreenWidth() - kRegionWidth) / 2,
                                    (Screen.ScreenHeight() - kRegionHeight) / 2, kRegionWidth, kRegionHeight);
-    const std::string path = Dir + "/demo-walk/" + name + ".png";
+    const std::string path = Dir + "/" + Stills + "/" + name + ".png";
     if (SavePngFile(path, shot, error))
       std::printf("walk:   still %s\n", path.c_str());
     else
@@ -80,15 +85,22 @@ struct TWalk {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: nyxfx-demo-walk DEMO OUTDIR (on an X display)\n");
+  const bool withManager = argc == 5 && std::string(argv[3]) == "--wm";
+  if (argc != 3 && !withManager) {
+    std::fprintf(stderr, "usage: nyxfx-demo-walk DEMO OUTDIR [--wm MANAGER] (on an X display)\n");
     return 2;
   }
   const std::string demoPath = argv[1];
-  TWalk walk{argv[2], TScreenDriver()};
+  const std::string suffix = withManager ? std::string("-") + argv[4] : "";
+  TWalk walk{argv[2], "demo-walk" + suffix, TScreenDriver()};
   mkdir(walk.Dir.c_str(), 0755);
-  mkdir((walk.Dir + "/demo-walk").c_str(), 0755);
+  mkdir((walk.Dir + "/" + walk.Stills).c_str(), 0755);
   walk.Screen.PaintDesktop();
+  std::unique_ptr<TChild> manager;
+  if (withManager) {
+    manager = std::make_unique<TChild>(argv[4], std::vector<std::string>{}, true);
+    walk.Step("the window manager starts", PollFor([&] { return walk.Screen.WindowManagerRunning(); }, 5000));
+  }
 
   TRecorder recorder((walk.Screen.ScreenWidth() - kRegionWidth) / 2,
                      (walk.Screen.ScreenHeight() - kRegionHeight) / 2);
@@ -166,10 +178,10 @@ int main(int argc, char** argv) {
   recorder.Stop();
 
   std::string error;
-  const std::string apng = walk.Dir + "/demo.apng";
+  const std::string apng = walk.Dir + "/demo" + suffix + ".apng";
   if (recorder.Writer().Save(apng, error))
-    std::printf("walk: wrote %s (%zu frames) and the stills in %s/demo-walk/\n", apng.c_str(),
-                recorder.Writer().FrameCount(), walk.Dir.c_str());
+    std::printf("walk: wrote %s (%zu frames) and the stills in %s/%s/\n", apng.c_str(),
+                recorder.Writer().FrameCount(), walk.Dir.c_str(), walk.Stills.c_str());
   else
     std::printf("walk: could not write %s: %s\n", apng.c_str(), error.c_str());
   return walk.Failures == 0 && error.empty() ? 0 : 1;

@@ -1,11 +1,15 @@
 // gdi-sheet [output.png]: renders the drawing layer's specimen sheet to a PNG (default
 // gdi-sheet.png in the current folder), so the classic and themed looks can be inspected.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiClassicSheet.h"
-#include "tests/support/PngFile.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 
 int main(int argc, char** argv) {
   using namespace nyx;
@@ -23,8 +27,10 @@ int main(int argc, char** argv) {
   }
   const HBITMAP old = SelectObject(dc, bitmap);
   const bool drawn = DrawGdiSheet(dc);
-  BgraImage image = BgraImage::FromBuffer(bits, kGdiSheetWidth, kGdiSheetHeight, kGdiSheetWidth * 4);
-  image.SetOpaque();  // the drawing primitives leave alpha 0
+  TRawImage image;
+  image.Allocate(kGdiSheetWidth, kGdiSheetHeight, 32);
+  std::memcpy(image.Bits.data(), bits, image.Bits.size());  // top-down rows of the same stride
+  for (size_t k = 3; k < image.Bits.size(); k += 4) image.Bits[k] = 255;  // the primitives leave alpha 0
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(bitmap);
@@ -32,9 +38,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gdi-sheet: drawing failed\n");
     return 1;
   }
-  std::string error;
-  if (!SavePng(output, image, error)) {
-    std::fprintf(stderr, "gdi-sheet: %s\n", error.c_str());
+  std::vector<uint8_t> png;
+  try {
+    png = EncodePng(image);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gdi-sheet: %s\n", e.what());
+    return 1;
+  }
+  FILE* f = std::fopen(output.c_str(), "wb");
+  const bool written = f != nullptr && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  if (f == nullptr || std::fclose(f) != 0 || !written) {
+    std::fprintf(stderr, "gdi-sheet: cannot write '%s': %s\n", output.c_str(), std::strerror(errno));
     return 1;
   }
   std::printf("%s\n", output.c_str());

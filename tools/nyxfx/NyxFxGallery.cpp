@@ -4,8 +4,10 @@
 #include "tools/nyxfx/NyxFxGallery.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -13,8 +15,8 @@
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 #include "platform/wnd/Wnd.h"
-#include "tools/demo-walk/Apng.h"
 #include "tools/nyxfx/NyxFxAnimated.h"
 
 namespace nyx {
@@ -232,15 +234,33 @@ int RunNyxFxGallery(const std::vector<std::string>& Args) {
     c.TextRect(RECT{kGap, top, textRight, top + cellH}, kGap, top + (cellH - c.TextHeight(label)) / 2, label);
   }
 
-  demo::TShot shot;
-  shot.Width = sheetW;
-  shot.Height = sheetH;
-  shot.Pixels.resize(static_cast<size_t>(sheetW) * sheetH);
-  for (int32_t y = 0; y < sheetH; ++y)
-    std::memcpy(shot.Pixels.data() + static_cast<size_t>(y) * sheetW, sheet.ScanLine(y),
-                static_cast<size_t>(sheetW) * 4);
-  std::string error;
-  if (!demo::SavePngFile(out, shot, error)) throw std::runtime_error(error);
+  // Through the product's PNG encoder, written beside the file and renamed.
+  TRawImage image;
+  image.Allocate(sheetW, sheetH, 24);
+  for (int32_t y = 0; y < sheetH; ++y) {
+    const auto* src = static_cast<const uint32_t*>(sheet.ScanLine(y));
+    uint8_t* row = image.Row(y);
+    for (int32_t x = 0; x < sheetW; ++x) {
+      row[3 * x] = static_cast<uint8_t>(src[x]);
+      row[3 * x + 1] = static_cast<uint8_t>(src[x] >> 8);
+      row[3 * x + 2] = static_cast<uint8_t>(src[x] >> 16);
+    }
+  }
+  const std::vector<uint8_t> png = EncodePng(image);
+  const std::string part = out + ".part";
+  FILE* f = std::fopen(part.c_str(), "wb");
+  if (f == nullptr) throw std::runtime_error("cannot write '" + out + "': " + std::strerror(errno));
+  const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  const int writeErrno = errno;
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(part.c_str());
+    throw std::runtime_error("cannot write '" + out + "': " + std::strerror(written ? errno : writeErrno));
+  }
+  if (std::rename(part.c_str(), out.c_str()) != 0) {
+    const int renameErrno = errno;
+    std::remove(part.c_str());
+    throw std::runtime_error("cannot write '" + out + "': " + std::strerror(renameErrno));
+  }
   std::printf("%s %dx%d, %zu effects\n", out.c_str(), sheetW, sheetH, names.size());
   return 0;
 }

@@ -2,17 +2,16 @@
 // or slide cells an effect produces at a percent, and a transition rendered frame by frame to
 // PNG files through the slot engine on the headless display with its virtual clock, and pictures
 // converted between the registered formats, PCX and the image stream.
-#include <png.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -44,7 +43,6 @@ namespace {
 
 constexpr int kExitError = 2;
 constexpr int32_t kMaxGrid = 4096;
-constexpr int kPngLevel = 6;  // deflate level of the rendered frames: within a few percent of libpng's sizes
 
 constexpr const char* kUsage =
     "usage: nyxfx effects\n"
@@ -249,72 +247,34 @@ void LoadImage(const std::string& file, TNyxFxBitmap& image) {
   image.SetTransparent(false);
 }
 
-// libpng's failures end here instead of on standard error: the text and the system's reason.
-struct PngFailure {
-  std::jmp_buf Jump;
-  std::string Message;
-  int Errno = 0;
-};
-
-void PngError(png_structp png, png_const_charp message) {
-  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
-  failure->Errno = errno;
-  failure->Message = message;
-  std::longjmp(failure->Jump, 1);
-}
-
-void PngWarning(png_structp, png_const_charp) {}
-
-// Writes Width x Height pixels (rows top-down, no padding) as an 8-bit RGB PNG, once, with the one
-// cheap Sub filter instead of libpng's adaptive search over all five (which cost 95 % of a render);
-// the deflate level stays at the default, which keeps the files within a few percent of the
-// adaptive ones (the lower levels made smooth pictures up to 70 % larger). Shown is the name
-// given in messages.
+// Writes Width x Height pixels (rows top-down, no padding) as an 8-bit RGB PNG through the
+// product's one encoder (one pass, the cheap Sub filter, the default deflate level). Shown is the
+// name given in messages.
 void WritePng(const std::string& file, const std::string& shown, const TNyxFxColor* pixels, int32_t width,
               int32_t height) {
-  FILE* f = std::fopen(file.c_str(), "wb");
-  if (f == nullptr) throw RunError{"cannot write '" + shown + "': " + std::strerror(errno)};
-  PngFailure failure;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, &PngError, &PngWarning);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-  volatile bool ok = png != nullptr && info != nullptr;  // kept across the error jump
-  if (ok && setjmp(failure.Jump) == 0) {
-    png_init_io(png, f);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, kPngLevel);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+  std::vector<uint8_t> png;
+  try {
+    TRawImage image;
+    image.Allocate(width, height, 24);
     for (int32_t y = 0; y < height; ++y) {
       const TNyxFxColor* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+      uint8_t* row = image.Row(y);
       for (int32_t x = 0; x < width; ++x) {
-        row[3 * x] = static_cast<png_byte>(src[x] >> 16);
-        row[3 * x + 1] = static_cast<png_byte>(src[x] >> 8);
-        row[3 * x + 2] = static_cast<png_byte>(src[x]);
+        row[3 * x] = static_cast<uint8_t>(src[x]);
+        row[3 * x + 1] = static_cast<uint8_t>(src[x] >> 8);
+        row[3 * x + 2] = static_cast<uint8_t>(src[x] >> 16);
       }
-      png_write_row(png, row.data());
     }
-    png_write_end(png, info);
-    if (std::fflush(f) != 0) {
-      ok = false;
-      failure.Errno = errno;
-    }
-  } else {
-    ok = false;
+    png = EncodePng(image);
+  } catch (const std::exception& e) {
+    throw RunError{"cannot write '" + shown + "': " + e.what()};
   }
-  png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    failure.Errno = errno;
-  }
-  if (!ok) {
-    const std::string reason = failure.Errno != 0        ? std::strerror(failure.Errno)
-                               : failure.Message.empty() ? std::string("cannot encode the frame")
-                                                         : failure.Message;
-    throw RunError{"cannot write '" + shown + "': " + reason};
-  }
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr) throw RunError{"cannot write '" + shown + "': " + std::strerror(errno)};
+  const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  const int writeErrno = errno;
+  if (std::fclose(f) != 0 || !written)
+    throw RunError{"cannot write '" + shown + "': " + std::strerror(written ? errno : writeErrno)};
 }
 
 // The frames go to PNG files on a few threads while the transition plays on: each frame is

@@ -1,5 +1,5 @@
-// PNG through libpng's simplified interface: any PNG in, straight-alpha BGRA out; BGRA in,
-// RGBA PNG out, encoded once. The header is read and the size checked before the pixels are
+// PNG through libpng: any PNG in, straight-alpha BGRA out; BGRA in, RGBA PNG out, or BGR in, RGB
+// PNG out, encoded once. The header is read and the size checked before the pixels are
 // allocated.
 
 #include <png.h>
@@ -88,7 +88,7 @@ void NoFlush(png_structp) {}
 // the one cheap Sub filter instead of the adaptive search over all five, which cost most of the
 // time; the default deflate level keeps the files within a few percent of the adaptive ones.
 std::vector<uint8_t> EncodePng(const TRawImage& image) {
-  if (image.BitCount != 32 || image.Width <= 0 || image.Height <= 0)
+  if ((image.BitCount != 32 && image.BitCount != 24) || image.Width <= 0 || image.Height <= 0)
     throw EInvalidGraphic("Cannot write this image as PNG");
   const auto sink = std::make_unique<TPngSink>();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -105,10 +105,10 @@ std::vector<uint8_t> EncodePng(const TRawImage& image) {
   png_set_write_fn(png, sink.get(), &AppendToSink, &NoFlush);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width), static_cast<png_uint_32>(image.Height), 8,
-               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               image.BitCount == 32 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  png_set_bgr(png);  // the rows are blue, green, red, alpha
+  png_set_bgr(png);  // the rows are blue, green, red (, alpha)
   for (int32_t y = 0; y < image.Height; ++y)
     png_write_row(png, const_cast<png_bytep>(image.Bits.data() + static_cast<size_t>(y) * stride));
   png_write_end(png, info);

@@ -10,6 +10,7 @@
 
 #include "platform/ui/SysUtils.h"
 #include "platform/ui/codecs/ImageCodecs.h"
+#include "tests/support/Crc32.h"
 
 namespace nyx {
 namespace {
@@ -165,6 +166,24 @@ TEST(Png, RoundTripKeepsAlpha) {
   EXPECT_EQ(back.Bits, image.Bits);
 }
 
+// Blue, green, red rows become an RGB PNG (colour type 2) that reads back opaque.
+TEST(Png, TwentyFourBitRowsWriteAnOpaqueRgbFile) {
+  const TRawImage image = Pattern(5, 3, 24);
+  const std::vector<uint8_t> png = EncodePng(image);
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(png[24], 8);  // bit depth
+  EXPECT_EQ(png[25], 2);  // colour type RGB
+  const TRawImage back = DecodePng(png);
+  ASSERT_EQ(back.Width, 5);
+  ASSERT_EQ(back.Height, 3);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 5; ++x)
+      for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(back.Row(y)[4 * x + c], c == 3 ? 255 : image.Row(y)[3 * x + c])
+            << x << "," << y << " " << c;
+  EXPECT_THROW(EncodePng(Pattern(4, 4, 8)), EInvalidGraphic);
+}
+
 TEST(Png, CorruptDataIsRefused) {
   TRawImage image;
   image.Allocate(4, 4, 32);
@@ -268,15 +287,6 @@ namespace {
 
 // ---- Small files that claim huge pictures, and the process-wide pixel limit ------------------
 
-uint32_t Crc32(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
 // A valid PNG whose header now claims Width x Height (checksum mended), data left as they were.
 std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {
   TRawImage image;
@@ -286,7 +296,7 @@ std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {
     png[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
     png[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(height >> (24 - 8 * i));
   }
-  const uint32_t crc = Crc32(png.data() + 12, 17);  // chunk type and the 13 bytes of IHDR
+  const uint32_t crc = testsupport::Crc32(0, png.data() + 12, 17);  // chunk type and the 13 bytes of IHDR
   for (int i = 0; i < 4; ++i) png[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
   return png;
 }
@@ -307,8 +317,10 @@ std::vector<uint8_t> JpegClaiming(uint16_t width, uint16_t height) {
 }
 
 std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& dib) {
-  std::vector<uint8_t> file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  file.insert(file.end(), dib.begin(), dib.end());
+  std::vector<uint8_t> file(14 + dib.size(), 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  std::copy(dib.begin(), dib.end(), file.begin() + 14);
   return file;
 }
 

@@ -157,9 +157,9 @@ TEST(Resources, CorruptContainersAreRefused) {
   };
   const std::vector<uint8_t> twice = Container({{RT_BITMAP, "A", {}}, {RT_BITMAP, "a", {}}});
   const std::vector<uint8_t> pair = Container({{RT_BITMAP, "A", {1, 2, 3, 4}}, {RT_RCDATA, "B", {5, 6}}});
-  auto patchedPair = [&](size_t at, std::vector<uint8_t> bytes) {
+  auto patchedPair = [&](size_t at, uint8_t byte) {
     std::vector<uint8_t> b = pair;
-    std::memcpy(b.data() + at, bytes.data(), bytes.size());
+    b.at(at) = byte;
     return b;
   };
   struct Case {
@@ -180,10 +180,10 @@ TEST(Resources, CorruptContainersAreRefused) {
       {"size beyond the end", patched(23, {5, 0, 0, 0}), "Resource A lies outside the resource file"},
       {"a name twice", twice, "Resource file holds a twice"},
       // Two entries: A at 42 (4 bytes), B at 46 (2 bytes); the directory ends at 42.
-      {"an entry inside the one before it", patchedPair(34, {44}),
+      {"an entry inside the one before it", patchedPair(34, 44),
        "Resource B overlaps the resource before it"},
-      {"an entry inside the directory", patchedPair(19, {20}), "Resource A overlaps the resource directory"},
-      {"every entry on the same bytes", patchedPair(34, {42}), "Resource B overlaps the resource before it"},
+      {"an entry inside the directory", patchedPair(19, 20), "Resource A overlaps the resource directory"},
+      {"every entry on the same bytes", patchedPair(34, 42), "Resource B overlaps the resource before it"},
   };
   EXPECT_NO_THROW(ReadResourceContainer(good));
   EXPECT_EQ(ReadResourceContainer(pair).size(), 2u);

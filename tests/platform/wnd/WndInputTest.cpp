@@ -92,6 +92,17 @@ TEST_F(WndTest, KeysGoToTheFocusWithCharacters) {
   };
   EXPECT_EQ(keys, expected);
 
+  // Typed text the display sends with a bad sequence: one U+FFFD for it, the rest as it came.
+  Log.clear();
+  Screen->TypeKey(0,
+                  "a\xF0\x9F\x98"
+                  "b\xF0\x9F\x98\x80");
+  Pump();
+  std::vector<WPARAM> chars;
+  for (const Recorded& r : Log)
+    if (r.Window == edit && r.Message == WM_CHAR) chars.push_back(r.WParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{'a', 0xFFFD, 'b', 0x1F600}));
+
   // The wheel goes to the focus, whatever lies under the pointer.
   Log.clear();
   Screen->Wheel(90, 90, -2);
