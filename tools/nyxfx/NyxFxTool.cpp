@@ -447,6 +447,8 @@ int RunRender(int argc, char** argv) {
   if (!toFolder && !option("apng") && !option("gif"))
     throw ArgumentError{"render needs --out DIR, --apng FILE or --gif FILE"};
   const int32_t fps = option("fps") ? TNyxFxRenderTap::ParseFps(*option("fps")) : 0;
+  if (fps != 0 && !option("apng") && !option("gif"))
+    throw ArgumentError{"--fps needs --apng FILE or --gif FILE"};
   const int32_t time = option("time") ? RangedInt("--time", *option("time"), 50, 9000) : 400;
   const int32_t resolution =
       option("resolution") ? RangedInt("--resolution", *option("resolution"), 1, 10) : 1;
