@@ -73,8 +73,9 @@ int main() {
   };
 
   // The user, as timer ticks: click; click again while the first plays; start a quick
-  // transition on the other panel from the same loop; quit once both are done.
+  // transition on the other panel from the same loop; ask to quit while both still play.
   int tick = 0;
+  bool quitWhilePlaying = false;
   TTimer user(nullptr);
   user.SetInterval(100);
   user.SetOnTimer([&](TObject*) {
@@ -86,22 +87,23 @@ int main() {
         button->Click();
         break;
       case 3:
-        Play(quick, right, clLime);
+        Play(quick, right, clLime);  // 200 ms: tick 4 arrives while it plays
         break;
-      default:
-        if (slow->State() == asNormal && !slow->IsControlFrozen() && tick > 3) {
-          user.SetEnabled(false);
-          Application->Terminate();
-        }
+      case 4:
+        quitWhilePlaying = slow->State() == asExecuting && quick->State() == asExecuting;
+        user.SetEnabled(false);
+        Application->Terminate();  // both transitions still play to their end
+        break;
     }
   });
   user.SetEnabled(true);
   Application->Run();  // the program's message loop, until Terminate
 
+  Check(quitWhilePlaying, "the quit request came while both transitions played");
   Check(refused == 1, "the second click found its transition playing and left it alone");
   Check(events == std::vector<std::string>{"slow start", "quick start", "quick finish", "slow finish"},
         "the quick transition started and finished while the slow one played");
   Check(ClientAt(left, 60, 50) == ColorToRGB(clBlue) && ClientAt(right, 60, 50) == ColorToRGB(clLime),
-        "both panels show their new look");
+        "both panels show their new look: the transitions ended before Run returned");
   return example::Result();
 }
