@@ -27,9 +27,9 @@
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "startup/NyxStartup.h"
 #include "platform/ui/Graphics.h"
 #include "platform/wnd/Wnd.h"
+#include "startup/NyxStartup.h"
 
 namespace nyx {
 

@@ -60,7 +60,7 @@ for p in "${pairs[@]}"; do
 done
 
 printf '%s' "$rows" >"$tmp/theirs.txt"
-python3 - "$tmp/ours.json" "$out" "$base" "$frames" "$(ffmpeg -version | head -1)" "$tmp/theirs.txt" <<'PY'
+python3 - "$tmp/ours.json" "$out" "$base" "$frames" "$(ffmpeg -version | head -1 | cut -d" " -f1-3)" "$tmp/theirs.txt" <<'PY'
 import json, platform, subprocess, sys, datetime, statistics
 ours_file, out, base, frames, ffmpeg_version, theirs_file = (sys.argv[1], sys.argv[2], float(sys.argv[3]),
                                                              int(sys.argv[4]), sys.argv[5], sys.argv[6])

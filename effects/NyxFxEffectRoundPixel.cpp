@@ -47,13 +47,15 @@ uint32_t LcgAdvance(uint32_t state, uint64_t steps) noexcept {
 // The retry-until-empty sequence of one cell count. A builder, on a thread of its own, draws the
 // numbers in their order and publishes the cells as they are first hit: Order[k] is the k-th
 // cell revealed and Draws[k] how many numbers the first k reveals took. The caller's side keeps
-// Rank[cell] (the position at which the cell is first hit, kHidden while not yet synced) from the
-// published part of Order, so a frame reads every cell's rank with one comparison. The builder
+// Bucket[cell], the 256th of the reveal order the cell falls in (kHidden while not yet synced),
+// from the published part of Order: the first count cells are then those of the buckets below
+// count's own, found with one byte comparison per cell, and the first ones of count's bucket,
+// taken from Order. The builder
 // runs ahead of the frames: the last few percent of a dissolve take most of the N ln N numbers,
 // and by the time a transition reaches them they have long been drawn.
 class TRevealOrder {
  public:
-  static constexpr uint32_t kHidden = std::numeric_limits<uint32_t>::max();
+  static constexpr uint8_t kHidden = 255;  // above every bucket a frame compares with
 
   explicit TRevealOrder(uint32_t cells)
       : FCells(cells),
@@ -73,6 +75,14 @@ class TRevealOrder {
   TRevealOrder& operator=(const TRevealOrder&) = delete;
 
   uint32_t Cells() const noexcept { return FCells; }
+
+  // Draws the first Count reveals here, before the builder exists: the first frame then does not
+  // wait for a new thread to be scheduled, which on a busy machine takes milliseconds.
+  void Prime(uint32_t Count) noexcept {
+    FPriming = true;  // the rank table is left to the builder
+    Build(Count);
+    FPriming = false;
+  }
 
   // Starts the builder; without a thread the callers draw the numbers themselves.
   void Start() noexcept {
@@ -95,13 +105,22 @@ class TRevealOrder {
     return published >= count;
   }
 
-  // After RevealUpTo(count): the ranks below count are in place, or null while the builder has
-  // not yet set the rank table up (early frames then use Order).
-  const uint32_t* RanksUpTo(uint32_t count) noexcept {
+  // The bucket of reveal position k: floor(256 k / N), rising with k.
+  uint32_t BucketOf(uint32_t k) const noexcept { return static_cast<uint32_t>((uint64_t{k} << 8) / FCells); }
+  // The first position of bucket b: ceil(b N / 256).
+  uint32_t FirstOfBucket(uint32_t b) const noexcept {
+    return static_cast<uint32_t>((uint64_t{b} * FCells + 255) >> 8);
+  }
+
+  // After RevealUpTo(count), for count < N: the buckets of the first count cells are in place,
+  // or null while the builder has not yet set the table up (early frames then use Order).
+  // Every cell of a bucket below BucketOf(count) is revealed, none above; those of that bucket
+  // are Order[FirstOfBucket(BucketOf(count)) .. count).
+  const uint8_t* BucketsUpTo(uint32_t count) noexcept {
     if (!FRankReady.load(std::memory_order_acquire)) return nullptr;
-    uint32_t* rank = FRank.get();
-    for (; FSynced < count; ++FSynced) rank[FOrder[FSynced]] = FSynced;
-    return rank;
+    uint8_t* bucket = FRank.get();
+    for (; FSynced < count; ++FSynced) bucket[FOrder[FSynced]] = static_cast<uint8_t>(BucketOf(FSynced));
+    return bucket;
   }
 
   const uint32_t* Order() const noexcept { return FOrder.get(); }
@@ -110,15 +129,22 @@ class TRevealOrder {
  private:
   static constexpr uint32_t kPublishEvery = 16384;
 
-  // The caller's rank table, all hidden; without memory the frames keep reading Order.
-  void SetUpRanks() noexcept {
+  // The caller's rank table, all hidden, set up Chunk entries at a time so that publishing goes
+  // on between the pieces (the whole fill of fresh memory takes as long as several frames). True
+  // once it is ready; without memory the frames keep reading Order.
+  static constexpr uint32_t kRankChunk = 1u << 19;
+  void SetUpRanks(uint32_t Chunk) noexcept {
+    if (FRankFailed || FRankReady.load(std::memory_order_relaxed)) return;
     try {
-      FRank = std::make_unique_for_overwrite<uint32_t[]>(FCells);
-      std::fill_n(FRank.get(), FCells, kHidden);
-      FRankReady.store(true, std::memory_order_release);
+      if (!FRank) FRank = std::make_unique_for_overwrite<uint8_t[]>(FCells);
     } catch (...) {
-      FRank.reset();
+      FRankFailed = true;
+      return;
     }
+    const uint32_t n = std::min(Chunk, FCells - FRankFilled);
+    std::fill_n(FRank.get() + FRankFilled, n, kHidden);
+    FRankFilled += n;
+    if (FRankFilled == FCells) FRankReady.store(true, std::memory_order_release);
   }
 
   // Draws until Target cells are revealed (all of them on the builder thread), publishing as it
@@ -170,12 +196,11 @@ class TRevealOrder {
       FRevealed = revealed;
       FPublished.store(revealed, std::memory_order_release);
       FPublished.notify_all();
-      // Set up once the early frames have what they need: they read Order instead.
-      if (!FThreadless && !FRankReady.load(std::memory_order_relaxed) && revealed >= FCells / 16)
-        SetUpRanks();
+      // A piece of the rank table between batches: the early frames read Order meanwhile.
+      if (!FThreadless && !FPriming) SetUpRanks(kRankChunk);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
-    if (FThreadless && !FRankReady.load(std::memory_order_relaxed)) SetUpRanks();
+    if (!FPriming) SetUpRanks(FCells);  // what is left of it
   }
 
   const uint32_t FCells;
@@ -191,15 +216,18 @@ class TRevealOrder {
   std::atomic<bool> FFailed{false};
   std::atomic<bool> FStop{false};
   // The caller's side, once the builder has handed it over.
-  std::unique_ptr<uint32_t[]> FRank;
+  std::unique_ptr<uint8_t[]> FRank;  // the buckets
   std::atomic<bool> FRankReady{false};
+  uint32_t FRankFilled = 0;  // the builder's, until ready
+  bool FRankFailed = false;
   uint32_t FSynced = 0;
   bool FThreadless = false;
+  bool FPriming = false;
   std::thread FBuilder;
 };
 
 // A few orders are kept: a tiled or rotated transition meets up to four distinct tile sizes.
-// An order costs 12 bytes a cell; the budget (96 MiB, a 3840 x 2160 grid fits) bounds what is
+// An order costs 9 bytes a cell; the budget (72 MiB, a 3840 x 2160 grid fits) bounds what is
 // kept, and beyond it the plain reading runs instead (same maps, just slower).
 constexpr size_t kCachedOrders = 4;
 constexpr uint64_t kCachedCellBudget = uint64_t{8} << 20;
@@ -213,6 +241,7 @@ class TRevealCache {
       size_t slot = Find(cells);
       if (slot == kCachedOrders) {
         slot = Make(cells);
+        FOrders[slot]->Prime(count);
         FOrders[slot]->Start();
       }
       Touch(slot);
@@ -311,10 +340,15 @@ bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value) n
   std::lock_guard<std::mutex> guard(cache.Lock());
   TRevealOrder* order = cache.Acquire(cells, count);
   if (order == nullptr) return false;
-  if (const uint32_t* rank = order->RanksUpTo(count)) {
-    for (uint32_t i = 0; i < cells; ++i) Map[i] = rank[i] < count ? value : Map[i];
+  const uint32_t* revealed = order->Order();
+  if (count == cells) {
+    std::fill_n(Map, cells, value);
+  } else if (const uint8_t* bucket = order->BucketsUpTo(count)) {
+    const uint32_t b = order->BucketOf(count);
+    const auto below = static_cast<uint8_t>(b);  // b < 256: count < N
+    for (uint32_t i = 0; i < cells; ++i) Map[i] = bucket[i] < below ? value : Map[i];
+    for (uint32_t k = order->FirstOfBucket(b); k < count; ++k) Map[revealed[k]] = value;
   } else {
-    const uint32_t* revealed = order->Order();
     for (uint32_t k = 0; k < count; ++k) Map[revealed[k]] = value;
   }
   FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
@@ -385,11 +419,20 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
     TRevealCache& cache = RevealCache();
     std::lock_guard<std::mutex> guard(cache.Lock());
     if (TRevealOrder* order = cache.Acquire(cells, count)) {
-      if (const uint32_t* rank = order->RanksUpTo(count)) {
-        writeMarked([&](size_t cell) { return static_cast<uint8_t>(rank[cell] < count); });
+      const uint32_t* revealed = order->Order();
+      if (count == cells) {
+        writeMarked([](size_t) { return uint8_t{1}; });
+      } else if (const uint8_t* bucket = order->BucketsUpTo(count)) {
+        const uint32_t b = order->BucketOf(count);
+        const auto below = static_cast<uint8_t>(b);
+        writeMarked([&](size_t cell) { return static_cast<uint8_t>(bucket[cell] < below); });
+        // The revealed cells of count's own bucket, as writeMarked would have written them.
+        for (uint32_t k = order->FirstOfBucket(b); k < count; ++k) {
+          const uint32_t column = revealed[k] % static_cast<uint32_t>(W);
+          if (column <= static_cast<uint32_t>(lastColumn)) Map[revealed[k]] = columnValue[column];
+        }
       } else {
         std::vector<uint8_t> mask(cells, 0);
-        const uint32_t* revealed = order->Order();
         for (uint32_t k = 0; k < count; ++k) mask[revealed[k]] = 1;
         writeMarked([&](size_t cell) { return mask[cell]; });
       }

@@ -511,7 +511,11 @@ class TSlideComposer {
             if (lo != nullptr && hi != nullptr) {
               PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
             } else {
-              PaintTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
+              if (FS == 1) {
+                GatherTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
+              } else {
+                PaintTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
+              }
             }
             continue;
           }
@@ -766,6 +770,40 @@ class TSlideComposer {
       i0 = i;
     }
     return &list;
+  }
+
+  // PaintTileRowTurned for one pixel per cell, pixel by pixel: column px of the tile is painted
+  // by cell px - 1 (lower cell row, then upper) and then by cell px (the same), each where its
+  // range tests pass and its source is shown, so it ends with the last of those that applies.
+  template <TNyxFxRotation Rot>
+  void GatherTileRowTurned(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
+                           int32_t jHi) noexcept {
+    const TTurnedCell* rowLo = TurnedRow<Rot>(jLo);
+    const TTurnedCell* rowHi = TurnedRow<Rot>(jHi);
+    // The source pixel a visit gives target column px, or null where it does not paint.
+    const auto source = [&](const TSlideVisit& v, int64_t px) -> const TNyxFxColor* {
+      if (v.Alpha == 0) return nullptr;
+      const int64_t sy = py + v.ShiftY;
+      if (sy < 0 || sy >= FDestH || sy < oy || sy > oy + FTileH) return nullptr;
+      if (px < -v.ShiftX || px < ox - v.ShiftX || px > FDestW - 1 - v.ShiftX || px > ox + FTileW - v.ShiftX)
+        return nullptr;
+      const TNyxFxColor* d = FDest + sy * FDestW + px + v.ShiftX;
+      return (*d >> 24) != 0 ? d : nullptr;
+    };
+    const int64_t last = std::min<int64_t>(ox + FC, FMaxW - 1);
+    for (int64_t px = std::max<int64_t>(ox, 0); px <= last; ++px) {
+      const int32_t i = static_cast<int32_t>(px - ox);
+      const TNyxFxColor* d = nullptr;
+      if (i < FC) {
+        d = source(TurnedVisit(rowHi[i], i, jHi, 1), px);
+        if (d == nullptr && jLo != jHi) d = source(TurnedVisit(rowLo[i], i, jLo, 1), px);
+      }
+      if (d == nullptr && i >= 1) {
+        d = source(TurnedVisit(rowHi[i - 1], i - 1, jHi, 1), px);
+        if (d == nullptr && jLo != jHi) d = source(TurnedVisit(rowLo[i - 1], i - 1, jLo, 1), px);
+      }
+      if (d != nullptr) workRow[px] = *d;
+    }
   }
 
   // PaintTileRow over turned rows.

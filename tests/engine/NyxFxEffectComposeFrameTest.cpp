@@ -392,9 +392,16 @@ TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
   for (int round = 0; round < 136; ++round) {
     const TNyxFxRotation rot = static_cast<TNyxFxRotation>(round % 4);
     const bool large = round >= 120;
-    const int32_t w = 1 + static_cast<int32_t>(rng() % (large ? 400 : 40));
+    int32_t w = 1 + static_cast<int32_t>(rng() % (large ? 400 : 40));
     const int32_t h = 1 + static_cast<int32_t>(rng() % (large ? 150 : 14));
-    const int32_t S = 1 + static_cast<int32_t>(rng() % 4), T = 1 + static_cast<int32_t>(rng() % 3);
+    int32_t S = 1 + static_cast<int32_t>(rng() % 4), T = 1 + static_cast<int32_t>(rng() % 3);
+    // Half the large rounds at one pixel per cell on a wide grid: turned rows with more runs than
+    // are kept are then gathered pixel by pixel.
+    const bool fine = large && round % 2 == 0;
+    if (fine) {
+      S = 1, T = 1;
+      w = std::max(w, 380);
+    }
     const int32_t C = w / S / T + 1, R = h / S / T + 1;
     const bool quarter = rot == krRotate90 || rot == krRotate270;
     const int32_t pw = quarter ? R : C, ph = quarter ? C : R;
