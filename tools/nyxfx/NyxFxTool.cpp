@@ -175,8 +175,13 @@ void WritePgm(const std::string& file, const std::vector<uint8_t>& map, int32_t 
   FILE* f = std::fopen(file.c_str(), "wb");
   if (f == nullptr) throw RunError{"cannot write '" + file + "': " + std::strerror(errno)};
   std::fprintf(f, "P5\n%d %d\n255\n", w, h);
-  const bool ok = std::fwrite(map.data(), 1, map.size(), f) == map.size();
-  if (std::fclose(f) != 0 || !ok) throw RunError{"cannot write '" + file + "'"};
+  bool ok = std::fwrite(map.data(), 1, map.size(), f) == map.size() && std::fflush(f) == 0;
+  int error = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) throw RunError{"cannot write '" + file + "': " + std::strerror(error != 0 ? error : EIO)};
 }
 
 int RunMap(int argc, char** argv) {
