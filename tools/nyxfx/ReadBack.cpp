@@ -60,7 +60,8 @@ int ReadPng(const char* file, const std::vector<std::string>& points) {
     if (type == "fcTL" && length >= 26) {
       ++frames;
       const unsigned num = data[20] << 8 | data[21], den = data[22] << 8 | data[23];
-      delays += (delays.empty() ? "" : ",") + std::to_string(num * 1000 / (den == 0 ? 100 : den));
+      if (!delays.empty()) delays += ',';
+      delays += std::to_string(num * 1000 / (den == 0 ? 100 : den));
     }
     at += 12 + length;
   }
@@ -99,7 +100,8 @@ int ReadGif(const char* file, const std::vector<std::string>& points) {
   for (int i = 0; i < gif->ImageCount; ++i) {
     GraphicsControlBlock gcb{};
     DGifSavedExtensionToGCB(gif, i, &gcb);
-    delays += (delays.empty() ? "" : ",") + std::to_string(gcb.DelayTime * 10);
+    if (!delays.empty()) delays += ',';
+    delays += std::to_string(gcb.DelayTime * 10);
     const SavedImage& s = gif->SavedImages[i];
     const ColorMapObject* map = s.ImageDesc.ColorMap ? s.ImageDesc.ColorMap : gif->SColorMap;
     Picture p;
