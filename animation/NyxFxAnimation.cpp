@@ -392,6 +392,14 @@ void TNyxFxAnimation::ExecuteImage(TCanvas* aCanvas, int32_t X, int32_t Y) {
     ProcessPendingMessages();
   }
   FState = asExecuting;
+  // A failure inside the play (a frame, a handler its wait ran) must not leave the state behind.
+  struct StateGuard {
+    TNyxFxAnimationState& State;
+    bool Armed = true;
+    ~StateGuard() {
+      if (Armed) State = asNormal;
+    }
+  } stateGuard{FState};
   TNyxFxTransitionStats stats;
   PlayTransition(aCanvas, X, Y, FSourceImage, FDestImage, this, &stats);
   FLastStats = stats;
@@ -402,6 +410,8 @@ void TNyxFxAnimation::ExecuteImage(TCanvas* aCanvas, int32_t X, int32_t Y) {
       if (auto* lock = dynamic_cast<TNyxFxLockControl*>(item->FFreezeWindow))
         lock->SetFrozenImage(FDestImage);
   }
+  // Disarmed before OnFinish, which may free this animation.
+  stateGuard.Armed = false;
   FState = asNormal;
   if (FOnFinish) FOnFinish(this);
 }

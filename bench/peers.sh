@@ -84,7 +84,7 @@ def lscpu(field):
         pass
     return "?"
 lines = []
-lines.append("# Performance beside FFmpeg's xfade\n")
+lines.append("## Performance beside FFmpeg's xfade\n")
 lines.append("Written by `bench/peers.sh` (`./run bench --peers`); do not edit by hand.\n")
 lines.append(f"- Machine: {lscpu('Model name')}, {lscpu('CPU(s)')} logical processors, L3 {lscpu('L3 cache')}, "
              f"{platform.system()} {platform.release()}; run {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC.")
@@ -109,6 +109,16 @@ for row in open(theirs_file).read().split("\n"):
     turned = "" if rotation == "none" else f" turned {rotation}"
     lines.append(f"| {effect}{turned} | {transition} | {ours:.2f} | {theirs:.2f} | {theirs / ours:.1f}x |")
 lines.append("")
-open(out, "w").write("\n".join(lines))
+# Only this section of the file is ours: between the two markers when they are there, the whole
+# file otherwise.
+begin, end = "<!-- peers.sh: begin -->", "<!-- peers.sh: end -->"
+try:
+    old = open(out).read()
+except FileNotFoundError:
+    old = ""
+text = "\n".join(lines)
+if begin in old and end in old and old.index(begin) < old.index(end):
+    text = old[:old.index(begin) + len(begin)] + "\n" + text + old[old.index(end):]
+open(out, "w").write(text)
 print("\n".join(lines))
 PY

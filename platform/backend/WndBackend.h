@@ -42,7 +42,8 @@ enum class BackendEventKind : uint8_t {
   Expose,  // part of the surface must be presented again
   FocusIn,
   FocusOut,
-  Moved,  // the window manager moved the surface; Rect holds the new screen bounds
+  Moved,     // the window manager moved the surface; Rect holds the new screen bounds
+  Restored,  // the window manager showed a minimised surface again
 };
 
 // Mouse buttons as the X protocol numbers them (1 left, 2 middle, 3 right).
@@ -80,6 +81,10 @@ class IWndBackend {
   virtual void DestroySurface(SurfaceId id) = 0;
   virtual void SetSurfaceBounds(SurfaceId id, const BackendRect& bounds) = 0;
   virtual void SetSurfaceVisible(SurfaceId id, bool visible) = 0;
+  // Takes a shown surface off the screen as minimised. Where a window manager keeps minimised
+  // windows (and can give them back, reported as Restored) it is handed to it; elsewhere the
+  // surface is hidden.
+  virtual void MinimizeSurface(SurfaceId id) { SetSurfaceVisible(id, false); }
   // The full stacking of the visible and hidden surfaces, topmost first.
   virtual void StackSurfaces(const std::vector<SurfaceId>& topFirst) = 0;
   // The surface's shape as y-x banded rectangles relative to its top-left corner; nullptr

@@ -328,6 +328,9 @@ void TranslateBackendEvent(const BackendEvent& e) {
         break;
       case BackendEventKind::FocusOut:
         break;
+      case BackendEventKind::Restored:
+        if (Window* w = TopBySurface(e.Surface); w && w->Minimized) ShowWindow(w->Handle, SW_RESTORE);
+        break;
       case BackendEventKind::Moved:
         if (Window* w = TopBySurface(e.Surface)) {
           if (w->Bounds.Left != e.Rect.Left || w->Bounds.Top != e.Rect.Top) {

@@ -127,7 +127,10 @@ void SyncBackend(Window& top) {
     top.Surface->Dirty = {0, 0, top.Surface->Width, top.Surface->Height};
     PresentAll();
   }
-  b->SetSurfaceVisible(id, shown);
+  if (!shown && top.Minimized && top.IsVisibleFlag())
+    b->MinimizeSurface(id);
+  else
+    b->SetSurfaceVisible(id, shown);
   if (shown) RestackBackend();
 }
 

@@ -213,6 +213,7 @@ TEST_F(AnimationStress, AFailureInAnyHandlerFreesTheSlotsAndTheNextTransitionPla
     if (Anim->IsControlFrozen()) Anim->Restore();
     Pump();
     EXPECT_FALSE(handled.empty());
+    EXPECT_EQ(Anim->State(), asNormal);
     EXPECT_FALSE(AnySlotActive());
     EXPECT_FALSE(FxEngineTimerEnabled());
     // The next transition plays all its frames and shows the new look.

@@ -93,8 +93,11 @@ class DemoE2E : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     FDemo.reset();
     FManager.reset();
-    // Later tests on this display start from a desktop without our windows.
-    if (FScreen) FScreen->WaitGone(kMainTitle, 2000);
+    // Later tests on this display start from a desktop without our windows or our background.
+    if (FScreen) {
+      FScreen->WaitGone(kMainTitle, 2000);
+      FScreen->ClearDesktop();
+    }
   }
 
   // The splash closed by a key, the main form shown and laid out.
@@ -304,10 +307,11 @@ TEST_P(DemoE2E, AltF4ClosesTheMainFormAndEndsTheProgram) {
 }
 
 // Under the manager: the main form keeps the one frame it draws, moves when its caption is
-// dragged, takes the keyboard, and a modal form stays above it when it is clicked.
+// dragged, takes the keyboard, a modal form stays above it when it is clicked, and minimised it
+// stays with the manager, which gives it back.
 class DemoE2EManager : public DemoE2E {};
 
-TEST_P(DemoE2EManager, FormsKeepTheirFramesMoveTakeKeysAndStayModal) {
+TEST_P(DemoE2EManager, FormsKeepTheirFramesMoveTakeKeysStayModalAndComeBackFromMinimised) {
   const TWinRect main = MainForm();
   ASSERT_NE(main.Id, 0u);
   const TFrameOffsets frame = TFrameOffsets::Measure(main);
@@ -356,6 +360,19 @@ TEST_P(DemoE2EManager, FormsKeepTheirFramesMoveTakeKeysAndStayModal) {
   EXPECT_TRUE(FScreen->FindWindow(kAboutTitleBar).has_value());
   ASSERT_TRUE(ClickClient(*about, frame, kAboutOk));
   EXPECT_TRUE(FScreen->WaitGone(kAboutTitleBar, 4000));
+
+  // Minimised with its caption button, the form goes to the manager, which still lists it and
+  // gives it back when asked; it comes back as it was.
+  SleepMs(300);
+  const TShot shown = FScreen->Grab(m.X, m.Y, m.Width, m.Height);
+  ASSERT_TRUE(TScreenDriver::Click(m.X + m.Width - 45, m.Y + 11));  // the minimise button
+  EXPECT_TRUE(FScreen->WaitGone(kMainTitle, 3000)) << "not minimised";
+  EXPECT_EQ(std::system("wmctrl -l | grep -qF 'Nyx Lumeo 1.0 Demo'"), 0)
+      << "the manager lost the minimised form";
+  ASSERT_EQ(std::system("wmctrl -a 'Nyx Lumeo 1.0 Demo'"), 0);
+  ASSERT_TRUE(FScreen->WaitWindow(kMainTitle, 3000).has_value()) << "the manager could not give it back";
+  EXPECT_TRUE(PollFor([&] { return Changed(shown, FScreen->Grab(m.X, m.Y, m.Width, m.Height)) == 0; }, 2000))
+      << "restored, it does not look as before";
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, DemoE2E, ::testing::Values(false, true),

@@ -24,8 +24,7 @@ void RecordPercent(uint8_t* map, int32_t w, int32_t h, uint8_t percent) {
 }
 
 const std::vector<TNyxFxRegistration>& EasingTable() {
-  static const std::vector<TNyxFxRegistration> table = {
-      {"Fade", &RecordPercent}};
+  static const std::vector<TNyxFxRegistration> table = {{"Fade", &RecordPercent}};
   return table;
 }
 

@@ -31,8 +31,8 @@ void Recording(uint8_t* map, int32_t w, int32_t h, uint8_t percent) {
 }
 
 const std::vector<TNyxFxRegistration>& MotionTable() {
-  static const std::vector<TNyxFxRegistration> table = {
-      {"Fade", TNyxFxFadeProc(&Recording<'f'>)}, {"Wipe", TNyxFxFadeProc(&Recording<'w'>)}};
+  static const std::vector<TNyxFxRegistration> table = {{"Fade", TNyxFxFadeProc(&Recording<'f'>)},
+                                                        {"Wipe", TNyxFxFadeProc(&Recording<'w'>)}};
   return table;
 }
 

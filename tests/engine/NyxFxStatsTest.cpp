@@ -29,8 +29,7 @@ void SleepyFade(uint8_t* map, int32_t w, int32_t h, uint8_t percent) {
 }
 
 const std::vector<TNyxFxRegistration>& StatsTable() {
-  static const std::vector<TNyxFxRegistration> table = {
-      {"Sleepy", &SleepyFade}};
+  static const std::vector<TNyxFxRegistration> table = {{"Sleepy", &SleepyFade}};
   return table;
 }
 

@@ -4,16 +4,13 @@
 // an animated PNG) and stills in OUTDIR/demo-walk/. With --wm the window manager (openbox) is
 // started first and the files are demo-MANAGER.apng and demo-walk-MANAGER/. Exit status 0 when
 // every step was seen.
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,14 +20,12 @@
 #include "tools/demo-walk/DemoWalk.h"
 #include "tools/demo-walk/ScreenDriver.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace nyx::demo;
 
 constexpr int32_t kRegionWidth = 800, kRegionHeight = 600;
-constexpr int kFrameMs = 60;
+constexpr int kFrameMs = 40;
 
 // Grabs the region around the forms every frame period on its own connection until stopped.
 class TRecorder {
@@ -107,10 +102,11 @@ int main(int argc, char** argv) {
 
   // Order Now is not part of the walk; an opener that does nothing keeps a browser out of it.
   setenv("NYX_OPENER", "true", 1);
-  pid_t pid = 0;
-  char* const args[] = {const_cast<char*>(demoPath.c_str()), nullptr};
-  if (posix_spawn(&pid, demoPath.c_str(), nullptr, nullptr, args, environ) != 0) {
-    std::fprintf(stderr, "walk: cannot start %s\n", demoPath.c_str());
+  std::unique_ptr<TChild> demo;
+  try {
+    demo = std::make_unique<TChild>(demoPath);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "walk: %s\n", e.what());
     return 1;
   }
 
@@ -169,11 +165,8 @@ int main(int argc, char** argv) {
   }
 
   int status = -1;
-  const bool ended = PollFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5000);
-  if (!ended) {
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-  }
+  const bool ended = demo->Wait(5000, &status);
+  demo.reset();  // ended by its id when it did not end by itself
   walk.Step("the program ends with status 0", ended && WIFEXITED(status) && WEXITSTATUS(status) == 0);
   recorder.Stop();
 

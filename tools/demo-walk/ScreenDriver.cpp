@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -109,10 +110,20 @@ TShot TScreenDriver::Grab(int32_t x, int32_t y, int32_t w, int32_t h) const {
   XImage* image = XGetImage(d, DefaultRootWindow(d), left, top, static_cast<unsigned>(right - left),
                             static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
   if (!image) return shot;
-  for (int32_t row = top; row < bottom; ++row)
-    for (int32_t col = left; col < right; ++col)
-      shot.Pixels[static_cast<size_t>(row - y) * w + (col - x)] =
-          static_cast<uint32_t>(XGetPixel(image, col - left, row - top)) & 0xFFFFFF;
+  const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                      image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+  for (int32_t row = top; row < bottom; ++row) {
+    uint32_t* out = &shot.Pixels[static_cast<size_t>(row - y) * w + (left - x)];
+    if (direct) {
+      // The usual 24-bit visual: the row as it is, the unused byte cleared.
+      std::memcpy(out, image->data + static_cast<size_t>(row - top) * image->bytes_per_line,
+                  static_cast<size_t>(right - left) * 4);
+      for (int32_t col = 0; col < right - left; ++col) out[col] &= 0xFFFFFF;
+    } else {
+      for (int32_t col = left; col < right; ++col)
+        out[col - left] = static_cast<uint32_t>(XGetPixel(image, col - left, row - top)) & 0xFFFFFF;
+    }
+  }
   XDestroyImage(image);
   return shot;
 }
@@ -154,6 +165,13 @@ void TScreenDriver::PaintDesktop() const {
   XSetWindowBackgroundPixmap(d, root, pixmap);
   XClearWindow(d, root);
   XFreePixmap(d, pixmap);
+  XSync(d, False);
+}
+
+void TScreenDriver::ClearDesktop() const {
+  Display* d = D(FDisplay);
+  XSetWindowBackground(d, DefaultRootWindow(d), BlackPixel(d, DefaultScreen(d)));
+  XClearWindow(d, DefaultRootWindow(d));
   XSync(d, False);
 }
 

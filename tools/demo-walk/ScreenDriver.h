@@ -40,6 +40,8 @@ class TScreenDriver {
   bool WaitGone(const std::string& title, int ms) const;
   // A gradient desktop on the root window, so shaped windows show what lies behind them.
   void PaintDesktop() const;
+  // The root window's own black background again, for whoever uses the display next.
+  void ClearDesktop() const;
   // The desktop's colour at a point (0xRRGGBB), as PaintDesktop draws it.
   uint32_t DesktopPixel(int32_t x, int32_t y) const;
   // Viewable override-redirect windows (popups, lock windows) with their rectangles.

@@ -33,7 +33,10 @@
 #include "platform/ui/codecs/ImageCodecs.h"
 #include "platform/wnd/Wnd.h"
 #include "startup/NyxStartup.h"
+#include "tools/nyxfx/NyxFxAnimated.h"
 #include "tools/nyxfx/NyxFxConvert.h"
+#include "tools/nyxfx/NyxFxGallery.h"
+#include "tools/nyxfx/NyxFxHelp.h"
 
 namespace nyx {
 namespace {
@@ -48,8 +51,10 @@ constexpr const char* kUsage =
     "       nyxfx render OLD NEW --effect NAME [--time MS] [--resolution N] [--tiles N]\n"
     "                    [--rotation 0|90|180|270] [--bitmap PICTURE] [--threads N]\n"
     "                    [--easing linear|ease-in|ease-out|ease-in-out|X1,Y1,X2,Y2] [--stats]\n"
-    "                    --out DIR [--force]\n"
+    "                    [--out DIR [--force]] [--apng FILE] [--gif FILE] [--fps N]\n"
+    "       nyxfx gallery --out FILE.png [--cell WxH] [--percents P,P,...]\n"
     "       nyxfx convert IN OUT\n"
+    "       nyxfx help [COMMAND] | --help | --version\n"
     "W and H run from 1 to 4096, P from 0 to 100. render and convert take --max-pixels N:\n"
     "no picture read may have more than N pixels (default 67108864, 64 megapixels).\n"
     "render writes into a new folder and moves it to DIR at the end; a DIR that is not empty\n"
@@ -170,8 +175,13 @@ void WritePgm(const std::string& file, const std::vector<uint8_t>& map, int32_t 
   FILE* f = std::fopen(file.c_str(), "wb");
   if (f == nullptr) throw RunError{"cannot write '" + file + "': " + std::strerror(errno)};
   std::fprintf(f, "P5\n%d %d\n255\n", w, h);
-  const bool ok = std::fwrite(map.data(), 1, map.size(), f) == map.size();
-  if (std::fclose(f) != 0 || !ok) throw RunError{"cannot write '" + file + "'"};
+  bool ok = std::fwrite(map.data(), 1, map.size(), f) == map.size() && std::fflush(f) == 0;
+  int error = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) throw RunError{"cannot write '" + file + "': " + std::strerror(error != 0 ? error : EIO)};
 }
 
 int RunMap(int argc, char** argv) {
@@ -424,7 +434,7 @@ int32_t RotationArg(std::string_view text) {
 int RunRender(int argc, char** argv) {
   const Arguments a = Split(argc, argv, 2,
                             {"effect", "time", "resolution", "tiles", "rotation", "bitmap", "easing",
-                             "threads", "out", "max-pixels"},
+                             "threads", "out", "max-pixels", "apng", "gif", "fps"},
                             {"stats", "force"});
   const auto flag = [&](const char* name) {
     return std::find(a.Flags.begin(), a.Flags.end(), name) != a.Flags.end();
@@ -438,7 +448,12 @@ int RunRender(int argc, char** argv) {
     return it == a.Options.end() ? nullptr : &it->second;
   };
   if (option("effect") == nullptr) throw ArgumentError{"render needs --effect NAME"};
-  if (option("out") == nullptr) throw ArgumentError{"render needs --out DIR"};
+  const bool toFolder = option("out") != nullptr;
+  if (!toFolder && !option("apng") && !option("gif"))
+    throw ArgumentError{"render needs --out DIR, --apng FILE or --gif FILE"};
+  const int32_t fps = option("fps") ? TNyxFxRenderTap::ParseFps(*option("fps")) : 0;
+  if (fps != 0 && !option("apng") && !option("gif"))
+    throw ArgumentError{"--fps needs --apng FILE or --gif FILE"};
   const int32_t time = option("time") ? RangedInt("--time", *option("time"), 50, 9000) : 400;
   const int32_t resolution =
       option("resolution") ? RangedInt("--resolution", *option("resolution"), 1, 10) : 1;
@@ -487,7 +502,7 @@ int RunRender(int argc, char** argv) {
   }
 
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(*option("out")).lexically_normal();
+  fs::path dir = fs::path(toFolder ? *option("out") : ".").lexically_normal();
   if (dir.filename().empty()) dir = dir.parent_path();
   std::error_code ec;
   const fs::file_status status = fs::status(dir, ec);
@@ -495,16 +510,16 @@ int RunRender(int argc, char** argv) {
   if (exists && !fs::is_directory(status))
     throw RunError{"cannot write '" + dir.string() + "': Not a directory"};
   const bool empty = !exists || fs::is_empty(dir, ec);
-  if (!empty && !force)
+  if (toFolder && !empty && !force)
     throw RunError{"'" + dir.string() + "' is not empty: give --force to replace the frames in it"};
   const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
   fs::create_directories(parent, ec);
   if (ec) throw RunError{"cannot create '" + parent.string() + "': " + ec.message()};
   std::string pattern = (parent / ("." + dir.filename().string() + ".XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr)
+  if (toFolder && ::mkdtemp(pattern.data()) == nullptr)
     throw RunError{"cannot write '" + dir.string() + "': " + std::strerror(errno)};
   RenderFolder fresh;
-  fresh.Path = pattern;
+  if (toFolder) fresh.Path = pattern;
 
   // The off-screen canvas: an image's surface, drawn on through its device context.
   TNyxFxBitmap screen;
@@ -513,14 +528,29 @@ int RunRender(int argc, char** argv) {
   TCanvas canvas;
   canvas.SetHandle(screen.DC());
   FrameWriter writer(fresh.Path, dir, screen, threads);
-  FxSetFrameHook(&FrameWriter::OnFrame, &writer);
+  // The tap passes every frame on to the folder's writer, keeps it for the animated pictures
+  // and shows the progress of a long render.
+  TNyxFxRenderTap tap(screen, option("apng") ? *option("apng") : "", option("gif") ? *option("gif") : "",
+                      fps);
+  tap.Install(toFolder ? &FrameWriter::OnFrame : nullptr, &writer);
   TNyxFxTransitionStats stats;
   PlayTransition(&canvas, 0, 0, &oldImage, &newImage, &settings, &stats);
-  FxSetFrameHook(nullptr, nullptr);
+  tap.Uninstall();
   canvas.SetHandle(HDC());
   const std::string error = writer.Finish();
   if (!error.empty()) throw RunError{error};
-  if (writer.Count() == 0) throw RunError{"the transition could not be played"};
+  if (tap.Frames() == 0) throw RunError{"the transition could not be played"};
+  try {
+    tap.Save();
+  } catch (const std::runtime_error& e) {
+    throw RunError{e.what()};
+  }
+  if (!toFolder) {
+    if (wantStats)
+      std::printf("{\"frames\":%d,\"late_frames\":%d,\"worst_frame_ms\":%.3f,\"total_ms\":%.3f}\n",
+                  stats.Frames, stats.LateFrames, stats.WorstFrameMs, stats.TotalMs);
+    return 0;
+  }
 
   // Every frame is written: the new folder takes the output's place, or with --force its
   // frames replace those of an earlier render, and frames numbered beyond them go.
@@ -555,6 +585,21 @@ int Main(int argc, char** argv) {
   try {
     if (argc < 2) throw ArgumentError{"no command given"};
     const std::string_view verb = argv[1];
+    if (verb == "--help" || verb == "-h" || verb == "help") {
+      if (argc > 3) throw ArgumentError{"help takes one COMMAND at most"};
+      const std::string page = argc == 3 ? argv[2] : "";
+      if (!PrintNyxFxHelp(page)) throw ArgumentError{"no help for unknown command '" + page + "'"};
+      return 0;
+    }
+    if (verb == "--version") {
+      if (argc != 2) throw ArgumentError{"--version takes no arguments"};
+      PrintNyxFxVersion();
+      return 0;
+    }
+    if (verb == "gallery") {
+      TNyxStartup startup(kToolScreen);
+      return RunNyxFxGallery(std::vector<std::string>(argv + 2, argv + argc));
+    }
     if (verb == "effects") {
       if (argc != 2) throw ArgumentError{"effects takes no arguments"};
       return RunEffects();
@@ -571,6 +616,8 @@ int Main(int argc, char** argv) {
     }
     throw ArgumentError{"unknown command '" + std::string(verb) + "'"};
   } catch (const ArgumentError& e) {
+    return ReportArgumentError(e.Message);
+  } catch (const TNyxFxOptionError& e) {
     return ReportArgumentError(e.Message);
   } catch (const RunError& e) {
     std::fprintf(stderr, "nyxfx: %s\n", e.Message.c_str());

@@ -65,6 +65,7 @@ struct X11Surface {
   bool Visible = false;
   bool Mapped = false;
   bool FocusWhenMapped = false;
+  bool Iconified = false;  // handed to the window manager as minimised
   ShmImage Shm;
 };
 
@@ -221,14 +222,38 @@ class X11Backend final : public IWndBackend {
 
   void SetSurfaceVisible(SurfaceId id, bool visible) override {
     X11Surface* s = Find(id);
-    if (!s || s->Visible == visible) return;
+    if (!s) return;
+    if (!visible && s->Iconified) {
+      // Hidden while minimised: the manager lets go of it too.
+      XWithdrawWindow(display_, s->Win, screen_);
+      s->Iconified = false;
+      XFlush(display_);
+      return;
+    }
+    if (s->Visible == visible) return;
     s->Visible = visible;
     if (visible) {
+      s->Iconified = false;  // mapping an iconic window makes it normal again
       XMapWindow(display_, s->Win);
     } else {
       XUnmapWindow(display_, s->Win);
       s->Mapped = false;
     }
+    XFlush(display_);
+  }
+
+  void MinimizeSurface(SurfaceId id) override {
+    X11Surface* s = Find(id);
+    if (!s) return;
+    // Without a manager an iconify request goes nowhere, and a popup is never managed: hide.
+    if (s->Kind == SurfaceKind::Popup || !WindowManagerRunning()) {
+      SetSurfaceVisible(id, false);
+      return;
+    }
+    if (!s->Visible) return;
+    s->Visible = false;
+    s->Iconified = true;
+    XIconifyWindow(display_, s->Win, screen_);
     XFlush(display_);
   }
 
@@ -406,6 +431,12 @@ class X11Backend final : public IWndBackend {
   }
 
  private:
+  // A window manager holds the WM_Sn selection of the screen (ICCCM).
+  bool WindowManagerRunning() {
+    const std::string selection = "WM_S" + std::to_string(screen_);
+    return XGetSelectionOwner(display_, XInternAtom(display_, selection.c_str(), False)) != None;
+  }
+
   X11Surface* Find(SurfaceId id) {
     auto it = surfaces_.find(id);
     return it == surfaces_.end() ? nullptr : &it->second;
@@ -564,6 +595,13 @@ class X11Backend final : public IWndBackend {
         X11Surface* s = Find(id);
         if (!s) return;
         s->Mapped = true;
+        if (s->Iconified && !s->Visible) {
+          // The manager gave a minimised window back (its task list, a key): restore it.
+          s->Iconified = false;
+          s->Visible = true;
+          b.Kind = BackendEventKind::Restored;
+          out.push_back(b);
+        }
         if (s->FocusWhenMapped) {
           s->FocusWhenMapped = false;
           XSetInputFocus(display_, s->Win, RevertToParent, CurrentTime);

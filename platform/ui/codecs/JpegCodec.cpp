@@ -73,11 +73,14 @@ TRawImage DecodeJpeg(std::span<const uint8_t> bytes) {
       throw EInvalidGraphic(sizeError);
     }
   }
-  // Sequential Huffman data spend at least two bits on every 8 x 8 block of the first
-  // component: a file shorter than that cannot hold its picture. (Progressive and arithmetic
-  // coding can be denser; the pixel limit bounds them.)
-  if (!failure && !info.progressive_mode && !info.arith_code &&
-      int64_t{info.image_width} * info.image_height > 256 * static_cast<int64_t>(bytes.size()) + 65536)
+  // Huffman data spend at least two bits on every 8 x 8 block of the first component when
+  // sequential, and one (its DC difference in the first scan) when progressive: a file shorter
+  // than that cannot hold its picture. (Arithmetic coding can be denser; the pixel limit bounds
+  // it.)
+  const int64_t pixelsPerByte = info.progressive_mode ? 512 : 256;
+  if (!failure && !info.arith_code &&
+      int64_t{info.image_width} * info.image_height >
+          pixelsPerByte * static_cast<int64_t>(bytes.size()) + 65536)
     failure = "Invalid JPEG image: the file is too short for its picture size";
   if (failure) {
     jpeg_destroy_decompress(&info);

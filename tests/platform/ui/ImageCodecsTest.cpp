@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Streams.h"
 #include "platform/ui/SysUtils.h"
 #include "platform/ui/codecs/ImageCodecs.h"
 #include "tests/support/Crc32.h"
@@ -316,6 +317,23 @@ std::vector<uint8_t> JpegClaiming(uint16_t width, uint16_t height) {
   return jpeg;
 }
 
+// The progressive seed of the fuzz corpus (the encoder here writes sequential files only).
+std::vector<uint8_t> ProgressiveJpegClaiming(uint16_t width, uint16_t height) {
+  TMemoryStream file;
+  file.LoadFromFile("fuzz/corpus/jpeg/progressive.jpg");
+  std::vector<uint8_t> jpeg = file.Bytes();
+  for (size_t i = 2; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC2) {
+      jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<uint8_t>(height);
+      jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<uint8_t>(width);
+      return jpeg;
+    }
+  ADD_FAILURE() << "no progressive frame header";
+  return jpeg;
+}
+
 std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& dib) {
   std::vector<uint8_t> file(14 + dib.size(), 0);
   file[0] = 'B';
@@ -350,6 +368,8 @@ TEST_F(PictureLimit, SmallFilesClaimingHugePicturesAreRefusedBeforeAllocating) {
        "Invalid PNG image: the file is too short for its picture size"},
       {"JPEG of 16384 x 16384", JpegClaiming(16384, 16384), &DecodeJpeg, limit.c_str()},
       {"JPEG too short for 8000 x 8000", JpegClaiming(8000, 8000), &DecodeJpeg,
+       "Invalid JPEG image: the file is too short for its picture size"},
+      {"progressive JPEG too short for 8000 x 8000", ProgressiveJpegClaiming(8000, 8000), &DecodeJpeg,
        "Invalid JPEG image: the file is too short for its picture size"},
   };
   for (const Case& c : cases) {
