@@ -488,12 +488,15 @@ class TSlideComposer {
   // pixel run of its upper and lower cell rows (a border row lies in two) is painted over the
   // earlier ones. Neighbouring cells with the same records for both cell rows read contiguous
   // sources, and their shared pixel gets the same value from either: they are painted as one run.
+  // False, with the frame unfinished, as soon as a row read a blending record: the frame then
+  // takes the definition's column order.
   template <TNyxFxRotation Rot>
-  void ComposeOpaqueRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target) noexcept {
+  bool ComposeOpaqueRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target) noexcept {
     const int64_t spanH = int64_t{FS} * FR;
     TNyxFxColor* shownRow = nullptr;  // the row before, copied to the target once this one starts
     int64_t shownY = 0;
     for (int64_t py = 0; py < FMaxH; ++py) {
+      if (FBlends) return false;
       TNyxFxColor* workRow = FWork + py * FWorkW;
       if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
       shownRow = Target != nullptr ? workRow : nullptr;
@@ -534,10 +537,12 @@ class TSlideComposer {
         }
       }
     }
+    if (FBlends) return false;
     if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
+    return true;
   }
 
-  void ComposeOpaqueRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target) noexcept {
+  bool ComposeOpaqueRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target) noexcept {
     switch (FRotation) {
       case krNone:
         return ComposeOpaqueRows<krNone>(T, Old, Target);
@@ -548,6 +553,7 @@ class TSlideComposer {
       case krRotate270:
         return ComposeOpaqueRows<krRotate270>(T, Old, Target);
     }
+    return false;
   }
 
   // Work row y into the target where it lands there.
@@ -648,6 +654,8 @@ class TSlideComposer {
     return {alpha, (sc - i) * FS, (sr - j) * FS};
   }
 
+  void NoteAlpha(uint8_t Alpha) noexcept { FBlends |= static_cast<uint8_t>(Alpha - 1) < 254; }
+
   static bool SameVisit(const TSlideVisit& a, const TSlideVisit& b) noexcept {
     return a.Alpha == b.Alpha && a.ShiftX == b.ShiftX && a.ShiftY == b.ShiftY;
   }
@@ -712,6 +720,7 @@ class TSlideComposer {
         list.Count = -1;
         return nullptr;
       }
+      NoteAlpha(alpha);
       list.Runs[list.Count++] = {i, VisitOf<Rot>(i0, j)};
       i0 = i;
     }
@@ -728,7 +737,9 @@ class TSlideComposer {
       FTurnedBlock[block & 1] = block;
       const int32_t j0 = block * kTurnBlock, j1 = std::min(FR, j0 + kTurnBlock);
       const auto put = [&](int32_t i, int32_t jj, const TNyxFxSlideCell& rec, int32_t sc, int32_t sr) {
-        rows[static_cast<int64_t>(jj - j0) * FC + i] = {sc, sr, static_cast<uint8_t>(rec.Alpha & 0xFF)};
+        const uint8_t alpha = static_cast<uint8_t>(rec.Alpha & 0xFF);
+        NoteAlpha(alpha);
+        rows[static_cast<int64_t>(jj - j0) * FC + i] = {sc, sr, alpha};
       };
       if constexpr (Rot == krRotate180) {
         for (int32_t jj = j0; jj < j1; ++jj) {
@@ -889,11 +900,15 @@ class TSlideComposer {
                     int32_t jHi) noexcept {
     int32_t i0 = 0;
     TSlideVisit lo = VisitOf<Rot>(0, jLo), hi = jLo == jHi ? lo : VisitOf<Rot>(0, jHi);
+    NoteAlpha(lo.Alpha);
+    NoteAlpha(hi.Alpha);
     for (int32_t i = 1; i <= FC; ++i) {
       TSlideVisit nextLo{}, nextHi{};
       if (i < FC) {
         nextLo = VisitOf<Rot>(i, jLo);
         nextHi = jLo == jHi ? nextLo : VisitOf<Rot>(i, jHi);
+        NoteAlpha(nextLo.Alpha);
+        NoteAlpha(nextHi.Alpha);
         if (SameVisit(nextLo, lo) && SameVisit(nextHi, hi)) continue;
       }
       // Cells i0 .. i - 1: pixel columns S i0 .. S i of the tile.
@@ -945,6 +960,7 @@ class TSlideComposer {
   int64_t FOx = 0, FOy = 0;  // the tile being composed in column order
   TRunList FRunLists[2];
   TTurnedCell* FTurned = nullptr;
+  bool FBlends = false;  // a record read by the opaque rows blends
   int32_t FTurnedBlock[2] = {-1, -1};
 };
 
@@ -977,23 +993,29 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
     ShowWorkRows(Work, Target, 0, Work.Height());
     return;
   }
-  const int64_t count = static_cast<int64_t>(C) * R;
-  // In blocks without an early exit, so the test of each record is a straight loop.
+  // When the old image is copied over the whole of Work, an opaque pass that meets a blending
+  // record can start again in the column order from scratch (Dest is only read by it): the
+  // records need no pass of their own to find out which order the frame takes. Turned frames
+  // keep the pass: they read the records backwards or a record row apart, measured faster once
+  // this sequential read has brought them into the cache.
+  const bool restartable = Old != nullptr && !Old->AlphaBlend() && !Old->Transparent() &&
+                           Old->Width() >= Work.Width() && Old->Height() >= Work.Height() &&
+                           Rotation == krNone;
   bool blends = false;
-  for (int64_t k0 = 0; k0 < count && !blends; k0 += 1024) {
-    const int64_t k1 = std::min(count, k0 + 1024);
-    uint32_t found = 0;
-    for (int64_t k = k0; k < k1; ++k) found |= static_cast<uint8_t>((Cells[k].Alpha & 0xFF) - 1) < 254;
-    blends = found != 0;
+  if (!restartable) {
+    const int64_t count = static_cast<int64_t>(C) * R;
+    // In blocks without an early exit, so the test of each record is a straight loop.
+    for (int64_t k0 = 0; k0 < count && !blends; k0 += 1024) {
+      const int64_t k1 = std::min(count, k0 + 1024);
+      uint32_t found = 0;
+      for (int64_t k = k0; k < k1; ++k) found |= static_cast<uint8_t>((Cells[k].Alpha & 0xFF) - 1) < 254;
+      blends = found != 0;
+    }
   }
   TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
   // One image as both: every visit may change what later ones read, in the definition's order.
-  if (blends || Work.Bits() == Dest.Bits()) {
-    if (Old != nullptr) Old->Draw(Work, 0, 0);
-    for (int32_t tx = 0; tx < T; ++tx)
-      for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumnsFast(tx, ty);
-    ShowWorkRows(Work, Target, 0, Work.Height());
-  } else {
+  bool done = false;
+  if (!blends && Work.Bits() != Dest.Bits()) {
     const TOldRows old = Old != nullptr ? TOldRows(*Old, Work) : TOldRows(Work, Work);
     if (Rotation != krNone) {
       // Kept from frame to frame: it grows once per grid width and is then reused.
@@ -1005,12 +1027,20 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
         composer.SetTurnedScratch(nullptr);  // the records are read through the rotation instead
       }
     }
-    composer.ComposeOpaqueRows(T, Old != nullptr ? &old : nullptr, Target);
-    // Rows below Dest are not composed but still show the old image.
-    const int32_t below = std::min(Work.Height(), Dest.Height());
-    if (Old != nullptr)
-      for (int64_t y = below; y < Work.Height(); ++y) old.Row(y, Work.Bits() + y * Work.Width());
-    ShowWorkRows(Work, Target, below, Work.Height());
+    done = composer.ComposeOpaqueRows(T, Old != nullptr ? &old : nullptr, Target);
+    if (done) {
+      // Rows below Dest are not composed but still show the old image.
+      const int32_t below = std::min(Work.Height(), Dest.Height());
+      if (Old != nullptr)
+        for (int64_t y = below; y < Work.Height(); ++y) old.Row(y, Work.Bits() + y * Work.Width());
+      ShowWorkRows(Work, Target, below, Work.Height());
+    }
+  }
+  if (!done) {
+    if (Old != nullptr) Old->Draw(Work, 0, 0);
+    for (int32_t tx = 0; tx < T; ++tx)
+      for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumnsFast(tx, ty);
+    ShowWorkRows(Work, Target, 0, Work.Height());
   }
   LeaveMMX();
 }

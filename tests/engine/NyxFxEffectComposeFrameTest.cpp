@@ -425,9 +425,11 @@ TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
           const int32_t shift = static_cast<int32_t>(round % 7) * (j % 2 == 0 ? 1 : -1);
           cell = {static_cast<uint16_t>(pick == 1 ? 0 : 255), static_cast<int16_t>(i + shift),
                   static_cast<int16_t>(j)};
-        } else if (pick == 3 && (round / 4) % 2 == 1) {
+        } else if (pick == 3 && (round / 4) % 2 == 1 && ((round / 8) % 2 == 1 || j == ph - 1)) {
           // In every other group of four rounds (each rotation once) some blending records: the
-          // definition's column order.
+          // definition's column order. In half of them only in the last record row, so that
+          // an opaque pass over the rows meets them late (or, turned, in every row) and starts
+          // again in the column order.
           cell = {static_cast<uint16_t>(1 + rng() % 254), static_cast<int16_t>(i), static_cast<int16_t>(j)};
         } else if (pick == 1) {
           cell = {0, static_cast<int16_t>(rng() % 3), static_cast<int16_t>(rng() % 3)};
@@ -448,8 +450,9 @@ TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
     dest1.SetSize(std::max(dw, 1), std::max(dh, 1));
     Fill(dest1, rng, false);  // a quarter of the pixels hidden (alpha 0)
     dest2.Assign(&dest1);
-    // Every other round the old image comes in the same pass, in each drawing mode and size.
-    const bool withOld = round % 2 == 1;
+    // Every other round of each rotation the old image comes in the same pass, in each drawing
+    // mode and size.
+    const bool withOld = (round + round / 4) % 2 == 1;
     old.SetSize(std::max(1, w + static_cast<int32_t>(rng() % 5) - 2),
                 std::max(1, h + static_cast<int32_t>(rng() % 3) - 1));
     Fill(old, rng, true);
