@@ -34,6 +34,13 @@ void FxInterlace(TNyxFxSlideCell* Cells, int32_t W, int32_t H, uint8_t Percent) 
   for (int32_t y = 0; y < H; ++y) {
     TNyxFxSlideCell* row = Cells + static_cast<size_t>(y) * static_cast<size_t>(W);
     const int64_t offset = (y % 2 == 0) ? shift : -static_cast<int64_t>(shift);
+    if (offset >= std::numeric_limits<int16_t>::min() &&
+        W - 1 + offset <= std::numeric_limits<int16_t>::max() && y <= std::numeric_limits<int16_t>::max()) {
+      // Every index of the row fits the record: a plain loop the compiler writes in wide stores.
+      const int16_t first = static_cast<int16_t>(offset), r = static_cast<int16_t>(y);
+      for (int32_t x = 0; x < W; ++x) row[x] = {255, static_cast<int16_t>(first + x), r};
+      continue;
+    }
     for (int32_t x = 0; x < W; ++x) {
       row[x].Alpha = 255;
       row[x].Col = CellIndex(x + offset);
@@ -49,6 +56,14 @@ void FxCorner(TNyxFxSlideCell* Cells, int32_t W, int32_t H, uint8_t Percent) noe
   for (int32_t y = 0; y <= d; ++y) {
     const int32_t sr = H - 1 - d + y;
     if (y >= H || sr < 0 || sr >= H) continue;
+    if (c >= 0 && c < W && W - 1 <= std::numeric_limits<int16_t>::max() &&
+        sr <= std::numeric_limits<int16_t>::max()) {
+      // Every cell of the row lies in the grid and its source indices fit the record.
+      TNyxFxSlideCell* row = Cells + static_cast<size_t>(y) * static_cast<size_t>(W);
+      const int16_t first = static_cast<int16_t>(W - 1 - c), r = static_cast<int16_t>(sr);
+      for (int32_t x = 0; x <= c; ++x) row[x] = {255, static_cast<int16_t>(first + x), r};
+      continue;
+    }
     for (int32_t x = 0; x <= c; ++x) {
       const int32_t sc = W - 1 - c + x;
       if (x >= W || sc < 0 || sc >= W) continue;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -132,6 +134,57 @@ TEST(EffectSlide, InterlaceColumnsBeyondTheRecordRangeNeverNameACell) {
       ASSERT_EQ(cells[x].Col, -32768);  // outside every grid: the old image stays
     }
   }
+}
+
+// The maps as first written, one record at a time with every index range-checked: the rows
+// written in one plain loop must give the same records.
+int16_t ReferenceIndex(int64_t v) {
+  return v > 32767 || v < -32768 ? int16_t{-32768} : static_cast<int16_t>(v);
+}
+
+void ReferenceInterlace(TNyxFxSlideCell* cells, int32_t w, int32_t h, uint8_t p) {
+  if (p == 0) return;
+  const int32_t shift = MulDiv(100 - std::min<int>(p, 100), w, 100);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int64_t offset = y % 2 == 0 ? shift : -int64_t{shift};
+      cells[static_cast<size_t>(y) * w + x] = {255, ReferenceIndex(x + offset), ReferenceIndex(y)};
+    }
+}
+
+void ReferenceCorner(TNyxFxSlideCell* cells, int32_t w, int32_t h, uint8_t p) {
+  if (p == 0) return;
+  const int32_t c = MulDiv(w - 1, p, 100), d = MulDiv(h - 1, p, 100);
+  for (int32_t y = 0; y <= d; ++y)
+    for (int32_t x = 0; x <= c; ++x) {
+      const int32_t sc = w - 1 - c + x, sr = h - 1 - d + y;
+      if (y >= h || x >= w || sc < 0 || sc >= w || sr < 0 || sr >= h) continue;
+      cells[static_cast<size_t>(y) * w + x] = {255, ReferenceIndex(sc), ReferenceIndex(sr)};
+    }
+}
+
+TEST(EffectSlide, RowsWrittenAtOnceMatchTheRecordByRecordReading) {
+  using TProc = void (*)(TNyxFxSlideCell*, int32_t, int32_t, uint8_t) noexcept;
+  using TRef = void (*)(TNyxFxSlideCell*, int32_t, int32_t, uint8_t);
+  const struct {
+    const char* name;
+    TProc proc;
+    TRef ref;
+  } procs[] = {{"Interlace", FxInterlace, ReferenceInterlace}, {"Corner", FxCorner, ReferenceCorner}};
+  // Small grids, a full-HD one, grids whose columns or rows pass the record's 16-bit range, and
+  // percents past 100.
+  const struct {
+    int32_t w, h;
+  } grids[] = {{1, 1}, {2, 7}, {13, 5}, {1921, 1081}, {32768, 2}, {40000, 3}, {3, 33000}};
+  for (const auto& proc : procs)
+    for (const auto& g : grids)
+      for (int p : {0, 1, 37, 50, 99, 100, 101, 180, 255}) {
+        const std::vector<TNyxFxSlideCell> got = Cells(proc.proc, g.w, g.h, p);
+        std::vector<TNyxFxSlideCell> want(static_cast<size_t>(g.w) * g.h, TNyxFxSlideCell{0, 0, 0});
+        proc.ref(want.data(), g.w, g.h, static_cast<uint8_t>(p));
+        ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(TNyxFxSlideCell)), 0)
+            << proc.name << " " << g.w << "x" << g.h << " at " << p;
+      }
 }
 
 // The kind follows from the procedure's type, and a procedure of no kind's signature cannot
