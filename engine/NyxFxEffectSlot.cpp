@@ -353,11 +353,14 @@ void StepSlide(TNyxFxSlot& s, uint8_t Percent) {
   } else {
     proc(s.Cells.get(), C, R, Percent);
   }
-  // A canvas that is another image gets each row in the composition's pass.
-  TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
+  // A canvas that is another image gets each row in the composition's pass. Not for quarter
+  // turns: their records are read a record row apart, and the canvas rows written in the same
+  // pass push them out of the cache (measured slower).
+  TNyxFxBitmap* target =
+      s.Canvas != nullptr && !QuarterTurn(s.Rotation) ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
   TNyxFxFrameTarget direct;
-  const bool fused =
-      target != s.Source && target != s.Dest && target != s.Work.get() && DirectTarget(s, target, direct);
+  const bool fused = target != nullptr && target != s.Source && target != s.Dest && target != s.Work.get() &&
+                     DirectTarget(s, target, direct);
   FxComposeSlideFrame(*s.Work, *s.Dest, s.Cells.get(), C, R, std::max(s.Animation->Resolution(), 1),
                       std::max(s.Animation->TileCount(), 1), s.Rotation, s.Source, fused ? &direct : nullptr);
   if (s.Canvas != nullptr && !fused) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
