@@ -605,9 +605,7 @@ void TNyxApplication::SetEditMode(TNyxEditModes value) {
 // ---- Themes --------------------------------------------------------------------------------
 
 bool NyxThemesInUse() {
-  if (!ThemeServicesAvailable()) return false;
-  const auto active = reinterpret_cast<bool (*)()>(FindOptionalEntry("uxtheme.dll", "IsThemeActive"));
-  return active != nullptr && active();
+  return ThemesInUse();
 }
 
 // ---- Motion --------------------------------------------------------------------------------

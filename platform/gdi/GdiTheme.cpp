@@ -235,6 +235,13 @@ void SetThemeActive(bool active) {
   Settings().Active = active;
 }
 
+bool ThemesInUse() {
+  if (!ThemeServicesAvailable()) return false;
+  RegisterThemeEntries();
+  const auto active = reinterpret_cast<bool (*)()>(FindOptionalEntry("uxtheme.dll", "IsThemeActive"));
+  return active != nullptr && active();
+}
+
 HTHEME OpenThemeData(GdiWindow /*window*/, const char16_t* classList) {
   if (!classList || !ThemeServicesAvailable()) return HTHEME();
   const std::u16string_view list(classList);

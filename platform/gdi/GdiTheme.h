@@ -59,6 +59,10 @@ void SetThemeServicesAvailable(bool available);
 // NYX_DISABLE_ENTRIES=uxtheme.dll:IsThemeActive can remove it.
 bool IsThemeActive();
 void SetThemeActive(bool active);
+// The themed look is in use: the service can draw and the optional "IsThemeActive" entry exists
+// and answers true. The one test behind the window frames on the screen, the form grabber and the
+// application object, so captures and the screen always agree.
+bool ThemesInUse();
 // Puts the theme library's entries in the optional-entry table. Idempotent; also done on the
 // first use of any call of this header.
 void RegisterThemeEntries();

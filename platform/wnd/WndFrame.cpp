@@ -69,10 +69,6 @@ bool CaptionButtonRect(const Window& w, const FrameLayout& f, CaptionButton whic
   return true;
 }
 
-bool ThemesInUse() {
-  return ThemeServicesAvailable() && IsThemeActive();
-}
-
 // The themed frame, laid out as the form grabber's themed capture lays it out (outer rectangle
 // F, side border b, client top c), so that a capture and the screen agree.
 void PaintThemedFrame(const Window& w, const FrameLayout& f, HDC dc, bool active) {

@@ -213,9 +213,16 @@ TEST_F(WndTest, FrameLookFollowsTheThemeService) {
     looks.push_back(ScreenPixel(100, y));
     EXPECT_NE(ScreenPixel(0, 40), Desktop(0, 40));
   }
+  // Without the theme library's IsThemeActive entry the frame is the classic one, as the form
+  // grabber's capture is.
+  SetOptionalEntryEnabled("uxtheme.dll", "IsThemeActive", false);
+  RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  looks.push_back(ScreenPixel(100, y));
+  SetOptionalEntryEnabled("uxtheme.dll", "IsThemeActive", true);
   SetThemeActive(true);
   SetThemeServicesAvailable(available);
   EXPECT_NE(looks[0], looks[1]);
+  EXPECT_EQ(looks[2], looks[0]);
 }
 
 TEST_F(WndTest, InvalidationReachesChildrenUnlessTheParentClipsThem) {
