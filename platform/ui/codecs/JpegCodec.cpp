@@ -56,22 +56,18 @@ TRawImage DecodeJpeg(std::span<const uint8_t> bytes) {
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
     failure = "Unsupported JPEG colour space";
   } else if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxImageSide ||
-             info.image_height > kMaxImageSide ||
-             TRawImage::RowStrideOf(static_cast<int32_t>(info.image_width), 32) * info.image_height >
-                 kMaxImageBytes) {
+             info.image_height > kMaxImageSide) {
     failure = "Image too large";
   }
   if (failure) {
     jpeg_destroy_decompress(&info);
     throw EInvalidGraphic(failure);
   }
-  {
-    // Scoped: no C++ object may be alive when libjpeg jumps back to the setjmp above.
-    std::string sizeError = PictureSizeError(info.image_width, info.image_height);
-    if (!sizeError.empty()) {
-      jpeg_destroy_decompress(&info);
-      throw EInvalidGraphic(sizeError);
-    }
+  try {
+    TRawImage::CheckSize(static_cast<int32_t>(info.image_width), static_cast<int32_t>(info.image_height), 32);
+  } catch (...) {
+    jpeg_destroy_decompress(&info);
+    throw;
   }
   // Huffman data spend at least two bits on every 8 x 8 block of the first component when
   // sequential, and one (its DC difference in the first scan) when progressive: a file shorter

@@ -21,13 +21,13 @@ TRawImage DecodePng(std::span<const uint8_t> bytes) {
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
     throw EInvalidGraphic(std::string("Invalid PNG image: ") + png.message);
-  if (png.width == 0 || png.height == 0 || png.width > kMaxImageSide || png.height > kMaxImageSide) {
+  try {
+    if (png.width == 0 || png.height == 0 || png.width > kMaxImageSide || png.height > kMaxImageSide)
+      throw EInvalidGraphic("Image too large");
+    TRawImage::CheckSize(static_cast<int32_t>(png.width), static_cast<int32_t>(png.height), 32);
+  } catch (...) {
     png_image_free(&png);
-    throw EInvalidGraphic("Image too large");
-  }
-  if (const std::string error = PictureSizeError(png.width, png.height); !error.empty()) {
-    png_image_free(&png);
-    throw EInvalidGraphic(error);
+    throw;
   }
   // Deflate packs at most 1032 bytes into one: the filtered rows the header promises must fit
   // the file at that ratio, or the data cannot be there (checked before allocating for them).
