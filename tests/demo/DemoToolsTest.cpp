@@ -1,4 +1,4 @@
-// The demo's tools: the animated-PNG writer read back chunk by chunk, and the form-template
+// The demo's tools: the animated-PNG writer read back chunk by chunk, stills read back, and the form-template
 // filling with its errors.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/codecs/ImageCodecs.h"
 #include "tools/demo-pictures/DemoPictures.h"
 #include "tools/demo-walk/Apng.h"
 
@@ -120,6 +121,28 @@ TEST(DemoTools, SavingWithoutFramesOrIntoAMissingFolderFails) {
   writer.Add(Filled(2, 2, 0), 60);
   EXPECT_FALSE(writer.Save("/nonexistent-folder/x.apng", error));
   EXPECT_NE(error.find("cannot write"), std::string::npos);
+}
+
+TEST(DemoTools, StillsReadBackPixelForPixel) {
+  TShot shot = Filled(5, 3, 0x102030);
+  shot.Pixels[1 * 5 + 4] = 0xFF8001;
+  const std::string path = "/tmp/nyx-still-test-" + std::to_string(getpid()) + ".png";
+  std::string error;
+  ASSERT_TRUE(SavePngFile(path, shot, error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::remove(path.c_str());
+  const TRawImage image = DecodePng(bytes);
+  ASSERT_EQ(image.Width, 5);
+  ASSERT_EQ(image.Height, 3);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 5; ++x) {
+      const uint8_t* p = image.Row(y) + 4 * x;
+      EXPECT_EQ((uint32_t{p[2]} << 16) | (p[1] << 8) | p[0], shot.At(x, y)) << x << "," << y;
+      EXPECT_EQ(p[3], 255);
+    }
+  EXPECT_FALSE(SavePngFile(path, TShot{}, error));
+  EXPECT_EQ(error, "empty picture");
 }
 
 TEST(DemoTools, TemplatesAreFilledWithIndentedValuesAndRefuseUnknownNames) {

@@ -1,4 +1,4 @@
-// PNG chunks by hand over zlib: signature, IHDR, acTL, then fcTL + IDAT for the first frame and
+// Animated PNG chunks by hand over zlib: signature, IHDR, acTL, then fcTL + IDAT for the first frame and
 // fcTL + fdAT for the others, IEND. Every frame is RGB, blended by replacement (APNG_BLEND_OP_SOURCE)
 // and left in place (APNG_DISPOSE_OP_NONE), so a partial frame updates its rectangle only.
 #include "tools/demo-walk/Apng.h"
@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+
+#include "platform/ui/SysUtils.h"
+#include "platform/ui/codecs/ImageCodecs.h"
 
 namespace nyx::demo {
 
@@ -93,15 +96,31 @@ TShot TShot::Crop(int32_t x, int32_t y, int32_t w, int32_t h) const {
   return out;
 }
 
+// Stills go through the library's PNG encoder; only the animated chunks are written here.
 bool SavePngFile(const std::string& path, const TShot& shot, std::string& error) {
   if (shot.Width <= 0 || shot.Height <= 0) {
     error = "empty picture";
     return false;
   }
-  std::vector<uint8_t> out = Header(shot.Width, shot.Height);
-  Chunk(out, "IDAT", Deflate(shot));
-  Chunk(out, "IEND", {});
-  return WriteAll(path, out, error);
+  std::vector<uint8_t> png;
+  try {
+    TRawImage image;
+    image.Allocate(shot.Width, shot.Height, 24);
+    for (int32_t y = 0; y < shot.Height; ++y) {
+      uint8_t* row = image.Row(y);
+      for (int32_t x = 0; x < shot.Width; ++x) {
+        const uint32_t p = shot.At(x, y);
+        row[3 * x] = static_cast<uint8_t>(p);
+        row[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+        row[3 * x + 2] = static_cast<uint8_t>(p >> 16);
+      }
+    }
+    png = EncodePng(image);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  return WriteAll(path, png, error);
 }
 
 void TApngWriter::Add(const TShot& frame, uint32_t delayMs) {
