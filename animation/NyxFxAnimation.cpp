@@ -368,13 +368,13 @@ void TNyxFxAnimation::FreezeControlClient(TControl* AControl, const TRect& ARect
 }
 
 void TNyxFxAnimation::Execute() {
-  if (FFreezedControl && FFreezeCanvas) ExecuteImage(FFreezeCanvas, 0, 0);
+  if (IsControlFrozen()) ExecuteImage(FFreezeCanvas, 0, 0);
 }
 
 void TNyxFxAnimation::ExecuteImage(TCanvas* aCanvas, int32_t X, int32_t Y) {
   if (!FSourceImage || FSourceImage->Empty()) return;
   FSourceImage->SetAlpha(255);
-  const bool frozen = FFreezeCanvas != nullptr && FFreezedControl != nullptr;
+  const bool frozen = IsControlFrozen();
   if (frozen) {
     ProcessPendingMessages();
     std::unique_ptr<TNyxFxBitmap> capture = GrabControlImage(FFreezedControl, FFreezeRect);
@@ -410,7 +410,7 @@ void TNyxFxAnimation::ExecuteImage(TCanvas* aCanvas, int32_t X, int32_t Y) {
 }
 
 void TNyxFxAnimation::Restore() {
-  if (!FFreezedControl || !FFreezeCanvas) return;
+  if (!IsControlFrozen()) return;
   if (TFreezeItem* item = FindFreezeItem(FFreezedControl))
     if (item->FFreezeWindow) item->FFreezeWindow->RemoveFreeNotification(this);
   FFreezedControl->RemoveFreeNotification(this);
