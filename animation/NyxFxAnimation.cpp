@@ -338,10 +338,8 @@ void TNyxFxAnimation::FreezeControl(TControl* AControl, const TRect& ARect, TNyx
   FFreezedControl = AControl;
   const TRect bounds{0, 0, AControl->Width(), AControl->Height()};
   if (!IntersectRect(&FFreezeRect, &R, &bounds)) FFreezeRect = TRect{};
-  if (ASourceImage != FSourceImage) FreeSourceImage();
-  FSourceImage = ASourceImage ? ASourceImage : GrabControlImage(AControl, FFreezeRect).release();
+  SetSourceImage(ASourceImage ? ASourceImage : GrabControlImage(AControl, FFreezeRect).release());
   FOwnsSourceImage = FSourceImage != nullptr;
-  if (FSourceImage) FSourceImage->SetAlpha(255);
   FFreezeCanvas = CreateFreezeWindow(AControl, FFreezeRect, FSourceImage);
   if (FFreezeCanvas) {
     AControl->FreeNotification(this);
@@ -370,21 +368,19 @@ void TNyxFxAnimation::FreezeControlClient(TControl* AControl, const TRect& ARect
 }
 
 void TNyxFxAnimation::Execute() {
-  if (FFreezedControl && FFreezeCanvas) ExecuteImage(FFreezeCanvas, 0, 0);
+  if (IsControlFrozen()) ExecuteImage(FFreezeCanvas, 0, 0);
 }
 
 void TNyxFxAnimation::ExecuteImage(TCanvas* aCanvas, int32_t X, int32_t Y) {
   if (!FSourceImage || FSourceImage->Empty()) return;
   FSourceImage->SetAlpha(255);
-  const bool frozen = FFreezeCanvas != nullptr && FFreezedControl != nullptr;
+  const bool frozen = IsControlFrozen();
   if (frozen) {
     ProcessPendingMessages();
     std::unique_ptr<TNyxFxBitmap> capture = GrabControlImage(FFreezedControl, FFreezeRect);
     // An earlier capture of this animation goes; an image the program handed in stays its own.
-    FreeDestImage();
-    FDestImage = capture.release();
+    SetDestImage(capture.release());
     FOwnsDestImage = FDestImage != nullptr;
-    if (FDestImage) FDestImage->SetAlpha(255);
   }
   if (!FDestImage || FDestImage->Empty()) return;
   if (FOnStart) {
@@ -404,12 +400,9 @@ void TNyxFxAnimation::ExecuteImage(TCanvas* aCanvas, int32_t X, int32_t Y) {
   PlayTransition(aCanvas, X, Y, FSourceImage, FDestImage, this, &stats);
   FLastStats = stats;
   FDestImage->Draw(aCanvas, X, Y);
-  if (frozen && aCanvas == FFreezeCanvas) {
-    // A repaint of the lock window until Restore shows the new look, not the old one.
-    if (TFreezeItem* item = FindFreezeItem(FFreezedControl))
-      if (auto* lock = dynamic_cast<TNyxFxLockControl*>(item->FFreezeWindow))
-        lock->SetFrozenImage(FDestImage);
-  }
+  // A repaint of the lock window until Restore shows the new look, not the old one.
+  if (frozen && aCanvas == FFreezeCanvas)
+    if (TNyxFxLockControl* lock = Lock()) lock->SetFrozenImage(FDestImage);
   // Disarmed before OnFinish, which may free this animation.
   stateGuard.Armed = false;
   FState = asNormal;
@@ -417,7 +410,7 @@ void TNyxFxAnimation::ExecuteImage(TCanvas* aCanvas, int32_t X, int32_t Y) {
 }
 
 void TNyxFxAnimation::Restore() {
-  if (!FFreezedControl || !FFreezeCanvas) return;
+  if (!IsControlFrozen()) return;
   if (TFreezeItem* item = FindFreezeItem(FFreezedControl))
     if (item->FFreezeWindow) item->FFreezeWindow->RemoveFreeNotification(this);
   FFreezedControl->RemoveFreeNotification(this);

@@ -28,22 +28,7 @@ constexpr uint32_t kNew = 0x1E3CDC;
 
 // The root window over the control's client area, as 0x00RRGGBB pixels.
 std::vector<uint32_t> ScreenshotOf(const TControl& c) {
-  FlushWindows();
-  const POINT at = c.ClientToScreen(POINT{0, 0});
-  const std::string file = "/tmp/nyx-animation-e2e-" + std::to_string(getpid()) + ".rgb";
-  const std::string cmd = "import -window root -crop " + std::to_string(c.ClientWidth()) + "x" +
-                          std::to_string(c.ClientHeight()) + "+" + std::to_string(at.X) + "+" +
-                          std::to_string(at.Y) + " -depth 8 rgb:" + file + " 2>/dev/null";
-  std::vector<uint32_t> pixels;
-  if (std::system(cmd.c_str()) != 0) return pixels;
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<unsigned char> rgb((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
-  std::remove(file.c_str());
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-    pixels.push_back(static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 |
-                     rgb[i + 2]);
-  return pixels;
+  return RootPixels(c.ClientToScreen(POINT{0, 0}), c.ClientWidth(), c.ClientHeight());
 }
 
 // Every channel strictly between the old and the new colour's.

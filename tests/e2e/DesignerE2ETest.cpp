@@ -23,6 +23,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/wnd/Wnd.h"
 #include "startup/NyxStartup.h"
+#include "tests/e2e/E2ESupport.h"
 
 namespace nyx::test {
 namespace {
@@ -31,30 +32,9 @@ bool RunCommand(const std::string& command) {
   return std::system(command.c_str()) == 0;
 }
 
-void ClickOn(const TControl& control) {
-  const POINT p = control.ClientToScreen(POINT{control.Width() / 2, control.Height() / 2});
-  EXPECT_TRUE(RunCommand("xdotool mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y) + " click 1"))
-      << "xdotool is needed for the e2e tests";
-}
-
 // The root window over the paint box as another program sees it, as 0x00RRGGBB pixels.
 std::vector<uint32_t> ScreenshotOf(const TControl& box) {
-  FlushWindows();
-  const POINT at = box.ClientToScreen(POINT{0, 0});
-  const std::string file = "/tmp/nyx-designer-e2e-" + std::to_string(getpid()) + ".rgb";
-  const std::string cmd = "import -window root -crop " + std::to_string(box.Width()) + "x" +
-                          std::to_string(box.Height()) + "+" + std::to_string(at.X) + "+" +
-                          std::to_string(at.Y) + " -depth 8 rgb:" + file + " 2>/dev/null";
-  std::vector<uint32_t> pixels;
-  if (!RunCommand(cmd)) return pixels;
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<unsigned char> rgb((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
-  std::remove(file.c_str());
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-    pixels.push_back(static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 |
-                     rgb[i + 2]);
-  return pixels;
+  return RootPixels(box.ClientToScreen(POINT{0, 0}), box.Width(), box.Height());
 }
 
 // Pixels of a screenshot that differ from an image of the same size (-1: sizes differ).

@@ -17,13 +17,6 @@
 namespace nyx::test {
 namespace {
 
-// Clicks the middle of a control through the X server.
-void ClickOn(const TControl& control) {
-  const POINT p = control.ClientToScreen(POINT{control.Width() / 2, control.Height() / 2});
-  const std::string cmd = "xdotool mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y) + " click 1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "xdotool is needed for the e2e tests";
-}
-
 TEST(GalleryE2E, ClicksAndTypingReachTheirControls) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
