@@ -288,10 +288,17 @@ TNyxFxLockControl* TNyxFxAnimation::Lock() const noexcept {
 }
 
 void TNyxFxAnimation::DropImage(TNyxFxBitmap*& Image, bool& Owned) {
-  // The lock window never keeps painting an image that goes: it shows the other one.
-  if (TNyxFxLockControl* lock = Lock(); lock && Image && lock->FrozenImage() == Image)
-    lock->SetFrozenImage(Image == FDestImage ? FSourceImage : FDestImage);
-  if (Owned) delete Image;
+  const bool source = &Image == &FSourceImage;
+  TNyxFxBitmap* other = source ? FDestImage : FSourceImage;
+  if (Image != nullptr && Image == other) {
+    // One picture on both sides stays while the other side holds it, and goes with that side.
+    if (Owned) (source ? FOwnsDestImage : FOwnsSourceImage) = true;
+  } else {
+    // The lock window never keeps painting an image that goes: it shows the other one.
+    if (TNyxFxLockControl* lock = Lock(); lock && Image && lock->FrozenImage() == Image)
+      lock->SetFrozenImage(other);
+    if (Owned) delete Image;
+  }
   Image = nullptr;
   Owned = false;
 }

@@ -392,6 +392,26 @@ TEST_F(AnimationTest, RepeatedExecutesFreeOnlyTheAnimationsOwnCaptures) {
   EXPECT_EQ(mine.Width(), 4);
 }
 
+TEST_F(AnimationTest, OnePictureOnBothSidesLivesAsLongAsEitherSideHoldsIt) {
+  // The program makes the animation's own capture its old image as well; replacing the new one
+  // must not free the picture the old side (and the lock window) still shows.
+  FreezePanel(Anim);
+  Recolour(static_cast<TColor>(kNewColor));
+  Anim->Execute();
+  TNyxFxBitmap* capture = Anim->DestImage();
+  ASSERT_NE(capture, nullptr);
+  Anim->SetSourceImage(capture);
+  TNyxFxBitmap mine;
+  mine.SetSize(4, 4);
+  Anim->SetDestImage(&mine);
+  ASSERT_EQ(Anim->SourceImage(), capture);
+  Pump();  // the lock window repaints from the picture that stayed
+  EXPECT_EQ(ImagePixel(*capture, 5, 5), static_cast<COLORREF>(kNewColor));
+  Anim->Restore();  // frees the capture once, through the side that holds it now
+  EXPECT_EQ(Anim->SourceImage(), nullptr);
+  EXPECT_EQ(mine.Width(), 4);
+}
+
 TEST_F(AnimationTest, ExecuteImagePlaysBetweenTheProgramsImagesOnAnyCanvas) {
   TNyxFxBitmap source, dest, target;
   source.SetSize(16, 8);
