@@ -13,7 +13,7 @@ void FxRandSeed(uint32_t Seed) noexcept {
 }
 
 uint32_t FxRandNext(uint32_t n) noexcept {
-  gRandState = gRandState * 134775813u + 1u;
+  gRandState = gRandState * kFxRandMultiplier + kFxRandIncrement;
   return static_cast<uint32_t>((static_cast<uint64_t>(n) * gRandState) >> 32);
 }
 

@@ -8,6 +8,11 @@
 
 namespace nyx {
 
+// The step state = state * kFxRandMultiplier + kFxRandIncrement (mod 2^32), for code that must
+// stay in step with the generator (jumps ahead, several states at once).
+inline constexpr uint32_t kFxRandMultiplier = 134775813u;
+inline constexpr uint32_t kFxRandIncrement = 1u;
+
 void FxRandSeed(uint32_t Seed) noexcept;
 // Advances the state, then answers the upper 32 bits of n * state: an integer in 0..n-1.
 uint32_t FxRandNext(uint32_t n) noexcept;

@@ -27,6 +27,7 @@ namespace nyx {
 const std::vector<TNyxFxColor>& BenchSourceFrame();
 const std::vector<TNyxFxColor>& BenchTargetFrame();
 void ReportFrameCost(benchmark::State& state, std::chrono::steady_clock::time_point started);
+double BenchColdMemcpyNowMs();
 
 namespace {
 
@@ -83,6 +84,15 @@ void RunStepSlotFade(benchmark::State& state, int32_t w, int32_t h, int32_t thre
     return;
   }
   TNyxFxSlot& s = FxSlots()[slot];
+  // The first tick on its own: the frame's images come into the cache, and a large frame starts
+  // the helper threads. Against a cold full-HD copy measured right after it.
+  const auto first = std::chrono::steady_clock::now();
+  s.ElapsedMs = 4500.0f;
+  StepSlot(slot);
+  const double firstMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+  state.counters["first_ms"] = firstMs;
+  state.counters["x_first_cold"] = firstMs / BenchColdMemcpyNowMs();
   const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
     s.ElapsedMs = 4500.0f;  // every tick at 50 %: every pixel blended, the slot never ends

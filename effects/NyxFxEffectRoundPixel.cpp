@@ -24,14 +24,11 @@ namespace nyx {
 
 namespace {
 
-constexpr uint32_t kLcgMultiplier = 134775813u;
-constexpr uint32_t kLcgIncrement = 1u;
-
 // The state after Steps advances of state = state * a + 1 (mod 2^32), by composing the affine
 // map with itself in O(log Steps): f^2(s) = a^2 s + (a c + c).
 uint32_t LcgAdvance(uint32_t state, uint64_t steps) noexcept {
   uint32_t accMul = 1, accAdd = 0;
-  uint32_t curMul = kLcgMultiplier, curAdd = kLcgIncrement;
+  uint32_t curMul = kFxRandMultiplier, curAdd = kFxRandIncrement;
   while (steps != 0) {
     if (steps & 1) {
       accMul *= curMul;
@@ -151,7 +148,7 @@ class TRevealOrder {
   // goes. Four consecutive states come from one with the powers of the step, so the chain of
   // multiplications does not bound the pace; the draws are still examined in their order.
   void Build(uint32_t Target) noexcept {
-    const uint32_t a1 = kLcgMultiplier, c1 = kLcgIncrement;
+    const uint32_t a1 = kFxRandMultiplier, c1 = kFxRandIncrement;
     const uint32_t a2 = a1 * a1, c2 = a1 * c1 + c1;
     const uint32_t a3 = a2 * a1, c3 = c2 * a1 + c1;
     const uint32_t a4 = a3 * a1, c4 = c3 * a1 + c1;

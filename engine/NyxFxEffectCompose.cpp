@@ -308,6 +308,13 @@ TTargetRow TargetRowOf(const TNyxFxFrameTarget* Target, int32_t y, int32_t Width
   return t;
 }
 
+// Row y of Work (Width pixels at WorkRow) into the target where it lands there.
+void ShowTargetRow(const TNyxFxFrameTarget* Target, const TNyxFxColor* WorkRow, int32_t y,
+                   int32_t Width) noexcept {
+  const TTargetRow t = TargetRowOf(Target, y, Width);
+  if (t.Bits != nullptr) FxBlendTable.CopySpan(WorkRow + t.First, t.Bits, t.End - t.First);
+}
+
 // Columns [a, b) of one row through the lane routine, Alpha[0] belonging to column a (or null),
 // the part inside the target's range written there too.
 using TMapRowProc = void (*)(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha,
@@ -412,10 +419,7 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
       if (covered < Dest.Width()) table.ClearKeyAlpha(d + covered, Dest.Width() - covered, kFxKeyColor);
       if (y < Work.Height()) table.BlendSpan(d, Row(Work, y), blendW);
     }
-    if (!Work.Empty() && y < Work.Height()) {
-      const TTargetRow t = TargetRowOf(Target, y, Work.Width());
-      if (t.Bits != nullptr) table.CopySpan(Row(Work, y) + t.First, t.Bits, t.End - t.First);
-    }
+    if (!Work.Empty() && y < Work.Height()) ShowTargetRow(Target, Row(Work, y), y, Work.Width());
   }
   LeaveMMX();
   if (!Dest.AlphaBlend()) Dest.SetAlphaBlend(true);
@@ -558,8 +562,7 @@ class TSlideComposer {
 
   // Work row y into the target where it lands there.
   void ShowRow(const TNyxFxFrameTarget* Target, const TNyxFxColor* WorkRow, int64_t y) const noexcept {
-    const TTargetRow t = TargetRowOf(Target, static_cast<int32_t>(y), static_cast<int32_t>(FWorkW));
-    if (t.Bits != nullptr) FxBlendTable.CopySpan(WorkRow + t.First, t.Bits, t.End - t.First);
+    ShowTargetRow(Target, WorkRow, static_cast<int32_t>(y), static_cast<int32_t>(FWorkW));
   }
 
   // The definition's order, cell columns outermost: needed as soon as a record blends, because
@@ -972,10 +975,8 @@ namespace {
 void ShowWorkRows(const TNyxFxBitmap& Work, const TNyxFxFrameTarget* Target, int32_t y0,
                   int32_t y1) noexcept {
   if (Target == nullptr || Work.Empty()) return;
-  for (int32_t y = std::max(y0, 0); y < std::min(y1, Work.Height()); ++y) {
-    const TTargetRow t = TargetRowOf(Target, y, Work.Width());
-    if (t.Bits != nullptr) FxBlendTable.CopySpan(Row(Work, y) + t.First, t.Bits, t.End - t.First);
-  }
+  for (int32_t y = std::max(y0, 0); y < std::min(y1, Work.Height()); ++y)
+    ShowTargetRow(Target, Row(Work, y), y, Work.Width());
 }
 
 }  // namespace

@@ -227,7 +227,10 @@ std::unique_ptr<TNyxFxWorkPool> gFramePool;
 
 int32_t FrameThreads() noexcept {
   if (gFrameThreads >= 1) return gFrameThreads;
-  return static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  // Asked once: the count is a system call, and this runs on every map frame.
+  static const int32_t kDefault =
+      static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  return kDefault;
 }
 
 struct TBandJob {
@@ -248,9 +251,10 @@ struct TBandJob {
 // small, threads are off, or the images do not allow it.
 bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
                             const TNyxFxFrameTarget* Target) noexcept {
-  const int32_t threads = FrameThreads();
   const TNyxFxBitmap &src = *s.Source, &work = *s.Work, &dest = *s.Dest;
-  if (threads < 2 || int64_t{work.Width()} * work.Height() < kThreadedFramePixels) return false;
+  if (int64_t{work.Width()} * work.Height() < kThreadedFramePixels) return false;
+  const int32_t threads = FrameThreads();
+  if (threads < 2) return false;
   if (src.Bits() == work.Bits() || dest.Bits() == work.Bits() || dest.Bits() == src.Bits()) return false;
   if (src.Width() != work.Width() || dest.Width() != work.Width() || src.Height() != work.Height() ||
       dest.Height() != work.Height())
