@@ -11,6 +11,14 @@ namespace nyx {
 
 namespace {
 
+// Eight pixels stored only where they differ from what the memory holds (Held): a line that
+// keeps its bytes stays clean and is never written back, which is most of a wipe's frame.
+__attribute__((target("avx2"))) inline void StoreChanged(TNyxFxColor* At, __m256i Held,
+                                                         __m256i Value) noexcept {
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(Held, Value)) != -1)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(At), Value);
+}
+
 template <bool WithMap, bool WithTarget>
 __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                 const uint8_t* Alpha, TNyxFxColor* Work, TNyxFxColor* Target,
@@ -31,7 +39,7 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
     }
     const __m256i c = _mm256_and_si256(d, colour);
     const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(_mm256_cmpeq_epi32(c, key), a));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest + i), top);
+    StoreChanged(Dest + i, d, top);
     const __m256i r =
         FxBlendEightAvx2(top, o, _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work + i), r);

@@ -39,7 +39,9 @@ inline void MapFour(const TNyxFxColor* Old, TNyxFxColor* Dest, __m128i a, TNyxFx
   const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Old));
   const __m128i c = _mm_and_si128(d, colour);
   const __m128i top = _mm_or_si128(c, _mm_andnot_si128(_mm_cmpeq_epi32(c, key), a));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), top);
+  // Stored only when it changes: a line that keeps its bytes is never written back.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, top)) != 0xFFFF)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), top);
   const __m128i r = FxBlendSplitSse2(top, o);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(Work), r);
   if constexpr (WithTarget) _mm_storeu_si128(reinterpret_cast<__m128i*>(Target), r);
