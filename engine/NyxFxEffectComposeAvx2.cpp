@@ -29,7 +29,6 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
   int32_t i = 0;
   for (; i + 8 <= Count; i += 8) {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dest + i));
-    const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old + i));
     __m256i a;
     if constexpr (WithMap) {
       a = _mm256_slli_epi32(
@@ -40,8 +39,12 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
     const __m256i c = _mm256_and_si256(d, colour);
     const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(_mm256_cmpeq_epi32(c, key), a));
     StoreChanged(Dest + i, d, top);
-    const __m256i r =
-        FxBlendEightAvx2(top, o, _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask));
+    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask);
+    // Eight opaque pixels are the new ones as they stand (the blend gives exactly that): the
+    // old row is not read there, so a run of them costs the old image's lines nothing.
+    __m256i r = top;
+    if (_mm256_movemask_epi8(opaque) != -1)
+      r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old + i)), opaque);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work + i), r);
     if constexpr (WithTarget) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target + i), r);
   }

@@ -185,44 +185,52 @@ TEST_F(ComposeFrameTest, TurnedMapFrameGivesThePixelsOfTheWholeTurnedMap) {
 }
 
 TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansAtEveryOffset) {
-  // Both levels, every width 0..67 from every start 0..3: key pixels and 0/255-heavy maps.
+  // Both levels, every width 0..67 from every start 0..3: key pixels and 0/255-heavy maps, per
+  // pixel or in runs (whole groups opaque, with or without a key pixel, or already holding the
+  // value they get).
   std::mt19937 rng(99);
   TNyxFxColor oldPixels[80], dest1[80], dest2[80], work1[80], work2[80], target[80];
   uint8_t alpha[80];
   for (bool avx2 : {false, true})
-    for (int32_t start = 0; start < 4; ++start)
-      for (int32_t n = 0; n <= 67; ++n)
-        for (bool withMap : {true, false}) {
-          if (avx2 && !FxCpuHasAvx2()) continue;
-          for (int32_t i = 0; i < 80; ++i) {
-            const uint32_t kind = rng() % 4;
-            oldPixels[i] = rng();
-            dest1[i] = (rng() & 0x00FFFFFFu) | (kind == 0   ? 0u
-                                                : kind == 1 ? 0xFF000000u
-                                                            : rng() & 0xFF000000u);
-            if (rng() % 5 == 0) dest1[i] = (dest1[i] & 0xFF000000u) | kFxKeyColor;
-            dest2[i] = dest1[i];
-            work1[i] = work2[i] = oldPixels[i];
-            target[i] = 0x12345678u;
-            alpha[i] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(rng());
+    for (bool runs : {false, true})
+      for (int32_t start = 0; start < 4; ++start)
+        for (int32_t n = 0; n <= 67; ++n)
+          for (bool withMap : {true, false}) {
+            if (avx2 && !FxCpuHasAvx2()) continue;
+            uint32_t kind = 0;
+            int32_t left = 0;
+            for (int32_t i = 0; i < 80; ++i) {
+              if (!runs || left-- <= 0) {
+                kind = rng() % 4;
+                left = runs ? static_cast<int32_t>(rng() % 24) : 0;
+              }
+              oldPixels[i] = rng();
+              dest1[i] = (rng() & 0x00FFFFFFu) | (kind == 0   ? 0u
+                                                  : kind == 1 ? 0xFF000000u
+                                                              : rng() & 0xFF000000u);
+              if (rng() % (runs ? 40 : 5) == 0) dest1[i] = (dest1[i] & 0xFF000000u) | kFxKeyColor;
+              dest2[i] = dest1[i];
+              work1[i] = work2[i] = oldPixels[i];
+              target[i] = 0x12345678u;
+              alpha[i] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(rng());
+            }
+            if (withMap)
+              for (int32_t i = 0; i < n; ++i)
+                dest1[start + i] = (dest1[start + i] & 0x00FFFFFFu) | (TNyxFxColor{alpha[start + i]} << 24);
+            FxClearKeyAlpha(dest1 + start, n, kFxKeyColor);
+            FxBlendSpanLanes(dest1 + start, work1 + start, n);
+            const auto row = avx2 ? FxMapRowLanesAvx2 : FxMapRowLanes;
+            row(oldPixels + start, dest2 + start, withMap ? alpha + start : nullptr, work2 + start,
+                target + start, n);
+            for (int32_t i = 0; i < 80; ++i) {
+              const bool inside = i >= start && i < start + n;
+              ASSERT_EQ(dest1[i], dest2[i])
+                  << (avx2 ? "avx2 " : "sse2 ") << "dest start " << start << " n " << n << " at " << i;
+              ASSERT_EQ(work1[i], work2[i])
+                  << (avx2 ? "avx2 " : "sse2 ") << "work start " << start << " n " << n << " at " << i;
+              ASSERT_EQ(target[i], inside ? work1[i] : 0x12345678u) << "target start " << start << " n " << n;
+            }
           }
-          if (withMap)
-            for (int32_t i = 0; i < n; ++i)
-              dest1[start + i] = (dest1[start + i] & 0x00FFFFFFu) | (TNyxFxColor{alpha[start + i]} << 24);
-          FxClearKeyAlpha(dest1 + start, n, kFxKeyColor);
-          FxBlendSpanLanes(dest1 + start, work1 + start, n);
-          const auto row = avx2 ? FxMapRowLanesAvx2 : FxMapRowLanes;
-          row(oldPixels + start, dest2 + start, withMap ? alpha + start : nullptr, work2 + start,
-              target + start, n);
-          for (int32_t i = 0; i < 80; ++i) {
-            const bool inside = i >= start && i < start + n;
-            ASSERT_EQ(dest1[i], dest2[i])
-                << (avx2 ? "avx2 " : "sse2 ") << "dest start " << start << " n " << n << " at " << i;
-            ASSERT_EQ(work1[i], work2[i])
-                << (avx2 ? "avx2 " : "sse2 ") << "work start " << start << " n " << n << " at " << i;
-            ASSERT_EQ(target[i], inside ? work1[i] : 0x12345678u) << "target start " << start << " n " << n;
-          }
-        }
 }
 
 TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
