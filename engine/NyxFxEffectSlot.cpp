@@ -87,6 +87,12 @@ TNyxFxMultiObject* gMultiObject = nullptr;
 TNyxFxFrameHook gFrameHook = nullptr;
 void* gFrameHookData = nullptr;
 
+double SteadyClockMs() noexcept {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+TNyxFxStatsClock gStatsClock = &SteadyClockMs;
+
 void FreeSlotBuffers(TNyxFxSlot& Slot) noexcept {
   Slot.Map.reset();
   Slot.AuxMap.reset();
@@ -410,6 +416,10 @@ void FxSetFrameHook(TNyxFxFrameHook Hook, void* Data) noexcept {
   gFrameHookData = Data;
 }
 
+void FxSetStatsClock(TNyxFxStatsClock Clock) noexcept {
+  gStatsClock = Clock != nullptr ? Clock : &SteadyClockMs;
+}
+
 int32_t FindFreeSlot() noexcept {
   for (int32_t i = 0; i < kFxSlotCount; ++i)
     if (!gSlots[i].Active) return i;
@@ -499,14 +509,13 @@ void StepSlot(int32_t Slot) {
       if (Slot.Generation == Generation) Slot.Stepping = false;
     }
   } guard{s, generation};
-  using TClock = std::chrono::steady_clock;
-  const TClock::time_point frameStart = s.Stats != nullptr ? TClock::now() : TClock::time_point();
+  const double frameStart = s.Stats != nullptr ? gStatsClock() : 0.0;
 
   try {
     const uint8_t percent = FxEasedPercent(s.Animation->Easing(), s.ElapsedMs, s.Animation->Time());
     s.Step(s, percent);
     if (s.Stats != nullptr && s.Generation == generation) {
-      const double ms = std::chrono::duration<double, std::milli>(TClock::now() - frameStart).count();
+      const double ms = gStatsClock() - frameStart;
       ++s.Stats->Frames;
       if (ms > kFxTickMs) ++s.Stats->LateFrames;
       s.Stats->WorstFrameMs = std::max(s.Stats->WorstFrameMs, ms);
@@ -572,7 +581,7 @@ std::unique_ptr<TNyxFxAnimationRec> ReducedMotion(const TNyxFxAnimationRec& Anim
 
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
                     TNyxFxAnimationRec* Animation, TNyxFxTransitionStats* Stats) {
-  const auto started = std::chrono::steady_clock::now();
+  const double started = Stats != nullptr ? gStatsClock() : 0.0;
   if (Stats != nullptr) *Stats = TNyxFxTransitionStats();
   std::unique_ptr<TNyxFxAnimationRec> reduced;
   switch (NyxMotionPolicyInForce()) {
@@ -594,11 +603,9 @@ void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source,
   // The whole play counts once the wait is over, however it ends.
   struct TotalTime {
     TNyxFxTransitionStats* Stats;
-    std::chrono::steady_clock::time_point Started;
+    double Started;
     ~TotalTime() {
-      if (Stats != nullptr && Stats->Frames > 0)
-        Stats->TotalMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started).count();
+      if (Stats != nullptr && Stats->Frames > 0) Stats->TotalMs = gStatsClock() - Started;
     }
   } total{Stats, started};
   bool quit = false;
