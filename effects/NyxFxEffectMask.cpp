@@ -169,6 +169,55 @@ inline void FillColumn(uint8_t* map, int32_t w, int64_t x, int64_t y0, int64_t y
   for (int64_t y = y0; y <= y1; ++y) map[y * w + x] = v;
 }
 
+// Columns x0 + i holding the rows Lo[i]..Hi[i], written row by row: a column-wise fill touches
+// a new cache line with every cell. When both bounds never fall with i (or never rise), the
+// columns holding a row are those with Lo <= y (a prefix, or a suffix) and Hi >= y (a suffix, or
+// a prefix): one run per row, whose ends move one way from row to row. Otherwise column by
+// column.
+class TColumnRuns {
+ public:
+  bool Reserve(int64_t n) noexcept {
+    try {
+      FLo.resize(static_cast<size_t>(n));
+      FHi.resize(static_cast<size_t>(n));
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  void Set(int64_t i, int64_t lo, int64_t hi) noexcept {
+    FLo[static_cast<size_t>(i)] = lo;
+    FHi[static_cast<size_t>(i)] = hi;
+  }
+  void Fill(uint8_t* map, int32_t w, int64_t x0, uint8_t v) const noexcept {
+    const size_t n = FLo.size();
+    if (n == 0) return;
+    bool rising = true, falling = true;
+    for (size_t i = 1; i < n; ++i) {
+      rising = rising && FLo[i] >= FLo[i - 1] && FHi[i] >= FHi[i - 1];
+      falling = falling && FLo[i] <= FLo[i - 1] && FHi[i] <= FHi[i - 1];
+    }
+    if (!rising && !falling) {
+      for (size_t i = 0; i < n; ++i) FillColumn(map, w, x0 + static_cast<int64_t>(i), FLo[i], FHi[i], v);
+      return;
+    }
+    // k-th column in the rising direction
+    auto at = [&](size_t k) { return rising ? k : n - 1 - k; };
+    const int64_t yFirst = FLo[at(0)], yLast = FHi[at(n - 1)];
+    size_t reached = 0, from = 0;  // columns [from, reached) hold row y
+    for (int64_t y = yFirst; y <= yLast; ++y) {
+      while (reached < n && FLo[at(reached)] <= y) ++reached;
+      while (from < n && FHi[at(from)] < y) ++from;
+      if (from >= reached) continue;
+      const int64_t a = x0 + static_cast<int64_t>(at(from)), b = x0 + static_cast<int64_t>(at(reached - 1));
+      FillRowSpan(map, w, y, std::min(a, b), std::max(a, b), v);
+    }
+  }
+
+ private:
+  std::vector<int64_t> FLo, FHi;
+};
+
 // From the bottom-left and the top-right corner toward the main diagonal. Each family starts
 // with diagonals from its corner while both ends advance (a triangle, as above), then fans out.
 // a <= W - 1 and b <= H - 1, so every cell of these lines lies inside the grid.
@@ -188,14 +237,28 @@ void DiagonalInBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
       return;
     }
     const int64_t y0 = h - 1 - b;
-    for (int64_t i = 0; i <= a; ++i) {  // column i: lines j = max(i, b + 1)..a, offset falls with j
+    TColumnRuns runs;
+    if (!runs.Reserve(a + 1)) {
+      for (int64_t i = 0; i <= a; ++i) {  // column i: lines j = max(i, b + 1)..a, offset falls with j
+        const int64_t jLo = std::max<int64_t>(i, b + 1);
+        FillColumn(map, w, i, y0 + FanOffset(i, b, a), y0 + FanOffset(i, b, jLo), v);
+      }
+      for (int64_t u = 0; u <= a; ++u) {  // column W-1-u: lines t = max(u, b + 1)..a, offset grows with t
+        const int64_t tLo = std::max<int64_t>(u, b + 1);
+        FillColumn(map, w, w - 1 - u, FanOffset(tLo - u, b, tLo), FanOffset(a - u, b, a), v);
+      }
+      return;
+    }
+    for (int64_t i = 0; i <= a; ++i) {
       const int64_t jLo = std::max<int64_t>(i, b + 1);
-      FillColumn(map, w, i, y0 + FanOffset(i, b, a), y0 + FanOffset(i, b, jLo), v);
+      runs.Set(i, y0 + FanOffset(i, b, a), y0 + FanOffset(i, b, jLo));
     }
-    for (int64_t u = 0; u <= a; ++u) {  // column W-1-u: lines t = max(u, b + 1)..a, offset grows with t
-      const int64_t tLo = std::max<int64_t>(u, b + 1);
-      FillColumn(map, w, w - 1 - u, FanOffset(tLo - u, b, tLo), FanOffset(a - u, b, a), v);
+    runs.Fill(map, w, 0, v);
+    for (int64_t x = w - 1 - a; x <= w - 1; ++x) {  // u = W-1-x
+      const int64_t u = w - 1 - x, tLo = std::max<int64_t>(u, b + 1);
+      runs.Set(x - (w - 1 - a), FanOffset(tLo - u, b, tLo), FanOffset(a - u, b, a));
     }
+    runs.Fill(map, w, w - 1 - a, v);
   } else {
     // (0, H-1-k)-(j, H-1) with j = k up to a, then the fan from (0, H-1-k) to (a, H-1), k > a.
     FillCornerTriangle(map, w, h, TCorner::BottomLeft, a, v);

@@ -1,4 +1,4 @@
-// SlideDiagonal and FadeDiagonal (a triangle, then a fan of lines) and the rectangle outlines
+// SlideDiagonal, FadeDiagonal and their In twins (triangles, then fans of lines) and the rectangle outlines
 // (Slide, Fade and Smooth, Out and In) filled row by row against their lines drawn one by one,
 // as designed, on every grid up to 40 x 40, on random larger ones, tall, wide, tiny and odd, and
 // on the full-HD grid, at every percent.
@@ -27,6 +27,33 @@ TMap DiagonalByLines(int32_t w, int32_t h, uint8_t p, uint8_t v) {
     for (int32_t k = 0; k <= b; ++k) DrawMapLine(map.data(), w, h, 0, k, std::min(k, a), 0, v);
   }
   return map;
+}
+
+// From the bottom-left and the top-right corner: both ends advance one cell per line until the
+// shorter way's end, then the fans.
+TMap DiagonalInByLines(int32_t w, int32_t h, uint8_t p, uint8_t v) {
+  TMap map(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  if (p == 0) return map;
+  auto percentOf = [p](int32_t n) {
+    return static_cast<int32_t>(RoundHalfEven(static_cast<Extended>(p) / 100 * static_cast<Extended>(n)));
+  };
+  const int32_t a = percentOf(w - 1), b = percentOf(h - 1);
+  uint8_t* m = map.data();
+  if (a > b) {
+    for (int32_t j = 0; j <= a; ++j) DrawMapLine(m, w, h, 0, h - 1 - std::min(j, b), j, h - 1, v);
+    for (int32_t t = 0; t <= a; ++t) DrawMapLine(m, w, h, w - 1 - t, 0, w - 1, std::min(t, b), v);
+  } else {
+    for (int32_t k = 0; k <= b; ++k) DrawMapLine(m, w, h, 0, h - 1 - k, std::min(k, a), h - 1, v);
+    for (int32_t k = 0; k <= b; ++k) DrawMapLine(m, w, h, w - 1 - std::min(k, a), 0, w - 1, k, v);
+  }
+  return map;
+}
+
+TMap SlideDiagonalInByLines(int32_t w, int32_t h, uint8_t p) {
+  return DiagonalInByLines(w, h, p, 255);
+}
+TMap FadeDiagonalInByLines(int32_t w, int32_t h, uint8_t p) {
+  return DiagonalInByLines(w, h, p, FxFlatValue(fpFade, p));
 }
 
 TMap SlideDiagonalByLines(int32_t w, int32_t h, uint8_t p) {
@@ -96,6 +123,8 @@ struct TCase {
 const TCase kCases[] = {
     {"SlideDiagonal", FxSlideDiagonal, SlideDiagonalByLines},
     {"FadeDiagonal", FxFadeDiagonal, FadeDiagonalByLines},
+    {"SlideDiagonalIn", FxSlideDiagonalIn, SlideDiagonalInByLines},
+    {"FadeDiagonalIn", FxFadeDiagonalIn, FadeDiagonalInByLines},
     {"SlideRectOut", FxSlideRectOut, SlideRects},
     {"FadeRectOut", FxFadeRectOut, FadeRects},
     {"SmoothRectOut", FxSmoothRectOut, SmoothRects},
