@@ -282,8 +282,8 @@ class TRevealOrder {
           std::clamp<uint64_t>(n * n / (64 * left) / scanners, 1u << 16, kTailPiece) & ~uint64_t{3});
       const uint64_t round = uint64_t{piece} * scanners;
       if (FDrawn + round > std::numeric_limits<uint32_t>::max()) break;  // the walk ends it
-      // Candidates may outgrow a piece's reserve; a piece that cannot keep them all scans again
-      // on the builder after the round (none is lost either way).
+      // A piece whose helper could not be started, or ran out of memory for its candidates, is
+      // scanned on the builder after the others.
       std::vector<std::thread> helpers;
       std::array<bool, kTailScanners> scanned{};
       for (uint32_t k = 1; k < scanners; ++k) {
