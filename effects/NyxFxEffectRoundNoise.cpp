@@ -143,9 +143,28 @@ void FxStream(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) {
     last[x] = std::min(H - 1, s - 1 + q[x]);
     deepest = std::max(deepest, last[x]);
   }
+  // The depths change slowly from column to column, so in blocks of columns most rows are wholly
+  // filled (at or above the block's shallowest column) or wholly left (below its deepest); only
+  // the rows between are read cell by cell.
+  constexpr int32_t kBlock = 64;
+  const int32_t blocks = (W + kBlock - 1) / kBlock;
+  std::vector<int32_t> shallowest(static_cast<size_t>(blocks)), deepestOf(static_cast<size_t>(blocks));
+  for (int32_t b = 0; b < blocks; ++b) {
+    const auto from = last.begin() + b * kBlock, to = last.begin() + std::min(W, (b + 1) * kBlock);
+    shallowest[b] = *std::min_element(from, to);
+    deepestOf[b] = *std::max_element(from, to);
+  }
   for (int32_t y = 0; y <= deepest; ++y) {
     uint8_t* row = Map + static_cast<size_t>(y) * static_cast<size_t>(W);
-    for (int32_t x = 0; x < W; ++x) row[x] = y <= last[x] ? uint8_t{255} : row[x];
+    for (int32_t b = 0; b < blocks; ++b) {
+      if (y > deepestOf[b]) continue;
+      const int32_t x0 = b * kBlock, x1 = std::min(W, x0 + kBlock);
+      if (y <= shallowest[b]) {
+        std::memset(row + x0, 255, static_cast<size_t>(x1 - x0));
+        continue;
+      }
+      for (int32_t x = x0; x < x1; ++x) row[x] = y <= last[x] ? uint8_t{255} : row[x];
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 // Stream against a step-by-step run of its falling columns, and Plasma against a direct
-// evaluation of its tables and palette, on narrow, wide and tall grids, and on random ones at
-// every percent.
+// evaluation of its tables and palette, on narrow, wide and tall grids, and both on random ones
+// at every percent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +62,23 @@ TEST(RoundNoise, StreamMatchesItsFallingColumns) {
             << w << "x" << h << " p " << p;
         ASSERT_EQ(FxRandState(), expectedState);
       }
+    }
+  }
+}
+
+// The rows are filled in blocks of columns, whole where a block's columns all reach them: random
+// grids, narrow and wider than a block, at every percent, against the columns stepped one by one.
+TEST(RoundNoise, StreamMatchesItsFallingColumnsOnRandomGridsAtEveryPercent) {
+  std::mt19937 rng(7);
+  std::vector<std::pair<int, int>> grids = {{1, 1}, {63, 5}, {64, 9}, {65, 3}, {129, 40}, {300, 1}};
+  for (int trial = 0; trial < 10; ++trial)
+    grids.emplace_back(static_cast<int>(1 + rng() % 400), static_cast<int>(1 + rng() % 120));
+  for (auto [w, h] : grids) {
+    for (int p = 0; p <= 100; ++p) {
+      const auto expected = SteppedStream(w, h, p);
+      const uint32_t expectedState = FxRandState();
+      ASSERT_EQ(RunEffect(FxStream, w, h, static_cast<uint8_t>(p)), expected) << w << "x" << h << " p " << p;
+      ASSERT_EQ(FxRandState(), expectedState);
     }
   }
 }
