@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/NyxArith.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBitmapBlend.h"
+#include "engine/NyxFxBlendKernels.h"
 
 namespace nyx {
 
@@ -466,6 +468,140 @@ struct TSlideVisit {
   int64_t ShiftX, ShiftY;
 };
 
+// What the records of a frame with blending records allow. A visit of a Work pixel reads one Dest
+// pixel q; a blending visit sets q's alpha and blends q's colour (never changed) over the Work
+// pixel, an opaque one copies q as it is now. Whether a visit acts never depends on the order (an
+// alpha once non-zero stays so), so only visits of different Work pixels meeting at one q can
+// depend on each other: when every q is read from one Work pixel only (all records one shift), or
+// when there is no opaque record and all blending ones share one alpha, rows may be composed top
+// to bottom as long as each Work pixel's own visits keep their order.
+struct TBlendScan {
+  bool RowOrder = false;
+  bool OneShift = false;
+  int64_t Sample = -1;  // the index of a non-empty record, when there is one
+};
+
+// The four visits of BlendShiftedTileRow on four pixels at once. Q, W: the Dest and Work pixels,
+// A0 .. A3: the visits' alphas in the top byte of each lane, in the order they apply. Only the
+// visits no later opaque visit undoes are blended; the lane formula is FxBlendSplitSse2's, which
+// for alphas 1 to 254 is the table's pixel blend exactly.
+inline void FourVisitsSse2(__m128i& Q, __m128i& W, __m128i A0, __m128i A1, __m128i A2, __m128i A3) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
+  const auto select = [](__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+  };
+  const __m128i colour = _mm_andnot_si128(alphaMask, Q);
+  __m128i qa = _mm_and_si128(Q, alphaMask);
+  const __m128i hidden = _mm_cmpeq_epi32(qa, zero);
+  const __m128i a[4] = {A0, A1, A2, A3};
+  __m128i opaque[4], blends[4];
+  for (int k = 0; k < 4; ++k) {
+    opaque[k] = _mm_cmpeq_epi32(a[k], alphaMask);
+    blends[k] = _mm_andnot_si128(_mm_or_si128(opaque[k], _mm_cmpeq_epi32(a[k], zero)), _mm_set1_epi32(-1));
+  }
+  __m128i later[4];  // an opaque visit follows
+  later[3] = zero;
+  for (int k = 2; k >= 0; --k) later[k] = _mm_or_si128(later[k + 1], opaque[k + 1]);
+  __m128i r = W;
+  for (int k = 0; k < 4; ++k) {
+    r = select(opaque[k], _mm_or_si128(colour, qa), r);
+    const __m128i needed = _mm_andnot_si128(_mm_or_si128(later[k], hidden), blends[k]);
+    if (_mm_movemask_epi8(needed) != 0)
+      r = select(needed, FxBlendSplitSse2(_mm_or_si128(colour, a[k]), r), r);
+    qa = select(blends[k], a[k], qa);
+  }
+  W = select(hidden, W, r);
+  Q = select(hidden, Q, _mm_or_si128(colour, qa));
+}
+
+// Four alpha bytes to the top bytes of four lanes.
+inline __m128i SpreadAlphas(uint32_t Bytes) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i b = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(Bytes)));
+  return _mm_unpacklo_epi16(zero, b);
+}
+
+inline uint32_t FourBytes(const uint8_t* p) noexcept {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Count pixels W[k], Q[k] with the visits Lo[k], Hi[k], Lo[k + 1], Hi[k + 1] (see
+// BlendShiftedTileRow). The pixels of one call are distinct: no visit reads another's result.
+void FxBlendFourVisits(TNyxFxColor* W, TNyxFxColor* Q, const uint8_t* Lo, const uint8_t* Hi,
+                       int64_t Count) noexcept {
+  int64_t k = 0;
+  for (; k + 4 <= Count; k += 4) {
+    __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q + k));
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(W + k));
+    FourVisitsSse2(q, w, SpreadAlphas(FourBytes(Lo + k)), SpreadAlphas(FourBytes(Hi + k)),
+                   SpreadAlphas(FourBytes(Lo + k + 1)), SpreadAlphas(FourBytes(Hi + k + 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + k), q);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(W + k), w);
+  }
+  for (; k < Count; ++k) {
+    // One pixel in the lowest lane; the others are hidden and left alone.
+    __m128i q = _mm_cvtsi32_si128(static_cast<int>(Q[k]));
+    __m128i w = _mm_cvtsi32_si128(static_cast<int>(W[k]));
+    FourVisitsSse2(q, w, SpreadAlphas(Lo[k]), SpreadAlphas(Hi[k]), SpreadAlphas(Lo[k + 1]),
+                   SpreadAlphas(Hi[k + 1]));
+    Q[k] = static_cast<TNyxFxColor>(_mm_cvtsi128_si32(q));
+    W[k] = static_cast<TNyxFxColor>(_mm_cvtsi128_si32(w));
+  }
+}
+
+// The scan also writes the records' alphas turned, cell row j at Alphas + j P + 1 onwards, with a
+// zero byte before each row and P - C - 1 after it, and a zero row R below the last.
+template <TNyxFxRotation Rot>
+TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, uint8_t* Alphas,
+                            int64_t P) noexcept {
+  constexpr bool kQuarter = Rot == krRotate90 || Rot == krRotate270;
+  const int32_t w = kQuarter ? R : C, h = kQuarter ? C : R;
+  for (int32_t j = 0; j <= R; ++j) {
+    uint8_t* row = Alphas + j * P;
+    row[0] = 0;
+    std::fill(row + 1 + (j < R ? C : 0), row + P, uint8_t{0});
+  }
+  TBlendScan scan;
+  int32_t dx0 = 0, dy0 = 0;
+  uint32_t blendAlpha = 0;
+  bool opaque = false, manyAlphas = false, oneShift = true;
+  for (int32_t y = 0; y < h; ++y) {
+    const TNyxFxSlideCell* in = Cells + static_cast<int64_t>(y) * w;
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t a = in[x].Alpha & 0xFF;
+      int64_t i, j;
+      if constexpr (Rot == krNone) {
+        i = x, j = y;
+      } else if constexpr (Rot == krRotate90) {
+        i = C - 1 - y, j = x;
+      } else if constexpr (Rot == krRotate180) {
+        i = C - 1 - x, j = R - 1 - y;
+      } else {
+        i = y, j = R - 1 - x;
+      }
+      Alphas[j * P + 1 + i] = static_cast<uint8_t>(a);
+      if (a == 0) continue;
+      const int32_t dx = in[x].Col - x, dy = in[x].Row - y;
+      if (scan.Sample < 0) {
+        scan.Sample = static_cast<int64_t>(y) * w + x;
+        dx0 = dx, dy0 = dy;
+      }
+      oneShift &= dx == dx0 && dy == dy0;
+      if (a == 255) {
+        opaque = true;
+      } else {
+        manyAlphas |= blendAlpha != 0 && blendAlpha != a;
+        blendAlpha = a;
+      }
+    }
+  }
+  scan.OneShift = oneShift;
+  scan.RowOrder = oneShift || (!opaque && !manyAlphas);
+  return scan;
+}
+
 class TSlideComposer {
  public:
   TSlideComposer(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C, int32_t R,
@@ -633,6 +769,119 @@ class TSlideComposer {
   static constexpr int32_t kTurnBlock = 16;
   void SetTurnedScratch(TTurnedCell* Scratch) noexcept { FTurned = Scratch; }
 
+  // Frames with blending records whose scan allows the row order (see TBlendScan): row by row,
+  // tiles in the definition's order, in each the cells' visits in column order (upper cell row
+  // before the lower), which is each Work pixel's own order of visits. Alphas: the scan's turned
+  // alphas, read when OneShift holds at one pixel per cell with the lane formula; other frames
+  // read the records cell by cell.
+  template <TNyxFxRotation Rot, bool Lanes>
+  void ComposeBlendRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target,
+                        const uint8_t* Alphas, int64_t P, const TSlideVisit* OneShift) noexcept {
+    const int64_t spanH = int64_t{FS} * FR;
+    const bool shifted = Lanes && OneShift != nullptr && FS == 1;
+    for (int64_t py = 0; py < FMaxH; ++py) {
+      TNyxFxColor* workRow = FWork + py * FWorkW;
+      if (Old != nullptr) Old->Row(py, workRow);
+      for (int32_t tx = 0; tx < T; ++tx) {
+        FOx = int64_t{tx} * FTileW;
+        if (FOx >= FMaxW) break;
+        for (int32_t ty = 0; ty < T; ++ty) {
+          FOy = int64_t{ty} * FTileH;
+          const int64_t yr = py - FOy;
+          if (yr < 0 || yr > spanH) continue;
+          const int32_t jHi = static_cast<int32_t>(std::min<int64_t>(yr / FS, FR - 1));
+          const int32_t jLo = yr >= 1 ? static_cast<int32_t>((yr - 1) / FS) : 0;
+          if (shifted) {
+            BlendShiftedTileRow(workRow, py, Alphas + jLo * P, Alphas + (jLo == jHi ? FR : jHi) * P,
+                                *OneShift);
+          } else {
+            BlendTileRowByCells<Rot, Lanes>(workRow, py, jLo, jHi);
+          }
+        }
+      }
+      ShowRow(Target, workRow, py);
+    }
+  }
+
+  void ComposeBlendRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target,
+                        const uint8_t* Alphas, int64_t P, const TSlideVisit* OneShift) noexcept {
+    const bool lanes = FBlendPixel == FxBlendPixelSse2 || FBlendPixel == FxBlendPixelLanes;
+    switch (FRotation) {
+      case krNone:
+        return lanes ? ComposeBlendRows<krNone, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krNone, false>(T, Old, Target, Alphas, P, OneShift);
+      case krRotate90:
+        return lanes ? ComposeBlendRows<krRotate90, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krRotate90, false>(T, Old, Target, Alphas, P, OneShift);
+      case krRotate180:
+        return lanes ? ComposeBlendRows<krRotate180, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krRotate180, false>(T, Old, Target, Alphas, P, OneShift);
+      case krRotate270:
+        return lanes ? ComposeBlendRows<krRotate270, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krRotate270, false>(T, Old, Target, Alphas, P, OneShift);
+    }
+  }
+
+  // The turned shift (in pixels) of the record at Index, in Cells' own order.
+  TSlideVisit VisitOfRecord(int64_t Index) const noexcept {
+    const bool quarter = FRotation == krRotate90 || FRotation == krRotate270;
+    const int64_t w = quarter ? FR : FC, x = Index % w, y = Index / w;
+    switch (FRotation) {
+      case krNone:
+        return VisitOf<krNone>(static_cast<int32_t>(x), static_cast<int32_t>(y));
+      case krRotate90:
+        return VisitOf<krRotate90>(static_cast<int32_t>(FC - 1 - y), static_cast<int32_t>(x));
+      case krRotate180:
+        return VisitOf<krRotate180>(static_cast<int32_t>(FC - 1 - x), static_cast<int32_t>(FR - 1 - y));
+      case krRotate270:
+        return VisitOf<krRotate270>(static_cast<int32_t>(y), static_cast<int32_t>(FR - 1 - x));
+    }
+    return {0, 0, 0};
+  }
+
+ private:
+  // Pixel row py of the tile at (FOx, FOy), cell rows jLo and jHi, visit by visit in column order.
+  template <TNyxFxRotation Rot, bool Lanes>
+  void BlendTileRowByCells(TNyxFxColor* workRow, int64_t py, int32_t jLo, int32_t jHi) noexcept {
+    for (int32_t i = 0; i < FC; ++i)
+      for (int32_t j = jLo;; j = jHi) {
+        const TSlideVisit v = VisitOf<Rot>(i, j);
+        const int64_t sy = py + v.ShiftY;
+        if (v.Alpha != 0 && sy >= 0 && sy < FDestH && sy >= FOy && sy <= FOy + FTileH) {
+          const int64_t left = FOx + int64_t{FS} * i;
+          const int64_t x0 = X0(v, left), x1 = X1(v, left + FS);
+          TNyxFxColor* d = FDest + sy * FDestW + v.ShiftX;
+          const TNyxFxColor alpha = TNyxFxColor{v.Alpha} << 24;
+          for (int64_t px = x0; px <= x1; ++px) {
+            const TNyxFxColor top = d[px];
+            if ((top >> 24) == 0) continue;
+            if (v.Alpha == 255) {
+              workRow[px] = top;
+              continue;
+            }
+            const TNyxFxColor shown = (top & 0x00FFFFFFu) | alpha;
+            d[px] = shown;
+            workRow[px] = Lanes ? BlendLanes(shown, workRow[px], v.Alpha) : FBlendPixel(shown, workRow[px]);
+          }
+        }
+        if (j == jHi) break;
+      }
+  }
+
+  // Pixel row py of the tile at (FOx, FOy) when every record has the shift V and a cell is one
+  // pixel: tile column x is visited by cells x - 1 and x, each from the upper cell row Lo, then
+  // the lower one Hi (alphas of cell i at [i + 1]), and all four visits read one Dest pixel.
+  void BlendShiftedTileRow(TNyxFxColor* workRow, int64_t py, const uint8_t* Lo, const uint8_t* Hi,
+                           const TSlideVisit& V) noexcept {
+    const int64_t sy = py + V.ShiftY;
+    if (sy < 0 || sy >= FDestH || sy < FOy || sy > FOy + FTileH) return;
+    const int64_t x0 = X0(V, FOx), x1 = X1(V, FOx + FC);
+    if (x0 > x1) return;
+    const int64_t k0 = x0 - FOx;
+    FxBlendFourVisits(workRow + x0, FDest + sy * FDestW + x0 + V.ShiftX, Lo + k0, Hi + k0, x1 - x0 + 1);
+  }
+
+ public:
  private:
   template <TNyxFxRotation Rot>
   __attribute__((always_inline)) TSlideVisit VisitOf(int32_t i, int32_t j) const noexcept {
@@ -981,6 +1230,59 @@ void ShowWorkRows(const TNyxFxBitmap& Work, const TNyxFxFrameTarget* Target, int
 
 }  // namespace
 
+namespace {
+
+// The definition's order, cell columns outermost: the reference for every other order.
+void ComposeSlideInColumns(TSlideComposer& Composer, int32_t T) noexcept {
+  for (int32_t tx = 0; tx < T; ++tx)
+    for (int32_t ty = 0; ty < T; ++ty) Composer.ComposeTileInColumnsFast(tx, ty);
+}
+
+// A frame with blending records over distinct Work and Dest, row by row when its records allow
+// that order (see TBlendScan), the old image coming in the same pass. False, with Work and Dest
+// untouched, when the frame must take the column order.
+bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
+                         const TNyxFxSlideCell* Cells, int32_t C, int32_t R, int32_t T,
+                         TNyxFxRotation Rotation, const TNyxFxBitmap* Old,
+                         const TNyxFxFrameTarget* Target) noexcept {
+  // Kept from frame to frame: it grows once per grid size and is then reused.
+  static thread_local std::vector<uint8_t> alphas;
+  const int64_t P = int64_t{C} + 16;
+  try {
+    alphas.resize(static_cast<size_t>(P) * (static_cast<size_t>(R) + 1));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  TBlendScan scan;
+  switch (Rotation) {
+    case krNone:
+      scan = ScanBlendRecords<krNone>(Cells, C, R, alphas.data(), P);
+      break;
+    case krRotate90:
+      scan = ScanBlendRecords<krRotate90>(Cells, C, R, alphas.data(), P);
+      break;
+    case krRotate180:
+      scan = ScanBlendRecords<krRotate180>(Cells, C, R, alphas.data(), P);
+      break;
+    case krRotate270:
+      scan = ScanBlendRecords<krRotate270>(Cells, C, R, alphas.data(), P);
+      break;
+  }
+  if (!scan.RowOrder) return false;
+  const TSlideVisit shift = scan.Sample >= 0 ? Composer.VisitOfRecord(scan.Sample) : TSlideVisit{0, 0, 0};
+  const TOldRows old = Old != nullptr ? TOldRows(*Old, Work) : TOldRows(Work, Work);
+  Composer.ComposeBlendRows(T, Old != nullptr ? &old : nullptr, Target, alphas.data(), P,
+                            scan.OneShift && scan.Sample >= 0 ? &shift : nullptr);
+  // Rows below Dest are not composed but still show the old image.
+  const int32_t below = std::min(Work.Height(), Dest.Height());
+  if (Old != nullptr)
+    for (int64_t y = below; y < Work.Height(); ++y) old.Row(y, Work.Bits() + y * Work.Width());
+  ShowWorkRows(Work, Target, below, Work.Height());
+  return true;
+}
+
+}  // namespace
+
 void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,
                          int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation, const TNyxFxBitmap* Old,
                          const TNyxFxFrameTarget* Target) noexcept {
@@ -1037,12 +1339,22 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
       ShowWorkRows(Work, Target, below, Work.Height());
     }
   }
+  if (!done && Work.Bits() != Dest.Bits())
+    done = ComposeBlendsInRows(composer, Work, Dest, Cells, C, R, T, Rotation, Old, Target);
   if (!done) {
     if (Old != nullptr) Old->Draw(Work, 0, 0);
-    for (int32_t tx = 0; tx < T; ++tx)
-      for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumnsFast(tx, ty);
+    ComposeSlideInColumns(composer, T);
     ShowWorkRows(Work, Target, 0, Work.Height());
   }
+  LeaveMMX();
+}
+
+void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells,
+                                  int32_t C, int32_t R, int32_t S, int32_t T,
+                                  TNyxFxRotation Rotation) noexcept {
+  if (Work.Empty() || Dest.Empty() || Cells == nullptr || C <= 0 || R <= 0 || S <= 0 || T <= 0) return;
+  TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
+  ComposeSlideInColumns(composer, T);
   LeaveMMX();
 }
 

@@ -73,6 +73,12 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
                          const TNyxFxBitmap* Old = nullptr,
                          const TNyxFxFrameTarget* Target = nullptr) noexcept;
 
+// The same slide frame (without Old and Target) in the definition's order, cell columns
+// outermost, whatever the records: the reference the faster orders are tested against.
+void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells,
+                                  int32_t C, int32_t R, int32_t S, int32_t T,
+                                  TNyxFxRotation Rotation) noexcept;
+
 // Dst[i] = Src[i] for every i whose Src pixel has a non-zero alpha; the others stay. The runs do
 // not overlap.
 void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
