@@ -4,6 +4,7 @@
 #include "engine/NyxFxEffectCompose.h"
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -551,6 +552,69 @@ void FxBlendFourVisits(TNyxFxColor* W, TNyxFxColor* Q, const uint8_t* Lo, const 
   }
 }
 
+// The scan's shift test: whether every non-empty record so far shows its cell moved by one shift
+// (in the records' own grid), the first of them giving it.
+struct TShiftTest {
+  bool OneShift = true;
+  int32_t Dx = 0, Dy = 0;
+  int64_t Sample = -1;
+
+  void Check(const TNyxFxSlideCell& Rec, int32_t x, int32_t y, int64_t Width) noexcept {
+    if ((Rec.Alpha & 0xFF) == 0) return;
+    const int32_t dx = Rec.Col - x, dy = Rec.Row - y;
+    if (Sample < 0) {
+      Sample = static_cast<int64_t>(y) * Width + x;
+      Dx = dx, Dy = dy;
+    }
+    OneShift &= dx == Dx && dy == Dy;
+  }
+};
+
+// Records x = 0 .. of record row y into Out (their alphas) and through the shift test, eight at
+// a time as FxSlideRunLength reads them; blocks where a record does not plainly have the shift go
+// through the plain test. Only after the test has its shift and while the columns compared stay
+// within 16 bits. How many records it took.
+__attribute__((target("ssse3"))) int32_t ScanRecordRowSsse3(const TNyxFxSlideCell* In, int32_t Width,
+                                                            int32_t y, uint8_t* Out,
+                                                            TShiftTest& Test) noexcept {
+  if (Test.Sample < 0 || int64_t{Width} + 8 + Test.Dx > 32767 || Test.Dx < -32768 ||
+      int64_t{y} + Test.Dy > 32767 || int64_t{y} + Test.Dy < -32768)
+    return 0;
+  const short F = -1, c = static_cast<short>(Test.Dx), r = static_cast<short>(y + Test.Dy);
+  // The alpha lanes set on both sides of the comparison: only columns and rows count.
+  const __m128i m0 = _mm_setr_epi16(F, 0, 0, F, 0, 0, F, 0), m1 = _mm_setr_epi16(0, F, 0, 0, F, 0, 0, F),
+                m2 = _mm_setr_epi16(0, 0, F, 0, 0, F, 0, 0);
+  __m128i e0 = _mm_setr_epi16(F, c, r, F, static_cast<short>(c + 1), r, F, static_cast<short>(c + 2));
+  __m128i e1 = _mm_setr_epi16(r, F, static_cast<short>(c + 3), r, F, static_cast<short>(c + 4), r, F);
+  __m128i e2 = _mm_setr_epi16(static_cast<short>(c + 5), r, F, static_cast<short>(c + 6), r, F,
+                              static_cast<short>(c + 7), r);
+  const __m128i d0 = _mm_setr_epi16(0, 8, 0, 0, 8, 0, 0, 8), d1 = _mm_setr_epi16(0, 0, 8, 0, 0, 8, 0, 0),
+                d2 = _mm_setr_epi16(8, 0, 0, 8, 0, 0, 8, 0);
+  // The low bytes of the eight alphas, in order.
+  const __m128i s0 = _mm_setr_epi8(0, 6, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i s1 = _mm_setr_epi8(-1, -1, -1, 2, 8, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i s2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 4, 10, -1, -1, -1, -1, -1, -1, -1, -1);
+  int32_t x = 0;
+  for (; x + 8 <= Width; x += 8) {
+    const auto* p = reinterpret_cast<const __m128i*>(In + x);
+    const __m128i r0 = _mm_loadu_si128(p), r1 = _mm_loadu_si128(p + 1), r2 = _mm_loadu_si128(p + 2);
+    const __m128i a = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r0, s0), _mm_shuffle_epi8(r1, s1)),
+                                   _mm_shuffle_epi8(r2, s2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + x), a);
+    if (Test.OneShift) {
+      const __m128i same = _mm_and_si128(
+          _mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(r0, m0), e0), _mm_cmpeq_epi16(_mm_or_si128(r1, m1), e1)),
+          _mm_cmpeq_epi16(_mm_or_si128(r2, m2), e2));
+      if (_mm_movemask_epi8(same) != 0xFFFF)
+        for (int32_t k = x; k < x + 8; ++k) Test.Check(In[k], k, y, Width);
+      e0 = _mm_add_epi16(e0, d0);
+      e1 = _mm_add_epi16(e1, d1);
+      e2 = _mm_add_epi16(e2, d2);
+    }
+  }
+  return x;
+}
+
 // The scan also writes the records' alphas turned, cell row j at Alphas + j P + 1 onwards, with a
 // zero byte before each row and P - C - 1 after it, and a zero row R below the last.
 template <TNyxFxRotation Rot>
@@ -563,14 +627,15 @@ TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, 
     row[0] = 0;
     std::fill(row + 1 + (j < R ? C : 0), row + P, uint8_t{0});
   }
-  TBlendScan scan;
-  int32_t dx0 = 0, dy0 = 0;
-  uint32_t blendAlpha = 0;
-  bool opaque = false, manyAlphas = false, oneShift = true;
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  TShiftTest test;
   for (int32_t y = 0; y < h; ++y) {
     const TNyxFxSlideCell* in = Cells + static_cast<int64_t>(y) * w;
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t a = in[x].Alpha & 0xFF;
+    int32_t x = 0;
+    if constexpr (Rot == krNone) {
+      if (ssse3) x = ScanRecordRowSsse3(in, w, y, Alphas + y * P + 1, test);
+    }
+    for (; x < w; ++x) {
       int64_t i, j;
       if constexpr (Rot == krNone) {
         i = x, j = y;
@@ -581,24 +646,39 @@ TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, 
       } else {
         i = y, j = R - 1 - x;
       }
-      Alphas[j * P + 1 + i] = static_cast<uint8_t>(a);
-      if (a == 0) continue;
-      const int32_t dx = in[x].Col - x, dy = in[x].Row - y;
-      if (scan.Sample < 0) {
-        scan.Sample = static_cast<int64_t>(y) * w + x;
-        dx0 = dx, dy0 = dy;
-      }
-      oneShift &= dx == dx0 && dy == dy0;
-      if (a == 255) {
-        opaque = true;
-      } else {
-        manyAlphas |= blendAlpha != 0 && blendAlpha != a;
-        blendAlpha = a;
-      }
+      Alphas[j * P + 1 + i] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
+      test.Check(in[x], x, y, w);
     }
   }
-  scan.OneShift = oneShift;
-  scan.RowOrder = oneShift || (!opaque && !manyAlphas);
+  // Which alphas there are, from the turned alphas (the padding is 0 and counts for nothing).
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+  __m128i opaque = zero, low = full, high = zero;
+  const int64_t total = P * (int64_t{R} + 1);
+  int64_t k = 0;
+  for (; k + 16 <= total; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Alphas + k));
+    const __m128i isOpaque = _mm_cmpeq_epi8(v, full);
+    const __m128i other = _mm_or_si128(isOpaque, _mm_cmpeq_epi8(v, zero));  // not a blend
+    opaque = _mm_or_si128(opaque, isOpaque);
+    low = _mm_min_epu8(low, _mm_or_si128(v, other));
+    high = _mm_max_epu8(high, _mm_andnot_si128(other, v));
+  }
+  uint8_t lows[16], highs[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lows), low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(highs), high);
+  bool anyOpaque = _mm_movemask_epi8(opaque) != 0;
+  uint32_t lowest = 255, highest = 0;
+  for (int n = 0; n < 16; ++n)
+    lowest = std::min<uint32_t>(lowest, lows[n]), highest = std::max<uint32_t>(highest, highs[n]);
+  for (; k < total; ++k) {
+    const uint32_t a = Alphas[k];
+    anyOpaque |= a == 255;
+    if (a != 0 && a != 255) lowest = std::min(lowest, a), highest = std::max(highest, a);
+  }
+  TBlendScan scan;
+  scan.Sample = test.Sample;
+  scan.OneShift = test.OneShift;
+  scan.RowOrder = test.OneShift || (!anyOpaque && lowest >= highest);
   return scan;
 }
 
