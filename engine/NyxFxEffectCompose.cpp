@@ -528,11 +528,89 @@ inline uint32_t FourBytes(const uint8_t* p) noexcept {
   return v;
 }
 
+// The visits of sixteen pixels worked out on their alpha bytes: Reset 0 where no visit is opaque,
+// else the alpha Dest's pixel has at the last opaque visit (255: its own), which that visit copies
+// into Work; Blends[k] the alpha of visit k where it blends after the last opaque visit (only
+// those change Work), else 0; Final Dest's alpha after all four (0: its own).
+struct TVisitPlan {
+  __m128i Reset, Final, Blends[4];
+};
+
+inline TVisitPlan PlanFourVisits(const __m128i (&A)[4]) noexcept {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+  const auto select = [](__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+  };
+  __m128i opaque[4];
+  __m128i current = zero, reset = zero;  // current: the alpha the blends so far gave Dest (0: none)
+  for (int k = 0; k < 4; ++k) {
+    opaque[k] = _mm_cmpeq_epi8(A[k], full);
+    const __m128i blends = _mm_andnot_si128(_mm_or_si128(opaque[k], _mm_cmpeq_epi8(A[k], zero)), full);
+    reset = select(opaque[k], _mm_or_si128(current, _mm_cmpeq_epi8(current, zero)), reset);
+    current = select(blends, A[k], current);
+  }
+  TVisitPlan plan;
+  plan.Reset = reset;
+  plan.Final = current;
+  __m128i later = zero;  // an opaque visit follows
+  for (int k = 3; k >= 0; --k) {
+    plan.Blends[k] = _mm_andnot_si128(_mm_or_si128(later, opaque[k]), A[k]);
+    later = _mm_or_si128(later, opaque[k]);
+  }
+  return plan;
+}
+
+// Byte lanes 4 g .. 4 g + 3 of V into the top bytes of four 32-bit lanes.
+inline __m128i QuarterOf(__m128i V, int g) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = g < 2 ? _mm_unpacklo_epi8(zero, V) : _mm_unpackhi_epi8(zero, V);
+  return g % 2 == 0 ? _mm_unpacklo_epi16(zero, half) : _mm_unpackhi_epi16(zero, half);
+}
+
+// Four pixels by the plan's lanes 4 g .. 4 g + 3; Need: which blends any of the sixteen has.
+inline void ApplyVisitPlan(TNyxFxColor* W, TNyxFxColor* Q, const TVisitPlan& Plan, int g, int Need) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
+  const auto select = [](__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+  };
+  const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(W));
+  const __m128i colour = _mm_andnot_si128(alphaMask, q);
+  const __m128i hidden = _mm_cmpeq_epi32(_mm_and_si128(q, alphaMask), zero);
+  const __m128i reset = QuarterOf(Plan.Reset, g);
+  __m128i r = select(_mm_cmpeq_epi32(reset, alphaMask), q, _mm_or_si128(colour, reset));
+  r = select(_mm_cmpeq_epi32(reset, zero), w, r);
+  // A lane without this blend has alpha 0 on top, which the formula turns into Work exactly.
+  for (int k = 0; k < 4; ++k)
+    if (Need & (1 << k)) r = FxBlendSplitSse2(_mm_or_si128(colour, QuarterOf(Plan.Blends[k], g)), r);
+  const __m128i final = QuarterOf(Plan.Final, g);
+  const __m128i q2 =
+      select(_mm_or_si128(hidden, _mm_cmpeq_epi32(final, zero)), q, _mm_or_si128(colour, final));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(W), select(hidden, w, r));
+  // Dest's lines stay clean where no alpha changes.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(q2, q)) != 0xFFFF)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q), q2);
+}
+
 // Count pixels W[k], Q[k] with the visits Lo[k], Hi[k], Lo[k + 1], Hi[k + 1] (see
 // BlendShiftedTileRow). The pixels of one call are distinct: no visit reads another's result.
 void FxBlendFourVisits(TNyxFxColor* W, TNyxFxColor* Q, const uint8_t* Lo, const uint8_t* Hi,
                        int64_t Count) noexcept {
   int64_t k = 0;
+  for (; k + 16 <= Count; k += 16) {
+    const __m128i a[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hi + k)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k + 1)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hi + k + 1))};
+    const TVisitPlan plan = PlanFourVisits(a);
+    int need = 0;
+    for (int b = 0; b < 4; ++b)
+      need |= (_mm_movemask_epi8(_mm_cmpeq_epi8(plan.Blends[b], _mm_setzero_si128())) != 0xFFFF) << b;
+    ApplyVisitPlan(W + k, Q + k, plan, 0, need);
+    ApplyVisitPlan(W + k + 4, Q + k + 4, plan, 1, need);
+    ApplyVisitPlan(W + k + 8, Q + k + 8, plan, 2, need);
+    ApplyVisitPlan(W + k + 12, Q + k + 12, plan, 3, need);
+  }
   for (; k + 4 <= Count; k += 4) {
     __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q + k));
     __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(W + k));
@@ -957,8 +1035,13 @@ class TSlideComposer {
     if (sy < 0 || sy >= FDestH || sy < FOy || sy > FOy + FTileH) return;
     const int64_t x0 = X0(V, FOx), x1 = X1(V, FOx + FC);
     if (x0 > x1) return;
-    const int64_t k0 = x0 - FOx;
-    FxBlendFourVisits(workRow + x0, FDest + sy * FDestW + x0 + V.ShiftX, Lo + k0, Hi + k0, x1 - x0 + 1);
+    const int64_t k0 = x0 - FOx, n = x1 - x0 + 1;
+    TNyxFxColor* w = workRow + x0;
+    TNyxFxColor* q = FDest + sy * FDestW + x0 + V.ShiftX;
+    // The AVX2 span is installed only after the processor reported AVX2.
+    const int64_t done =
+        FxBlendTable.BlendSpan == FxBlendSpanAvx2 ? FxBlendFourVisitsAvx2(w, q, Lo + k0, Hi + k0, n) : 0;
+    FxBlendFourVisits(w + done, q + done, Lo + k0 + done, Hi + k0 + done, n - done);
   }
 
  public:
@@ -1327,7 +1410,7 @@ bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBit
                          const TNyxFxFrameTarget* Target) noexcept {
   // Kept from frame to frame: it grows once per grid size and is then reused.
   static thread_local std::vector<uint8_t> alphas;
-  const int64_t P = int64_t{C} + 16;
+  const int64_t P = int64_t{C} + 32;
   try {
     alphas.resize(static_cast<size_t>(P) * (static_cast<size_t>(R) + 1));
   } catch (const std::bad_alloc&) {

@@ -1,0 +1,100 @@
+// The four visits of a blending slide row of one shift (see FxBlendFourVisitsAvx2) with AVX2:
+// thirty-two pixels planned on their alpha bytes, then applied eight at a time with the lane
+// formula. Only these functions are compiled for AVX2; they run after the processor probe found it.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxEffectCompose.h"
+
+namespace nyx {
+
+namespace {
+
+#define NYX_AVX2 __attribute__((target("avx2")))
+
+// The lane formula, (b * 256 + (t - b) * a) >> 8 in wrapping 16-bit lanes, channels split into
+// even bytes (blue, red) and odd ones (green, alpha); Weight holds each pixel's a (1 to 254, or 0
+// for Bottom exactly) in both of its 16-bit lanes. FxBlendSplitSse2's integers for those alphas.
+NYX_AVX2 inline __m256i BlendSplit(__m256i Top, __m256i Bottom, __m256i Weight) noexcept {
+  const __m256i low = _mm256_set1_epi16(0x00FF), high = _mm256_set1_epi16(static_cast<short>(0xFF00));
+  const __m256i even = _mm256_add_epi16(
+      _mm256_slli_epi16(Bottom, 8),
+      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(Top, low), _mm256_and_si256(Bottom, low)),
+                         Weight));
+  const __m256i odd = _mm256_add_epi16(
+      _mm256_and_si256(Bottom, high),
+      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(Top, 8), _mm256_srli_epi16(Bottom, 8)), Weight));
+  return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_and_si256(odd, high));
+}
+
+// Eight alpha bytes as eight 32-bit lanes.
+NYX_AVX2 inline __m256i Widen(const uint8_t* Bytes) noexcept {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Bytes)));
+}
+
+}  // namespace
+
+NYX_AVX2 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, TNyxFxColor* Q, const uint8_t* Lo, const uint8_t* Hi,
+                                       int64_t Count) noexcept {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi8(-1);
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  alignas(32) uint8_t reset[32], last[32], blend[4][32];
+  int64_t k = 0;
+  for (; k + 32 <= Count; k += 32) {
+    // The plan, as PlanFourVisits makes it: reset 0 where no visit is opaque, else Dest's alpha
+    // at the last opaque one (255: its own); blend[v] visit v's alpha where it blends after the
+    // last opaque visit; last Dest's alpha in the end (0: its own).
+    const __m256i a[4] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(Lo + k)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Hi + k)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Lo + k + 1)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Hi + k + 1))};
+    __m256i opaque[4];
+    __m256i current = zero, resetAlpha = zero;
+    for (int v = 0; v < 4; ++v) {
+      opaque[v] = _mm256_cmpeq_epi8(a[v], full);
+      const __m256i other = _mm256_or_si256(opaque[v], _mm256_cmpeq_epi8(a[v], zero));
+      resetAlpha = _mm256_blendv_epi8(resetAlpha, _mm256_or_si256(current, _mm256_cmpeq_epi8(current, zero)),
+                                      opaque[v]);
+      current = _mm256_blendv_epi8(a[v], current, other);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(reset), resetAlpha);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(last), current);
+    __m256i later = zero;
+    int need = 0;
+    for (int v = 3; v >= 0; --v) {
+      const __m256i b = _mm256_andnot_si256(_mm256_or_si256(later, opaque[v]), a[v]);
+      later = _mm256_or_si256(later, opaque[v]);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(blend[v]), b);
+      need |= (_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero)) != -1) << v;
+    }
+    for (int g = 0; g < 32; g += 8) {
+      TNyxFxColor* w8 = W + k + g;
+      TNyxFxColor* q8 = Q + k + g;
+      const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q8));
+      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w8));
+      const __m256i colour = _mm256_andnot_si256(alphaMask, q);
+      const __m256i hidden = _mm256_cmpeq_epi32(_mm256_and_si256(q, alphaMask), zero);
+      const __m256i r0 = _mm256_slli_epi32(Widen(reset + g), 24);
+      __m256i r = _mm256_blendv_epi8(_mm256_or_si256(colour, r0), q, _mm256_cmpeq_epi32(r0, alphaMask));
+      r = _mm256_blendv_epi8(r, w, _mm256_cmpeq_epi32(r0, zero));
+      for (int v = 0; v < 4; ++v) {
+        if ((need & (1 << v)) == 0) continue;
+        const __m256i b = Widen(blend[v] + g);
+        r = BlendSplit(_mm256_or_si256(colour, _mm256_slli_epi32(b, 24)), r,
+                       _mm256_or_si256(b, _mm256_slli_epi32(b, 16)));
+      }
+      const __m256i f = _mm256_slli_epi32(Widen(last + g), 24);
+      const __m256i q2 = _mm256_blendv_epi8(_mm256_or_si256(colour, f), q,
+                                            _mm256_or_si256(hidden, _mm256_cmpeq_epi32(f, zero)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(w8), _mm256_blendv_epi8(r, w, hidden));
+      // Dest's lines stay clean where no alpha changes.
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(q2, q)) != -1)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q8), q2);
+    }
+  }
+  return k;
+}
+
+}  // namespace nyx
