@@ -568,13 +568,14 @@ inline __m128i QuarterOf(__m128i V, int g) noexcept {
 }
 
 // Four pixels by the plan's lanes 4 g .. 4 g + 3; Need: which blends any of the sixteen has.
-inline void ApplyVisitPlan(TNyxFxColor* W, TNyxFxColor* Q, const TVisitPlan& Plan, int g, int Need) noexcept {
+inline void ApplyVisitPlan(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const TVisitPlan& Plan,
+                           int g, int Need) noexcept {
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
   const auto select = [](__m128i m, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
   };
   const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
-  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(W));
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
   const __m128i colour = _mm_andnot_si128(alphaMask, q);
   const __m128i hidden = _mm_cmpeq_epi32(_mm_and_si128(q, alphaMask), zero);
   const __m128i reset = QuarterOf(Plan.Reset, g);
@@ -593,9 +594,10 @@ inline void ApplyVisitPlan(TNyxFxColor* W, TNyxFxColor* Q, const TVisitPlan& Pla
 }
 
 // Count pixels W[k], Q[k] with the visits Lo[k], Hi[k], Lo[k + 1], Hi[k + 1] (see
-// BlendShiftedTileRow). The pixels of one call are distinct: no visit reads another's result.
-void FxBlendFourVisits(TNyxFxColor* W, TNyxFxColor* Q, const uint8_t* Lo, const uint8_t* Hi,
-                       int64_t Count) noexcept {
+// BlendShiftedTileRow), W[k] starting as In[k] (In may be W). The pixels of one call are
+// distinct: no visit reads another's result.
+void FxBlendFourVisits(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const uint8_t* Lo,
+                       const uint8_t* Hi, int64_t Count) noexcept {
   int64_t k = 0;
   for (; k + 16 <= Count; k += 16) {
     const __m128i a[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k)),
@@ -606,14 +608,14 @@ void FxBlendFourVisits(TNyxFxColor* W, TNyxFxColor* Q, const uint8_t* Lo, const 
     int need = 0;
     for (int b = 0; b < 4; ++b)
       need |= (_mm_movemask_epi8(_mm_cmpeq_epi8(plan.Blends[b], _mm_setzero_si128())) != 0xFFFF) << b;
-    ApplyVisitPlan(W + k, Q + k, plan, 0, need);
-    ApplyVisitPlan(W + k + 4, Q + k + 4, plan, 1, need);
-    ApplyVisitPlan(W + k + 8, Q + k + 8, plan, 2, need);
-    ApplyVisitPlan(W + k + 12, Q + k + 12, plan, 3, need);
+    ApplyVisitPlan(W + k, In + k, Q + k, plan, 0, need);
+    ApplyVisitPlan(W + k + 4, In + k + 4, Q + k + 4, plan, 1, need);
+    ApplyVisitPlan(W + k + 8, In + k + 8, Q + k + 8, plan, 2, need);
+    ApplyVisitPlan(W + k + 12, In + k + 12, Q + k + 12, plan, 3, need);
   }
   for (; k + 4 <= Count; k += 4) {
     __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q + k));
-    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(W + k));
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + k));
     FourVisitsSse2(q, w, SpreadAlphas(FourBytes(Lo + k)), SpreadAlphas(FourBytes(Hi + k)),
                    SpreadAlphas(FourBytes(Lo + k + 1)), SpreadAlphas(FourBytes(Hi + k + 1)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + k), q);
@@ -622,7 +624,7 @@ void FxBlendFourVisits(TNyxFxColor* W, TNyxFxColor* Q, const uint8_t* Lo, const 
   for (; k < Count; ++k) {
     // One pixel in the lowest lane; the others are hidden and left alone.
     __m128i q = _mm_cvtsi32_si128(static_cast<int>(Q[k]));
-    __m128i w = _mm_cvtsi32_si128(static_cast<int>(W[k]));
+    __m128i w = _mm_cvtsi32_si128(static_cast<int>(In[k]));
     FourVisitsSse2(q, w, SpreadAlphas(Lo[k]), SpreadAlphas(Hi[k]), SpreadAlphas(Lo[k + 1]),
                    SpreadAlphas(Hi[k + 1]));
     Q[k] = static_cast<TNyxFxColor>(_mm_cvtsi128_si32(q));
@@ -939,7 +941,14 @@ class TSlideComposer {
     const bool shifted = Lanes && OneShift != nullptr && FS == 1;
     for (int64_t py = 0; py < FMaxH; ++py) {
       TNyxFxColor* workRow = FWork + py * FWorkW;
-      if (Old != nullptr) Old->Row(py, workRow);
+      // A plain copy of the old image comes in the pass of the only tile.
+      const TNyxFxColor* oldRow = nullptr;
+      if (shifted && T == 1 && Old != nullptr && Old->Span == FxBlendTable.CopySpan && Old->Width == FWorkW &&
+          py < Old->Rows) {
+        oldRow = Old->Bits + py * Old->Stride;
+      } else if (Old != nullptr) {
+        Old->Row(py, workRow);
+      }
       for (int32_t tx = 0; tx < T; ++tx) {
         FOx = int64_t{tx} * FTileW;
         if (FOx >= FMaxW) break;
@@ -950,7 +959,7 @@ class TSlideComposer {
           const int32_t jHi = static_cast<int32_t>(std::min<int64_t>(yr / FS, FR - 1));
           const int32_t jLo = yr >= 1 ? static_cast<int32_t>((yr - 1) / FS) : 0;
           if (shifted) {
-            BlendShiftedTileRow(workRow, py, Alphas + jLo * P, Alphas + (jLo == jHi ? FR : jHi) * P,
+            BlendShiftedTileRow(workRow, oldRow, py, Alphas + jLo * P, Alphas + (jLo == jHi ? FR : jHi) * P,
                                 *OneShift);
           } else {
             BlendTileRowByCells<Rot, Lanes>(workRow, py, jLo, jHi);
@@ -1029,19 +1038,25 @@ class TSlideComposer {
   // Pixel row py of the tile at (FOx, FOy) when every record has the shift V and a cell is one
   // pixel: tile column x is visited by cells x - 1 and x, each from the upper cell row Lo, then
   // the lower one Hi (alphas of cell i at [i + 1]), and all four visits read one Dest pixel.
-  void BlendShiftedTileRow(TNyxFxColor* workRow, int64_t py, const uint8_t* Lo, const uint8_t* Hi,
-                           const TSlideVisit& V) noexcept {
+  // OldRow: the whole Work row's old image, copied in the same pass (one tile only), or null.
+  void BlendShiftedTileRow(TNyxFxColor* workRow, const TNyxFxColor* OldRow, int64_t py, const uint8_t* Lo,
+                           const uint8_t* Hi, const TSlideVisit& V) noexcept {
     const int64_t sy = py + V.ShiftY;
-    if (sy < 0 || sy >= FDestH || sy < FOy || sy > FOy + FTileH) return;
-    const int64_t x0 = X0(V, FOx), x1 = X1(V, FOx + FC);
+    int64_t x0 = X0(V, FOx), x1 = X1(V, FOx + FC);
+    if (sy < 0 || sy >= FDestH || sy < FOy || sy > FOy + FTileH || x0 > x1) x0 = FWorkW, x1 = FWorkW - 1;
+    if (OldRow != nullptr) {
+      FxBlendTable.CopySpan(OldRow, workRow, static_cast<int32_t>(x0));
+      FxBlendTable.CopySpan(OldRow + x1 + 1, workRow + x1 + 1, static_cast<int32_t>(FWorkW - 1 - x1));
+    }
     if (x0 > x1) return;
     const int64_t k0 = x0 - FOx, n = x1 - x0 + 1;
     TNyxFxColor* w = workRow + x0;
+    const TNyxFxColor* in = OldRow != nullptr ? OldRow + x0 : w;
     TNyxFxColor* q = FDest + sy * FDestW + x0 + V.ShiftX;
     // The AVX2 span is installed only after the processor reported AVX2.
     const int64_t done =
-        FxBlendTable.BlendSpan == FxBlendSpanAvx2 ? FxBlendFourVisitsAvx2(w, q, Lo + k0, Hi + k0, n) : 0;
-    FxBlendFourVisits(w + done, q + done, Lo + k0 + done, Hi + k0 + done, n - done);
+        FxBlendTable.BlendSpan == FxBlendSpanAvx2 ? FxBlendFourVisitsAvx2(w, in, q, Lo + k0, Hi + k0, n) : 0;
+    FxBlendFourVisits(w + done, in + done, q + done, Lo + k0 + done, Hi + k0 + done, n - done);
   }
 
  public:

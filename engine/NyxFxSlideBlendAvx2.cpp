@@ -36,8 +36,8 @@ NYX_AVX2 inline __m256i Widen(const uint8_t* Bytes) noexcept {
 
 }  // namespace
 
-NYX_AVX2 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, TNyxFxColor* Q, const uint8_t* Lo, const uint8_t* Hi,
-                                       int64_t Count) noexcept {
+NYX_AVX2 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q,
+                                       const uint8_t* Lo, const uint8_t* Hi, int64_t Count) noexcept {
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi8(-1);
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   alignas(32) uint8_t reset[32], last[32], blend[4][32];
@@ -73,7 +73,7 @@ NYX_AVX2 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, TNyxFxColor* Q, const uin
       TNyxFxColor* w8 = W + k + g;
       TNyxFxColor* q8 = Q + k + g;
       const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q8));
-      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w8));
+      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + k + g));
       const __m256i colour = _mm256_andnot_si256(alphaMask, q);
       const __m256i hidden = _mm256_cmpeq_epi32(_mm256_and_si256(q, alphaMask), zero);
       const __m256i r0 = _mm256_slli_epi32(Widen(reset + g), 24);
