@@ -708,12 +708,30 @@ TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, 
     std::fill(row + 1 + (j < R ? C : 0), row + P, uint8_t{0});
   }
   static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  // The AVX2 span is installed only after the processor reported AVX2.
+  const bool avx2 = FxBlendTable.BlendSpan == FxBlendSpanAvx2;
   TShiftTest test;
   for (int32_t y = 0; y < h; ++y) {
     const TNyxFxSlideCell* in = Cells + static_cast<int64_t>(y) * w;
     int32_t x = 0;
     if constexpr (Rot == krNone) {
-      if (ssse3) x = ScanRecordRowSsse3(in, w, y, Alphas + y * P + 1, test);
+      uint8_t* out = Alphas + y * P + 1;
+      if (avx2) {
+        // Sixteen records at a time while they plainly keep the shift (or once it is lost, only
+        // their alphas), the block that stops it through the plain test.
+        while (x < w) {
+          const bool fits = int64_t{w} + 16 + test.Dx <= 32767 && test.Dx >= -32768 &&
+                            int64_t{y} + test.Dy <= 32767 && int64_t{y} + test.Dy >= -32768;
+          if (test.Sample >= 0 && (fits || !test.OneShift))
+            x += FxScanSlideRecordsAvx2(in + x, w - x, x + test.Dx, y + test.Dy, !test.OneShift, out + x);
+          for (const int32_t end = std::min(w, x + 16); x < end; ++x) {
+            out[x] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
+            test.Check(in[x], x, y, w);
+          }
+        }
+      } else if (ssse3) {
+        x = ScanRecordRowSsse3(in, w, y, out, test);
+      }
     }
     for (; x < w; ++x) {
       int64_t i, j;

@@ -86,6 +86,13 @@ void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const 
 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const uint8_t* Lo,
                               const uint8_t* Hi, int64_t Count) noexcept;
 
+// Records In[0 .. Count) of one record row in blocks of sixteen, their alphas' low bytes into Out,
+// as long as every record of a block has column Col0 + k and row Row (or, with AnyShift, whatever
+// they show), with AVX2: how many it took, a multiple of 16 (the block that stopped it is not
+// written). Col0 + Count + 16 and Row must lie within 16 bits. Only for a processor with AVX2.
+int32_t FxScanSlideRecordsAvx2(const TNyxFxSlideCell* In, int32_t Count, int32_t Col0, int32_t Row,
+                               bool AnyShift, uint8_t* Out) noexcept;
+
 // Dst[i] = Src[i] for every i whose Src pixel has a non-zero alpha; the others stay. The runs do
 // not overlap.
 void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;

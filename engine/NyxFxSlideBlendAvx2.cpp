@@ -98,3 +98,57 @@ NYX_AVX2 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TN
 }
 
 }  // namespace nyx
+
+namespace nyx {
+
+NYX_AVX2 int32_t FxScanSlideRecordsAvx2(const TNyxFxSlideCell* In, int32_t Count, int32_t Col0, int32_t Row,
+                                        bool AnyShift, uint8_t* Out) noexcept {
+  // Sixteen 6-byte records are 48 16-bit lanes, three registers: lane 3 k is record k's alpha,
+  // 3 k + 1 its column, 3 k + 2 its row.
+  alignas(32) int16_t expected[48], step[48], counts[48];
+  for (int l = 0; l < 48; ++l) {
+    const int kind = l % 3;
+    expected[l] = static_cast<int16_t>(kind == 1 ? Col0 + l / 3 : kind == 2 ? Row : 0);
+    step[l] = static_cast<int16_t>(kind == 1 ? 16 : 0);
+    counts[l] = static_cast<int16_t>(kind == 0 ? 0 : -1);
+  }
+  __m256i e0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(expected));
+  __m256i e1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(expected + 16));
+  __m256i e2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(expected + 32));
+  const __m256i d0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(step));
+  const __m256i d1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(step + 16));
+  const __m256i d2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(step + 32));
+  const __m256i m0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(counts));
+  const __m256i m1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(counts + 16));
+  const __m256i m2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(counts + 32));
+  // The alphas' low bytes to bytes 0 .. 15, half of them in each 128-bit half: the three
+  // registers' 16-byte halves start at record offsets 0, 2 (plus 4 bytes) and 5 (plus 2 bytes).
+  const __m256i s0 = _mm256_setr_epi8(0, 6, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                      -1, -1, -1, 2, 8, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i s1 = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, 4, 10, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                      -1, -1, -1, -1, -1, -1, -1, -1, 0, 6, 12, -1, -1, -1, -1, -1);
+  const __m256i s2 = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 8, 14, -1, -1,  //
+                                      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4, 10);
+  int32_t k = 0;
+  for (; k + 16 <= Count; k += 16) {
+    const auto* p = reinterpret_cast<const __m256i*>(In + k);
+    const __m256i r0 = _mm256_loadu_si256(p), r1 = _mm256_loadu_si256(p + 1), r2 = _mm256_loadu_si256(p + 2);
+    if (!AnyShift) {
+      const __m256i diff = _mm256_or_si256(_mm256_and_si256(_mm256_xor_si256(r0, e0), m0),
+                                           _mm256_or_si256(_mm256_and_si256(_mm256_xor_si256(r1, e1), m1),
+                                                           _mm256_and_si256(_mm256_xor_si256(r2, e2), m2)));
+      if (!_mm256_testz_si256(diff, diff)) break;
+      e0 = _mm256_add_epi16(e0, d0);
+      e1 = _mm256_add_epi16(e1, d1);
+      e2 = _mm256_add_epi16(e2, d2);
+    }
+    const __m256i a =
+        _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(r0, s0), _mm256_shuffle_epi8(r1, s1)),
+                        _mm256_shuffle_epi8(r2, s2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + k),
+                     _mm_or_si128(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)));
+  }
+  return k;
+}
+
+}  // namespace nyx
