@@ -29,6 +29,13 @@ NYX_AVX2 inline __m256i BlendSplit(__m256i Top, __m256i Bottom, __m256i Weight) 
   return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_and_si256(odd, high));
 }
 
+// A line some way ahead into the cache: the streams of a frame row cross a page every 4 KiB,
+// where the processor's own prefetch starts again from scratch. Only an address, never read.
+NYX_AVX2 inline void Ahead(const void* p, int64_t Bytes) noexcept {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(Bytes)),
+               _MM_HINT_T0);
+}
+
 // Eight alpha bytes as eight 32-bit lanes.
 NYX_AVX2 inline __m256i Widen(const uint8_t* Bytes) noexcept {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Bytes)));
@@ -69,6 +76,10 @@ NYX_AVX2 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TN
       _mm256_store_si256(reinterpret_cast<__m256i*>(blend[v]), b);
       need |= (_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero)) != -1) << v;
     }
+    Ahead(In + k, 4096);
+    Ahead(In + k + 16, 4096);
+    Ahead(Q + k, 4096);
+    Ahead(Q + k + 16, 4096);
     for (int g = 0; g < 32; g += 8) {
       TNyxFxColor* w8 = W + k + g;
       TNyxFxColor* q8 = Q + k + g;
@@ -132,6 +143,8 @@ NYX_AVX2 int32_t FxScanSlideRecordsAvx2(const TNyxFxSlideCell* In, int32_t Count
   int32_t k = 0;
   for (; k + 16 <= Count; k += 16) {
     const auto* p = reinterpret_cast<const __m256i*>(In + k);
+    Ahead(p, 2048);
+    Ahead(p, 2048 + 64);
     const __m256i r0 = _mm256_loadu_si256(p), r1 = _mm256_loadu_si256(p + 1), r2 = _mm256_loadu_si256(p + 2);
     if (!AnyShift) {
       const __m256i diff = _mm256_or_si256(_mm256_and_si256(_mm256_xor_si256(r0, e0), m0),
