@@ -94,6 +94,26 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
                          const TNyxFxBitmap* Old = nullptr,
                          const TNyxFxFrameTarget* Target = nullptr) noexcept;
 
+// The same slide frame (without Old and Target) in the definition's order, cell columns
+// outermost, whatever the records: the reference the faster orders are tested against.
+void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells,
+                                  int32_t C, int32_t R, int32_t S, int32_t T,
+                                  TNyxFxRotation Rotation) noexcept;
+
+// Count Work pixels W[k] of a blending slide row of one shift, each with the four visits of cells
+// k - 1 and k from the upper and the lower cell row (alphas Lo[k], Hi[k], Lo[k + 1], Hi[k + 1], in
+// that order) of the Dest pixel Q[k], W[k] starting as In[k] (In may be W), 32 at a time with
+// AVX2: how many it took. Only for a processor with AVX2.
+int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const uint8_t* Lo,
+                              const uint8_t* Hi, int64_t Count) noexcept;
+
+// Records In[0 .. Count) of one record row in blocks of sixteen, their alphas' low bytes into Out,
+// as long as every record of a block has column Col0 + k and row Row (or, with AnyShift, whatever
+// they show), with AVX2: how many it took, a multiple of 16 (the block that stopped it is not
+// written). Col0 + Count + 16 and Row must lie within 16 bits. Only for a processor with AVX2.
+int32_t FxScanSlideRecordsAvx2(const TNyxFxSlideCell* In, int32_t Count, int32_t Col0, int32_t Row,
+                               bool AnyShift, uint8_t* Out) noexcept;
+
 // Dst[i] = Src[i] for every i whose Src pixel has a non-zero alpha; the others stay. The runs do
 // not overlap.
 void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
