@@ -73,9 +73,22 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
                          const TNyxFxBitmap* Old = nullptr,
                          const TNyxFxFrameTarget* Target = nullptr) noexcept;
 
+// FxComposeSlideFrame with Old for the records Rect writes (the rectangle form of the slide
+// procedure, for the procedure's grid: C x R, or R x C for the quarter turns) at Percent, made
+// band by band as the rows need them instead of read from a whole map: the same frame. Needs an
+// opaque Old that covers Work and three distinct images; false when those are missing or a record
+// blends (the frame is then unfinished: the caller composes it from the whole map).
+bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRectProc Rect, uint8_t Percent,
+                         int32_t C, int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
+                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
 // Dst[i] = Src[i] for every i whose Src pixel has a non-zero alpha; the others stay. The runs do
 // not overlap.
 void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
+// FxCopyShownSpan from Under and then from Top in one pass: Dst[i] = Top[i] where Top's pixel is
+// shown, else Under[i] where that one is, else Dst[i] stays.
+void FxCopyShownPair(const TNyxFxColor* Top, const TNyxFxColor* Under, TNyxFxColor* Dst,
+                     int32_t Count) noexcept;
 
 // How many of the Count records from Cells on surely continue a run of one visit: record k has
 // alpha Alpha (low byte), column Col0 + k and row Row0, or, for Alpha 0, alpha 0 whatever the

@@ -103,6 +103,35 @@ void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) no
     if ((Src[i] >> 24) != 0) Dst[i] = Src[i];
 }
 
+void FxCopyShownPair(const TNyxFxColor* Top, const TNyxFxColor* Under, TNyxFxColor* Dst,
+                     int32_t Count) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= Count; i += 4) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Top + i));
+    const __m128i tHidden = _mm_cmpeq_epi32(_mm_and_si128(t, alphaMask), zero);
+    if (_mm_movemask_epi8(tHidden) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), t);
+      continue;
+    }
+    // Where Top is hidden: Under where it is shown, else what Dst holds.
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Under + i));
+    const __m128i uHidden = _mm_cmpeq_epi32(_mm_and_si128(u, alphaMask), zero);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dst + i));
+    const __m128i under = _mm_or_si128(_mm_andnot_si128(uHidden, u), _mm_and_si128(uHidden, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i),
+                     _mm_or_si128(_mm_andnot_si128(tHidden, t), _mm_and_si128(tHidden, under)));
+  }
+  for (; i < Count; ++i) {
+    if ((Top[i] >> 24) != 0) {
+      Dst[i] = Top[i];
+    } else if ((Under[i] >> 24) != 0) {
+      Dst[i] = Under[i];
+    }
+  }
+}
+
 }  // namespace nyx
 
 namespace nyx {
