@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -505,7 +506,17 @@ class TSlideComposer {
       if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
       shownRow = Target != nullptr ? workRow : nullptr;
       shownY = py;
-      if (Old != nullptr) Old->Row(py, workRow);
+      if (Old != nullptr) {
+        // A plain copy of the old row waits until the row's visits are painted: only the pixels
+        // they leave are then read from it.
+        if (FMask != nullptr && Old->Span == FxBlendTable.CopySpan && py < Old->Rows && Old->Width >= FMaxW) {
+          FOldRow = Old->Bits + py * Old->Stride;
+          FOldWidth = Old->Width;
+          std::memset(FMask, 0, static_cast<size_t>(FOldWidth));
+        } else {
+          Old->Row(py, workRow);
+        }
+      }
       for (int32_t tx = 0; tx < T; ++tx) {
         const int64_t ox = int64_t{tx} * FTileW;
         if (ox >= FMaxW) break;
@@ -526,6 +537,7 @@ class TSlideComposer {
             if (lo != nullptr && hi != nullptr) {
               PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
             } else if (FS == 1) {
+              FinishOldRow(workRow);  // read pixel by pixel as the fall-back
               GatherTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
             } else {
               PaintTileRow(workRow, py, ox, oy, TurnedRowOf<Rot>(jLo), TurnedRowOf<Rot>(jHi), jLo == jHi);
@@ -543,6 +555,7 @@ class TSlideComposer {
           }
         }
       }
+      FinishOldRow(workRow);
     }
     if (FBlends) return false;
     if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
@@ -635,6 +648,8 @@ class TSlideComposer {
   // the records through the rotation cell by cell.
   static constexpr int32_t kTurnBlock = 16;
   void SetTurnedScratch(TTurnedCell* Scratch) noexcept { FTurned = Scratch; }
+  // Room for one byte per Work column, or null to copy every old row in before painting it.
+  void SetOldMask(uint8_t* Mask) noexcept { FMask = Mask; }
 
   // Band mode: the records come from the procedure's rectangle form as the rows need them, into
   // Band (BandRecords() records) with BandBlocks() block numbers, instead of from a whole map.
@@ -984,8 +999,21 @@ class TSlideComposer {
     const int64_t x1 = std::min({right, FMaxW - 1, FDestW - 1 - v.ShiftX, ox + FTileW - v.ShiftX});
     return {x0, x1, FDest + sy * FDestW + v.ShiftX};
   }
-  static void CopyClipped(const TClipped& c, int64_t x0, int64_t x1, TNyxFxColor* workRow) noexcept {
-    if (x0 <= x1) FxCopyShownSpan(c.Source + x0, workRow + x0, static_cast<int32_t>(x1 - x0 + 1));
+  void CopyClipped(const TClipped& c, int64_t x0, int64_t x1, TNyxFxColor* workRow) const noexcept {
+    if (x0 > x1) return;
+    const int32_t n = static_cast<int32_t>(x1 - x0 + 1);
+    if (FOldRow != nullptr) {
+      FxCopyShownSpanOver(c.Source + x0, FOldRow + x0, workRow + x0, FMask + x0, n);
+    } else {
+      FxCopyShownSpan(c.Source + x0, workRow + x0, n);
+    }
+  }
+
+  // The old pixels the row's visits left, while the old row waits (see ComposeOpaqueRows).
+  void FinishOldRow(TNyxFxColor* workRow) noexcept {
+    if (FOldRow == nullptr) return;
+    FxCopyUnwritten(FOldRow, workRow, FMask, static_cast<int32_t>(FOldWidth));
+    FOldRow = nullptr;
   }
 
   // Target columns left .. right of row py from one visit's shift, where its range tests pass.
@@ -1010,7 +1038,12 @@ class TSlideComposer {
     CopyClipped(a, o1 + 1, a.X1, workRow);
     CopyClipped(b, b.X0, o0 - 1, workRow);
     CopyClipped(b, o1 + 1, b.X1, workRow);
-    FxCopyShownPair(b.Source + o0, a.Source + o0, workRow + o0, static_cast<int32_t>(o1 - o0 + 1));
+    const int32_t n = static_cast<int32_t>(o1 - o0 + 1);
+    if (FOldRow != nullptr) {
+      FxCopyShownPairOver(b.Source + o0, a.Source + o0, FOldRow + o0, workRow + o0, FMask + o0, n);
+    } else {
+      FxCopyShownPair(b.Source + o0, a.Source + o0, workRow + o0, n);
+    }
   }
 
   // The range tests are bounds on target columns and rows, taken once per cell: inside Work and
@@ -1045,6 +1078,9 @@ class TSlideComposer {
   TNyxFxSlideCell* FBand = nullptr;
   int32_t* FBandBlock = nullptr;  // the record row block each band holds, -1: none
   int32_t FBandTy = 0;            // the tile row being painted: it has bands of its own
+  uint8_t* FMask = nullptr;       // per Work column of the row: 0 while it still stands for the old pixel
+  const TNyxFxColor* FOldRow = nullptr;  // the old row not yet copied in, or null
+  int64_t FOldWidth = 0;
 };
 
 }  // namespace
@@ -1108,6 +1144,13 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
         composer.SetTurnedScratch(nullptr);  // the records are read through the rotation instead
       }
     }
+    static thread_local std::vector<uint8_t> mask;
+    try {
+      mask.resize(static_cast<size_t>(Work.Width()));
+      composer.SetOldMask(mask.data());
+    } catch (const std::bad_alloc&) {
+      composer.SetOldMask(nullptr);  // every old row copied in first
+    }
     done = composer.ComposeOpaqueRows(T, Old != nullptr ? &old : nullptr, Target);
     if (done) {
       // Rows below Dest are not composed but still show the old image.
@@ -1139,8 +1182,11 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
   static thread_local std::vector<TNyxFxSlideCell> band;
   static thread_local std::vector<int32_t> blocks;
   static thread_local std::vector<TTurnedCell> turned;
+  static thread_local std::vector<uint8_t> mask;
   TSlideComposer composer(Work, Dest, nullptr, C, R, S, T, Rotation);
   try {
+    mask.resize(static_cast<size_t>(Work.Width()));
+    composer.SetOldMask(mask.data());
     band.resize(static_cast<size_t>(TSlideComposer::BandRecords(C, T, Rotation)));
     blocks.assign(static_cast<size_t>(TSlideComposer::BandBlocks(T)), -1);
     if (Rotation != krNone) {

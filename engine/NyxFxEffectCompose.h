@@ -89,6 +89,15 @@ void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) no
 // shown, else Under[i] where that one is, else Dst[i] stays.
 void FxCopyShownPair(const TNyxFxColor* Top, const TNyxFxColor* Under, TNyxFxColor* Dst,
                      int32_t Count) noexcept;
+// The same two over a row whose old pixels have not been copied in yet: Mask[i] is 0 while pixel
+// i still stands for Old[i]. A hidden source then writes Old[i]; every pixel passed becomes
+// written (0xFF). FxCopyUnwritten copies the old pixels of those still unwritten, reading Old
+// only where some are.
+void FxCopyShownSpanOver(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxColor* Dst, uint8_t* Mask,
+                         int32_t Count) noexcept;
+void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
+                         TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
+void FxCopyUnwritten(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask, int32_t Count) noexcept;
 
 // How many of the Count records from Cells on surely continue a run of one visit: record k has
 // alpha Alpha (low byte), column Col0 + k and row Row0, or, for Alpha 0, alpha 0 whatever the

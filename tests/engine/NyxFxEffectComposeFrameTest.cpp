@@ -601,7 +601,9 @@ TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
                              " kind " + std::to_string(kind);
     EXPECT_FALSE(gRectRecords.BadCall) << what;
     // Only a blending record sends the frame back; it is then composed from the whole map.
-    if (!blends) EXPECT_TRUE(banded) << what;
+    if (!blends) {
+      EXPECT_TRUE(banded) << what;
+    }
     if (!banded) FxComposeSlideFrame(work2, dest2, cells.data(), C, R, S, T, rot, &old, &t2);
     EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
     EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
