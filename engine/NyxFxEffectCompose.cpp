@@ -4,8 +4,10 @@
 #include "engine/NyxFxEffectCompose.h"
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "base/NyxArith.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBitmapBlend.h"
+#include "engine/NyxFxBlendKernels.h"
 
 namespace nyx {
 
@@ -556,6 +559,317 @@ struct TSlideVisit {
   int64_t ShiftX, ShiftY;
 };
 
+// What the records of a frame with blending records allow. A visit of a Work pixel reads one Dest
+// pixel q; a blending visit sets q's alpha and blends q's colour (never changed) over the Work
+// pixel, an opaque one copies q as it is now. Whether a visit acts never depends on the order (an
+// alpha once non-zero stays so), so only visits of different Work pixels meeting at one q can
+// depend on each other: when every q is read from one Work pixel only (all records one shift), or
+// when there is no opaque record and all blending ones share one alpha, rows may be composed top
+// to bottom as long as each Work pixel's own visits keep their order.
+struct TBlendScan {
+  bool RowOrder = false;
+  bool OneShift = false;
+  int64_t Sample = -1;  // the index of a non-empty record, when there is one
+};
+
+// The four visits of BlendShiftedTileRow on four pixels at once. Q, W: the Dest and Work pixels,
+// A0 .. A3: the visits' alphas in the top byte of each lane, in the order they apply. Only the
+// visits no later opaque visit undoes are blended; the lane formula is FxBlendSplitSse2's, which
+// for alphas 1 to 254 is the table's pixel blend exactly.
+inline void FourVisitsSse2(__m128i& Q, __m128i& W, __m128i A0, __m128i A1, __m128i A2, __m128i A3) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
+  const auto select = [](__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+  };
+  const __m128i colour = _mm_andnot_si128(alphaMask, Q);
+  __m128i qa = _mm_and_si128(Q, alphaMask);
+  const __m128i hidden = _mm_cmpeq_epi32(qa, zero);
+  const __m128i a[4] = {A0, A1, A2, A3};
+  __m128i opaque[4], blends[4];
+  for (int k = 0; k < 4; ++k) {
+    opaque[k] = _mm_cmpeq_epi32(a[k], alphaMask);
+    blends[k] = _mm_andnot_si128(_mm_or_si128(opaque[k], _mm_cmpeq_epi32(a[k], zero)), _mm_set1_epi32(-1));
+  }
+  __m128i later[4];  // an opaque visit follows
+  later[3] = zero;
+  for (int k = 2; k >= 0; --k) later[k] = _mm_or_si128(later[k + 1], opaque[k + 1]);
+  __m128i r = W;
+  for (int k = 0; k < 4; ++k) {
+    r = select(opaque[k], _mm_or_si128(colour, qa), r);
+    const __m128i needed = _mm_andnot_si128(_mm_or_si128(later[k], hidden), blends[k]);
+    if (_mm_movemask_epi8(needed) != 0)
+      r = select(needed, FxBlendSplitSse2(_mm_or_si128(colour, a[k]), r), r);
+    qa = select(blends[k], a[k], qa);
+  }
+  W = select(hidden, W, r);
+  Q = select(hidden, Q, _mm_or_si128(colour, qa));
+}
+
+// Four alpha bytes to the top bytes of four lanes.
+inline __m128i SpreadAlphas(uint32_t Bytes) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i b = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(Bytes)));
+  return _mm_unpacklo_epi16(zero, b);
+}
+
+inline uint32_t FourBytes(const uint8_t* p) noexcept {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The visits of sixteen pixels worked out on their alpha bytes: Reset 0 where no visit is opaque,
+// else the alpha Dest's pixel has at the last opaque visit (255: its own), which that visit copies
+// into Work; Blends[k] the alpha of visit k where it blends after the last opaque visit (only
+// those change Work), else 0; Final Dest's alpha after all four (0: its own).
+struct TVisitPlan {
+  __m128i Reset, Final, Blends[4];
+};
+
+inline TVisitPlan PlanFourVisits(const __m128i (&A)[4]) noexcept {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+  const auto select = [](__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+  };
+  __m128i opaque[4];
+  __m128i current = zero, reset = zero;  // current: the alpha the blends so far gave Dest (0: none)
+  for (int k = 0; k < 4; ++k) {
+    opaque[k] = _mm_cmpeq_epi8(A[k], full);
+    const __m128i blends = _mm_andnot_si128(_mm_or_si128(opaque[k], _mm_cmpeq_epi8(A[k], zero)), full);
+    reset = select(opaque[k], _mm_or_si128(current, _mm_cmpeq_epi8(current, zero)), reset);
+    current = select(blends, A[k], current);
+  }
+  TVisitPlan plan;
+  plan.Reset = reset;
+  plan.Final = current;
+  __m128i later = zero;  // an opaque visit follows
+  for (int k = 3; k >= 0; --k) {
+    plan.Blends[k] = _mm_andnot_si128(_mm_or_si128(later, opaque[k]), A[k]);
+    later = _mm_or_si128(later, opaque[k]);
+  }
+  return plan;
+}
+
+// Byte lanes 4 g .. 4 g + 3 of V into the top bytes of four 32-bit lanes.
+inline __m128i QuarterOf(__m128i V, int g) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = g < 2 ? _mm_unpacklo_epi8(zero, V) : _mm_unpackhi_epi8(zero, V);
+  return g % 2 == 0 ? _mm_unpacklo_epi16(zero, half) : _mm_unpackhi_epi16(zero, half);
+}
+
+// Four pixels by the plan's lanes 4 g .. 4 g + 3; Need: which blends any of the sixteen has.
+inline void ApplyVisitPlan(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const TVisitPlan& Plan,
+                           int g, int Need) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
+  const auto select = [](__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+  };
+  const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
+  const __m128i colour = _mm_andnot_si128(alphaMask, q);
+  const __m128i hidden = _mm_cmpeq_epi32(_mm_and_si128(q, alphaMask), zero);
+  const __m128i reset = QuarterOf(Plan.Reset, g);
+  __m128i r = select(_mm_cmpeq_epi32(reset, alphaMask), q, _mm_or_si128(colour, reset));
+  r = select(_mm_cmpeq_epi32(reset, zero), w, r);
+  // A lane without this blend has alpha 0 on top, which the formula turns into Work exactly.
+  for (int k = 0; k < 4; ++k)
+    if (Need & (1 << k)) r = FxBlendSplitSse2(_mm_or_si128(colour, QuarterOf(Plan.Blends[k], g)), r);
+  const __m128i final = QuarterOf(Plan.Final, g);
+  const __m128i q2 =
+      select(_mm_or_si128(hidden, _mm_cmpeq_epi32(final, zero)), q, _mm_or_si128(colour, final));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(W), select(hidden, w, r));
+  // Dest's lines stay clean where no alpha changes.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(q2, q)) != 0xFFFF)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q), q2);
+}
+
+// Count pixels W[k], Q[k] with the visits Lo[k], Hi[k], Lo[k + 1], Hi[k + 1] (see
+// BlendShiftedTileRow), W[k] starting as In[k] (In may be W). The pixels of one call are
+// distinct: no visit reads another's result.
+void FxBlendFourVisits(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const uint8_t* Lo,
+                       const uint8_t* Hi, int64_t Count) noexcept {
+  int64_t k = 0;
+  for (; k + 16 <= Count; k += 16) {
+    const __m128i a[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hi + k)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k + 1)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hi + k + 1))};
+    const TVisitPlan plan = PlanFourVisits(a);
+    int need = 0;
+    for (int b = 0; b < 4; ++b)
+      need |= (_mm_movemask_epi8(_mm_cmpeq_epi8(plan.Blends[b], _mm_setzero_si128())) != 0xFFFF) << b;
+    ApplyVisitPlan(W + k, In + k, Q + k, plan, 0, need);
+    ApplyVisitPlan(W + k + 4, In + k + 4, Q + k + 4, plan, 1, need);
+    ApplyVisitPlan(W + k + 8, In + k + 8, Q + k + 8, plan, 2, need);
+    ApplyVisitPlan(W + k + 12, In + k + 12, Q + k + 12, plan, 3, need);
+  }
+  for (; k + 4 <= Count; k += 4) {
+    __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q + k));
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + k));
+    FourVisitsSse2(q, w, SpreadAlphas(FourBytes(Lo + k)), SpreadAlphas(FourBytes(Hi + k)),
+                   SpreadAlphas(FourBytes(Lo + k + 1)), SpreadAlphas(FourBytes(Hi + k + 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + k), q);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(W + k), w);
+  }
+  for (; k < Count; ++k) {
+    // One pixel in the lowest lane; the others are hidden and left alone.
+    __m128i q = _mm_cvtsi32_si128(static_cast<int>(Q[k]));
+    __m128i w = _mm_cvtsi32_si128(static_cast<int>(In[k]));
+    FourVisitsSse2(q, w, SpreadAlphas(Lo[k]), SpreadAlphas(Hi[k]), SpreadAlphas(Lo[k + 1]),
+                   SpreadAlphas(Hi[k + 1]));
+    Q[k] = static_cast<TNyxFxColor>(_mm_cvtsi128_si32(q));
+    W[k] = static_cast<TNyxFxColor>(_mm_cvtsi128_si32(w));
+  }
+}
+
+// The scan's shift test: whether every non-empty record so far shows its cell moved by one shift
+// (in the records' own grid), the first of them giving it.
+struct TShiftTest {
+  bool OneShift = true;
+  int32_t Dx = 0, Dy = 0;
+  int64_t Sample = -1;
+
+  void Check(const TNyxFxSlideCell& Rec, int32_t x, int32_t y, int64_t Width) noexcept {
+    if ((Rec.Alpha & 0xFF) == 0) return;
+    const int32_t dx = Rec.Col - x, dy = Rec.Row - y;
+    if (Sample < 0) {
+      Sample = static_cast<int64_t>(y) * Width + x;
+      Dx = dx, Dy = dy;
+    }
+    OneShift &= dx == Dx && dy == Dy;
+  }
+};
+
+// Records x = 0 .. of record row y into Out (their alphas) and through the shift test, eight at
+// a time as FxSlideRunLength reads them; blocks where a record does not plainly have the shift go
+// through the plain test. Only after the test has its shift and while the columns compared stay
+// within 16 bits. How many records it took.
+__attribute__((target("ssse3"))) int32_t ScanRecordRowSsse3(const TNyxFxSlideCell* In, int32_t Width,
+                                                            int32_t y, uint8_t* Out,
+                                                            TShiftTest& Test) noexcept {
+  if (Test.Sample < 0 || int64_t{Width} + 8 + Test.Dx > 32767 || Test.Dx < -32768 ||
+      int64_t{y} + Test.Dy > 32767 || int64_t{y} + Test.Dy < -32768)
+    return 0;
+  const short F = -1, c = static_cast<short>(Test.Dx), r = static_cast<short>(y + Test.Dy);
+  // The alpha lanes set on both sides of the comparison: only columns and rows count.
+  const __m128i m0 = _mm_setr_epi16(F, 0, 0, F, 0, 0, F, 0), m1 = _mm_setr_epi16(0, F, 0, 0, F, 0, 0, F),
+                m2 = _mm_setr_epi16(0, 0, F, 0, 0, F, 0, 0);
+  __m128i e0 = _mm_setr_epi16(F, c, r, F, static_cast<short>(c + 1), r, F, static_cast<short>(c + 2));
+  __m128i e1 = _mm_setr_epi16(r, F, static_cast<short>(c + 3), r, F, static_cast<short>(c + 4), r, F);
+  __m128i e2 = _mm_setr_epi16(static_cast<short>(c + 5), r, F, static_cast<short>(c + 6), r, F,
+                              static_cast<short>(c + 7), r);
+  const __m128i d0 = _mm_setr_epi16(0, 8, 0, 0, 8, 0, 0, 8), d1 = _mm_setr_epi16(0, 0, 8, 0, 0, 8, 0, 0),
+                d2 = _mm_setr_epi16(8, 0, 0, 8, 0, 0, 8, 0);
+  // The low bytes of the eight alphas, in order.
+  const __m128i s0 = _mm_setr_epi8(0, 6, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i s1 = _mm_setr_epi8(-1, -1, -1, 2, 8, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i s2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 4, 10, -1, -1, -1, -1, -1, -1, -1, -1);
+  int32_t x = 0;
+  for (; x + 8 <= Width; x += 8) {
+    const auto* p = reinterpret_cast<const __m128i*>(In + x);
+    const __m128i r0 = _mm_loadu_si128(p), r1 = _mm_loadu_si128(p + 1), r2 = _mm_loadu_si128(p + 2);
+    const __m128i a = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r0, s0), _mm_shuffle_epi8(r1, s1)),
+                                   _mm_shuffle_epi8(r2, s2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + x), a);
+    if (Test.OneShift) {
+      const __m128i same = _mm_and_si128(
+          _mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(r0, m0), e0), _mm_cmpeq_epi16(_mm_or_si128(r1, m1), e1)),
+          _mm_cmpeq_epi16(_mm_or_si128(r2, m2), e2));
+      if (_mm_movemask_epi8(same) != 0xFFFF)
+        for (int32_t k = x; k < x + 8; ++k) Test.Check(In[k], k, y, Width);
+      e0 = _mm_add_epi16(e0, d0);
+      e1 = _mm_add_epi16(e1, d1);
+      e2 = _mm_add_epi16(e2, d2);
+    }
+  }
+  return x;
+}
+
+// The scan also writes the records' alphas turned, cell row j at Alphas + j P + 1 onwards, with a
+// zero byte before each row and P - C - 1 after it, and a zero row R below the last.
+template <TNyxFxRotation Rot>
+TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, uint8_t* Alphas,
+                            int64_t P) noexcept {
+  constexpr bool kQuarter = Rot == krRotate90 || Rot == krRotate270;
+  const int32_t w = kQuarter ? R : C, h = kQuarter ? C : R;
+  for (int32_t j = 0; j <= R; ++j) {
+    uint8_t* row = Alphas + j * P;
+    row[0] = 0;
+    std::fill(row + 1 + (j < R ? C : 0), row + P, uint8_t{0});
+  }
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  // The AVX2 span is installed only after the processor reported AVX2.
+  const bool avx2 = FxBlendTable.BlendSpan == FxBlendSpanAvx2;
+  TShiftTest test;
+  for (int32_t y = 0; y < h; ++y) {
+    const TNyxFxSlideCell* in = Cells + static_cast<int64_t>(y) * w;
+    int32_t x = 0;
+    if constexpr (Rot == krNone) {
+      uint8_t* out = Alphas + y * P + 1;
+      if (avx2) {
+        // Sixteen records at a time while they plainly keep the shift (or once it is lost, only
+        // their alphas), the block that stops it through the plain test.
+        while (x < w) {
+          const bool fits = int64_t{w} + 16 + test.Dx <= 32767 && test.Dx >= -32768 &&
+                            int64_t{y} + test.Dy <= 32767 && int64_t{y} + test.Dy >= -32768;
+          if (test.Sample >= 0 && (fits || !test.OneShift))
+            x += FxScanSlideRecordsAvx2(in + x, w - x, x + test.Dx, y + test.Dy, !test.OneShift, out + x);
+          for (const int32_t end = std::min(w, x + 16); x < end; ++x) {
+            out[x] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
+            test.Check(in[x], x, y, w);
+          }
+        }
+      } else if (ssse3) {
+        x = ScanRecordRowSsse3(in, w, y, out, test);
+      }
+    }
+    for (; x < w; ++x) {
+      int64_t i, j;
+      if constexpr (Rot == krNone) {
+        i = x, j = y;
+      } else if constexpr (Rot == krRotate90) {
+        i = C - 1 - y, j = x;
+      } else if constexpr (Rot == krRotate180) {
+        i = C - 1 - x, j = R - 1 - y;
+      } else {
+        i = y, j = R - 1 - x;
+      }
+      Alphas[j * P + 1 + i] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
+      test.Check(in[x], x, y, w);
+    }
+  }
+  // Which alphas there are, from the turned alphas (the padding is 0 and counts for nothing).
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+  __m128i opaque = zero, low = full, high = zero;
+  const int64_t total = P * (int64_t{R} + 1);
+  int64_t k = 0;
+  for (; k + 16 <= total; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Alphas + k));
+    const __m128i isOpaque = _mm_cmpeq_epi8(v, full);
+    const __m128i other = _mm_or_si128(isOpaque, _mm_cmpeq_epi8(v, zero));  // not a blend
+    opaque = _mm_or_si128(opaque, isOpaque);
+    low = _mm_min_epu8(low, _mm_or_si128(v, other));
+    high = _mm_max_epu8(high, _mm_andnot_si128(other, v));
+  }
+  uint8_t lows[16], highs[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lows), low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(highs), high);
+  bool anyOpaque = _mm_movemask_epi8(opaque) != 0;
+  uint32_t lowest = 255, highest = 0;
+  for (int n = 0; n < 16; ++n)
+    lowest = std::min<uint32_t>(lowest, lows[n]), highest = std::max<uint32_t>(highest, highs[n]);
+  for (; k < total; ++k) {
+    const uint32_t a = Alphas[k];
+    anyOpaque |= a == 255;
+    if (a != 0 && a != 255) lowest = std::min(lowest, a), highest = std::max(highest, a);
+  }
+  TBlendScan scan;
+  scan.Sample = test.Sample;
+  scan.OneShift = test.OneShift;
+  scan.RowOrder = test.OneShift || (!anyOpaque && lowest >= highest);
+  return scan;
+}
+
 class TSlideComposer {
  public:
   TSlideComposer(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C, int32_t R,
@@ -595,7 +909,17 @@ class TSlideComposer {
       if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
       shownRow = Target != nullptr ? workRow : nullptr;
       shownY = py;
-      if (Old != nullptr) Old->Row(py, workRow);
+      if (Old != nullptr) {
+        // A plain copy of the old row waits until the row's visits are painted: only the pixels
+        // they leave are then read from it.
+        if (FMask != nullptr && Old->Span == FxBlendTable.CopySpan && py < Old->Rows && Old->Width >= FMaxW) {
+          FOldRow = Old->Bits + py * Old->Stride;
+          FOldWidth = Old->Width;
+          std::memset(FMask, 0, static_cast<size_t>(FOldWidth));
+        } else {
+          Old->Row(py, workRow);
+        }
+      }
       for (int32_t tx = 0; tx < T; ++tx) {
         const int64_t ox = int64_t{tx} * FTileW;
         if (ox >= FMaxW) break;
@@ -605,31 +929,36 @@ class TSlideComposer {
           if (yr < 0 || yr > spanH) continue;
           const int32_t jHi = static_cast<int32_t>(std::min<int64_t>(yr / FS, FR - 1));
           const int32_t jLo = yr >= 1 ? static_cast<int32_t>((yr - 1) / FS) : 0;
+          FBandTy = ty;
           if (Rot != krNone && FTurned != nullptr) {
             // Turned rows read like unturned ones: the column walk of the records happens once
             // per block of cell rows instead of once per pixel row.
-            const TRunList* lo = TurnedRunsOf<Rot>(jLo);
-            const TRunList* hi = jLo == jHi ? lo : TurnedRunsOf<Rot>(jHi);
+            const TTurnedRow rowLo = TurnedRowOf<Rot>(jLo);
+            const TTurnedRow rowHi = jLo == jHi ? rowLo : TurnedRowOf<Rot>(jHi);
+            const TRunList* lo = RunsOf(jLo, rowLo);
+            const TRunList* hi = jLo == jHi ? lo : RunsOf(jHi, rowHi);
             if (lo != nullptr && hi != nullptr) {
               PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
+            } else if (FS == 1) {
+              FinishOldRow(workRow);  // read pixel by pixel as the fall-back
+              GatherTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
             } else {
-              if (FS == 1) {
-                GatherTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
-              } else {
-                PaintTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
-              }
+              PaintTileRow(workRow, py, ox, oy, TurnedRowOf<Rot>(jLo), TurnedRowOf<Rot>(jHi), jLo == jHi);
             }
             continue;
           }
-          const TRunList* lo = RunsOf<Rot>(jLo);
-          const TRunList* hi = jLo == jHi ? lo : RunsOf<Rot>(jHi);
+          const TRecordRow<Rot> rowLo = RowOf<Rot>(jLo);
+          const TRecordRow<Rot> rowHi = jLo == jHi ? rowLo : RowOf<Rot>(jHi);
+          const TRunList* lo = RunsOf(jLo, rowLo);
+          const TRunList* hi = jLo == jHi ? lo : RunsOf(jHi, rowHi);
           if (lo != nullptr && hi != nullptr) {
             PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
           } else {
-            PaintTileRow<Rot>(workRow, py, ox, oy, jLo, jHi);
+            PaintTileRow(workRow, py, ox, oy, rowLo, rowHi, jLo == jHi);
           }
         }
       }
+      FinishOldRow(workRow);
     }
     if (FBlends) return false;
     if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
@@ -722,26 +1051,186 @@ class TSlideComposer {
   // the records through the rotation cell by cell.
   static constexpr int32_t kTurnBlock = 16;
   void SetTurnedScratch(TTurnedCell* Scratch) noexcept { FTurned = Scratch; }
+  // Room for one byte per Work column, or null to copy every old row in before painting it.
+  void SetOldMask(uint8_t* Mask) noexcept { FMask = Mask; }
 
+  // Band mode: the records come from the procedure's rectangle form as the rows need them, into
+  // Band (BandRecords() records) with BandBlocks() block numbers, instead of from a whole map.
+  static constexpr int32_t kRowBlock = 8;
+  static int64_t BandRecords(int32_t C, int32_t T, TNyxFxRotation Rotation) noexcept {
+    const bool quarter = Rotation == krRotate90 || Rotation == krRotate270;
+    return quarter ? int64_t{C} * kTurnBlock : int64_t{2} * T * kRowBlock * C;
+  }
+  static int32_t BandBlocks(int32_t T) noexcept { return 2 * T; }
+  void SetBands(TNyxFxSlideRectProc Rect, uint8_t Percent, TNyxFxSlideCell* Band, int32_t* Blocks) noexcept {
+    FRect = Rect;
+    FPercent = Percent;
+    FBand = Band;
+    FBandBlock = Blocks;
+  }
+
+  // Frames with blending records whose scan allows the row order (see TBlendScan): row by row,
+  // tiles in the definition's order, in each the cells' visits in column order (upper cell row
+  // before the lower), which is each Work pixel's own order of visits. Alphas: the scan's turned
+  // alphas, read when OneShift holds at one pixel per cell with the lane formula; other frames
+  // read the records cell by cell.
+  template <TNyxFxRotation Rot, bool Lanes>
+  void ComposeBlendRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target,
+                        const uint8_t* Alphas, int64_t P, const TSlideVisit* OneShift) noexcept {
+    const int64_t spanH = int64_t{FS} * FR;
+    const bool shifted = Lanes && OneShift != nullptr && FS == 1;
+    for (int64_t py = 0; py < FMaxH; ++py) {
+      TNyxFxColor* workRow = FWork + py * FWorkW;
+      // A plain copy of the old image comes in the pass of the only tile.
+      const TNyxFxColor* oldRow = nullptr;
+      if (shifted && T == 1 && Old != nullptr && Old->Span == FxBlendTable.CopySpan && Old->Width == FWorkW &&
+          py < Old->Rows) {
+        oldRow = Old->Bits + py * Old->Stride;
+      } else if (Old != nullptr) {
+        Old->Row(py, workRow);
+      }
+      for (int32_t tx = 0; tx < T; ++tx) {
+        FOx = int64_t{tx} * FTileW;
+        if (FOx >= FMaxW) break;
+        for (int32_t ty = 0; ty < T; ++ty) {
+          FOy = int64_t{ty} * FTileH;
+          const int64_t yr = py - FOy;
+          if (yr < 0 || yr > spanH) continue;
+          const int32_t jHi = static_cast<int32_t>(std::min<int64_t>(yr / FS, FR - 1));
+          const int32_t jLo = yr >= 1 ? static_cast<int32_t>((yr - 1) / FS) : 0;
+          if (shifted) {
+            BlendShiftedTileRow(workRow, oldRow, py, Alphas + jLo * P, Alphas + (jLo == jHi ? FR : jHi) * P,
+                                *OneShift);
+          } else {
+            BlendTileRowByCells<Rot, Lanes>(workRow, py, jLo, jHi);
+          }
+        }
+      }
+      ShowRow(Target, workRow, py);
+    }
+  }
+
+  void ComposeBlendRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target,
+                        const uint8_t* Alphas, int64_t P, const TSlideVisit* OneShift) noexcept {
+    const bool lanes = FBlendPixel == FxBlendPixelSse2 || FBlendPixel == FxBlendPixelLanes;
+    switch (FRotation) {
+      case krNone:
+        return lanes ? ComposeBlendRows<krNone, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krNone, false>(T, Old, Target, Alphas, P, OneShift);
+      case krRotate90:
+        return lanes ? ComposeBlendRows<krRotate90, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krRotate90, false>(T, Old, Target, Alphas, P, OneShift);
+      case krRotate180:
+        return lanes ? ComposeBlendRows<krRotate180, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krRotate180, false>(T, Old, Target, Alphas, P, OneShift);
+      case krRotate270:
+        return lanes ? ComposeBlendRows<krRotate270, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krRotate270, false>(T, Old, Target, Alphas, P, OneShift);
+    }
+  }
+
+  // The turned shift (in pixels) of the record at Index, in Cells' own order.
+  TSlideVisit VisitOfRecord(int64_t Index) const noexcept {
+    const bool quarter = FRotation == krRotate90 || FRotation == krRotate270;
+    const int64_t w = quarter ? FR : FC, x = Index % w, y = Index / w;
+    switch (FRotation) {
+      case krNone:
+        return VisitOf<krNone>(static_cast<int32_t>(x), static_cast<int32_t>(y));
+      case krRotate90:
+        return VisitOf<krRotate90>(static_cast<int32_t>(FC - 1 - y), static_cast<int32_t>(x));
+      case krRotate180:
+        return VisitOf<krRotate180>(static_cast<int32_t>(FC - 1 - x), static_cast<int32_t>(FR - 1 - y));
+      case krRotate270:
+        return VisitOf<krRotate270>(static_cast<int32_t>(y), static_cast<int32_t>(FR - 1 - x));
+    }
+    return {0, 0, 0};
+  }
+
+ private:
+  // Pixel row py of the tile at (FOx, FOy), cell rows jLo and jHi, visit by visit in column order.
+  template <TNyxFxRotation Rot, bool Lanes>
+  void BlendTileRowByCells(TNyxFxColor* workRow, int64_t py, int32_t jLo, int32_t jHi) noexcept {
+    for (int32_t i = 0; i < FC; ++i)
+      for (int32_t j = jLo;; j = jHi) {
+        const TSlideVisit v = VisitOf<Rot>(i, j);
+        const int64_t sy = py + v.ShiftY;
+        if (v.Alpha != 0 && sy >= 0 && sy < FDestH && sy >= FOy && sy <= FOy + FTileH) {
+          const int64_t left = FOx + int64_t{FS} * i;
+          const int64_t x0 = X0(v, left), x1 = X1(v, left + FS);
+          TNyxFxColor* d = FDest + sy * FDestW + v.ShiftX;
+          const TNyxFxColor alpha = TNyxFxColor{v.Alpha} << 24;
+          for (int64_t px = x0; px <= x1; ++px) {
+            const TNyxFxColor top = d[px];
+            if ((top >> 24) == 0) continue;
+            if (v.Alpha == 255) {
+              workRow[px] = top;
+              continue;
+            }
+            const TNyxFxColor shown = (top & 0x00FFFFFFu) | alpha;
+            d[px] = shown;
+            workRow[px] = Lanes ? BlendLanes(shown, workRow[px], v.Alpha) : FBlendPixel(shown, workRow[px]);
+          }
+        }
+        if (j == jHi) break;
+      }
+  }
+
+  // Pixel row py of the tile at (FOx, FOy) when every record has the shift V and a cell is one
+  // pixel: tile column x is visited by cells x - 1 and x, each from the upper cell row Lo, then
+  // the lower one Hi (alphas of cell i at [i + 1]), and all four visits read one Dest pixel.
+  // OldRow: the whole Work row's old image, copied in the same pass (one tile only), or null.
+  void BlendShiftedTileRow(TNyxFxColor* workRow, const TNyxFxColor* OldRow, int64_t py, const uint8_t* Lo,
+                           const uint8_t* Hi, const TSlideVisit& V) noexcept {
+    const int64_t sy = py + V.ShiftY;
+    int64_t x0 = X0(V, FOx), x1 = X1(V, FOx + FC);
+    if (sy < 0 || sy >= FDestH || sy < FOy || sy > FOy + FTileH || x0 > x1) x0 = FWorkW, x1 = FWorkW - 1;
+    if (OldRow != nullptr) {
+      FxBlendTable.CopySpan(OldRow, workRow, static_cast<int32_t>(x0));
+      FxBlendTable.CopySpan(OldRow + x1 + 1, workRow + x1 + 1, static_cast<int32_t>(FWorkW - 1 - x1));
+    }
+    if (x0 > x1) return;
+    const int64_t k0 = x0 - FOx, n = x1 - x0 + 1;
+    TNyxFxColor* w = workRow + x0;
+    const TNyxFxColor* in = OldRow != nullptr ? OldRow + x0 : w;
+    TNyxFxColor* q = FDest + sy * FDestW + x0 + V.ShiftX;
+    // The AVX2 span is installed only after the processor reported AVX2.
+    const int64_t done =
+        FxBlendTable.BlendSpan == FxBlendSpanAvx2 ? FxBlendFourVisitsAvx2(w, in, q, Lo + k0, Hi + k0, n) : 0;
+    FxBlendFourVisits(w + done, in + done, q + done, Lo + k0 + done, Hi + k0 + done, n - done);
+  }
+
+ public:
  private:
   template <TNyxFxRotation Rot>
   __attribute__((always_inline)) TSlideVisit VisitOf(int32_t i, int32_t j) const noexcept {
     const TNyxFxSlideCell* rec;
-    int64_t sc, sr;
     if constexpr (Rot == krNone) {
       rec = FCells + static_cast<int64_t>(j) * FC + i;
-      sc = rec->Col, sr = rec->Row;
     } else if constexpr (Rot == krRotate90) {
       rec = FCells + static_cast<int64_t>(FC - 1 - i) * FR + j;
-      sc = FC - 1 - rec->Row, sr = rec->Col;
     } else if constexpr (Rot == krRotate180) {
       rec = FCells + static_cast<int64_t>(FR - 1 - j) * FC + (FC - 1 - i);
-      sc = FC - 1 - rec->Col, sr = FR - 1 - rec->Row;
     } else {
       rec = FCells + static_cast<int64_t>(i) * FR + (FR - 1 - j);
-      sc = rec->Row, sr = FR - 1 - rec->Col;
     }
-    const uint8_t alpha = static_cast<uint8_t>(rec->Alpha & 0xFF);
+    return RecordVisit<Rot>(*rec, i, j);
+  }
+
+  // Cell (i, j)'s visit from its record.
+  template <TNyxFxRotation Rot>
+  __attribute__((always_inline)) TSlideVisit RecordVisit(const TNyxFxSlideCell& rec, int32_t i,
+                                                         int32_t j) const noexcept {
+    int64_t sc, sr;
+    if constexpr (Rot == krNone) {
+      sc = rec.Col, sr = rec.Row;
+    } else if constexpr (Rot == krRotate90) {
+      sc = FC - 1 - rec.Row, sr = rec.Col;
+    } else if constexpr (Rot == krRotate180) {
+      sc = FC - 1 - rec.Col, sr = FR - 1 - rec.Row;
+    } else {
+      sc = rec.Row, sr = FR - 1 - rec.Col;
+    }
+    const uint8_t alpha = static_cast<uint8_t>(rec.Alpha & 0xFF);
     // An empty record never applies: one value stands for all of them, so such cells group.
     if (alpha == 0) return {0, 0, 0};
     return {alpha, (sc - i) * FS, (sr - j) * FS};
@@ -767,61 +1256,106 @@ class TSlideComposer {
     TRun Runs[kMaxRuns];
   };
 
+  // Record row r of the procedure's grid (only for krNone and krRotate180, whose cell rows are
+  // record rows): in the whole map, or in the band of kRowBlock rows the rectangle form wrote for
+  // it (two bands per tile row, so a pixel row's two cell rows are always at hand).
+  const TNyxFxSlideCell* RecordRow(int32_t r) noexcept {
+    if (FRect == nullptr) return FCells + static_cast<int64_t>(r) * FC;
+    const int32_t block = r / kRowBlock;
+    const int32_t slot = 2 * FBandTy + (block & 1);
+    TNyxFxSlideCell* rows = FBand + static_cast<int64_t>(slot) * kRowBlock * FC;
+    if (FBandBlock[slot] != block) {
+      FBandBlock[slot] = block;
+      const int32_t r0 = block * kRowBlock;
+      FRect(rows, FC, FC, FR, 0, FC, r0, std::min(FR, r0 + kRowBlock), FPercent);
+    }
+    return rows + static_cast<int64_t>(r - block * kRowBlock) * FC;
+  }
+
   // Along a cell row, the records follow each other in memory with a fixed stride; one field
   // (the column for krNone and krRotate180, else the row) moves with the cell column and the
   // other stays. Two cells have the same visit when their alphas are both 0, or when their alphas
   // match, the staying field matches and the moving field has moved with the cell column.
   template <TNyxFxRotation Rot>
-  const TRunList* RunsOf(int32_t j) noexcept {
+  struct TRecordRow {
+    static constexpr bool kColMoves = Rot == krNone || Rot == krRotate180;
+    static constexpr int32_t kSign = Rot == krNone || Rot == krRotate270 ? -1 : 1;
+    const TSlideComposer& Owner;
+    const TNyxFxSlideCell* Base;  // cell column 0
+    int64_t Stride;
+    int32_t J;
+    const TNyxFxSlideCell& At(int32_t i) const noexcept { return Base[i * Stride]; }
+    uint8_t Alpha(int32_t i) const noexcept { return static_cast<uint8_t>(At(i).Alpha & 0xFF); }
+    int32_t Moving(int32_t i) const noexcept { return kColMoves ? At(i).Col : At(i).Row; }
+    int32_t Staying(int32_t i) const noexcept { return kColMoves ? At(i).Row : At(i).Col; }
+    TSlideVisit Visit(int32_t i) const noexcept { return Owner.RecordVisit<Rot>(At(i), i, J); }
+    // Consecutive records in memory: eight at a time while they plainly continue the run.
+    int32_t Continued(int32_t i, int32_t Count) const noexcept {
+      if constexpr (Rot != krNone) return 0;
+      return FxSlideRunLength(&At(i), Count - i, Alpha(i - 1), At(i - 1).Col + 1, At(i - 1).Row);
+    }
+  };
+  template <TNyxFxRotation Rot>
+  TRecordRow<Rot> RowOf(int32_t j) noexcept {
+    if constexpr (Rot == krNone) {
+      return {*this, RecordRow(j), 1, j};
+    } else if constexpr (Rot == krRotate90) {
+      return {*this, FCells + static_cast<int64_t>(FC - 1) * FR + j, -int64_t{FR}, j};
+    } else if constexpr (Rot == krRotate180) {
+      return {*this, RecordRow(FR - 1 - j) + (FC - 1), -1, j};
+    } else {
+      return {*this, FCells + (FR - 1 - j), FR, j};
+    }
+  }
+
+  // A turned cell row read the same way: the column moves, the row stays.
+  struct TTurnedRow {
+    static constexpr int32_t kSign = -1;
+    const TTurnedCell* Cells;
+    int32_t J, S;
+    uint8_t Alpha(int32_t i) const noexcept { return Cells[i].Alpha; }
+    int32_t Moving(int32_t i) const noexcept { return Cells[i].Col; }
+    int32_t Staying(int32_t i) const noexcept { return Cells[i].Row; }
+    TSlideVisit Visit(int32_t i) const noexcept { return TurnedVisit(Cells[i], i, J, S); }
+    int32_t Continued(int32_t, int32_t) const noexcept { return 0; }
+  };
+  template <TNyxFxRotation Rot>
+  TTurnedRow TurnedRowOf(int32_t j) noexcept {
+    return {TurnedRow<Rot>(j), j, FS};
+  }
+
+  template <class TRow>
+  const TRunList* RunsOf(int32_t j, const TRow& row) noexcept {
     TRunList& list = FRunLists[j & 1];
     if (list.Row == j) return list.Count < 0 ? nullptr : &list;
-    constexpr bool kColMoves = Rot == krNone || Rot == krRotate180;
-    constexpr int32_t kSign = Rot == krNone || Rot == krRotate270 ? -1 : 1;
-    int64_t base = 0, stride = 1;
-    if constexpr (Rot == krNone) {
-      base = static_cast<int64_t>(j) * FC, stride = 1;
-    } else if constexpr (Rot == krRotate90) {
-      base = static_cast<int64_t>(FC - 1) * FR + j, stride = -int64_t{FR};
-    } else if constexpr (Rot == krRotate180) {
-      base = static_cast<int64_t>(FR - 1 - j) * FC + (FC - 1), stride = -1;
-    } else {
-      base = FR - 1 - j, stride = FR;
-    }
-    auto moving = [](const TNyxFxSlideCell& c) -> int32_t { return kColMoves ? c.Col : c.Row; };
-    auto staying = [](const TNyxFxSlideCell& c) -> int32_t { return kColMoves ? c.Row : c.Col; };
     list.Row = j;
     list.Count = 0;
     for (int32_t i0 = 0; i0 < FC;) {
-      const TNyxFxSlideCell& first = FCells[base + i0 * stride];
-      const uint8_t alpha = static_cast<uint8_t>(first.Alpha & 0xFF);
+      const uint8_t alpha = row.Alpha(i0);
       int32_t i = i0 + 1;
-      if constexpr (Rot == krNone) {
-        // Consecutive records in memory: eight at a time while they plainly continue the run.
-        i += FxSlideRunLength(&FCells[base + i], FC - i, alpha, first.Col + 1, first.Row);
-      }
+      if (i < FC) i += row.Continued(i, FC);
       if (alpha == 0) {
-        while (i < FC && (FCells[base + i * stride].Alpha & 0xFF) == 0) ++i;
+        while (i < FC && row.Alpha(i) == 0) ++i;
       } else {
-        const int32_t m = moving(first) + kSign * i0, f = staying(first);
-        while (i < FC) {
-          const TNyxFxSlideCell& c = FCells[base + i * stride];
-          if ((c.Alpha & 0xFF) != alpha || staying(c) != f || moving(c) + kSign * i != m) break;
+        const int64_t m = int64_t{row.Moving(i0)} + TRow::kSign * i0;
+        const int32_t f = row.Staying(i0);
+        while (i < FC && row.Alpha(i) == alpha && row.Staying(i) == f && row.Moving(i) + TRow::kSign * i == m)
           ++i;
-        }
       }
       if (list.Count == kMaxRuns) {
         list.Count = -1;
         return nullptr;
       }
       NoteAlpha(alpha);
-      list.Runs[list.Count++] = {i, VisitOf<Rot>(i0, j)};
+      list.Runs[list.Count++] = {i, row.Visit(i0)};
       i0 = i;
     }
     return &list;
   }
 
   // Cell row j with every record's source cell turned, from a block of kTurnBlock rows turned
-  // together: the records of one cell column of a block lie next to each other in Cells.
+  // together: the records of one cell column of a block lie next to each other in Cells (or in
+  // the block of records the rectangle form wrote for it: every record row, kTurnBlock records).
   template <TNyxFxRotation Rot>
   const TTurnedCell* TurnedRow(int32_t j) noexcept {
     const int32_t block = j / kTurnBlock;
@@ -836,17 +1370,27 @@ class TSlideComposer {
       };
       if constexpr (Rot == krRotate180) {
         for (int32_t jj = j0; jj < j1; ++jj) {
-          const TNyxFxSlideCell* in = FCells + static_cast<int64_t>(FR - 1 - jj) * FC + (FC - 1);
+          const TNyxFxSlideCell* in = RecordRow(FR - 1 - jj) + (FC - 1);
           for (int32_t i = 0; i < FC; ++i) put(i, jj, in[-i], FC - 1 - in[-i].Col, FR - 1 - in[-i].Row);
         }
       } else {
+        // Record (x, y) of the procedure's R x C grid, x counted from x0 in the block's records.
+        const TNyxFxSlideCell* recs = FCells;
+        int64_t stride = FR, x0 = 0;
+        if (FRect != nullptr) {
+          x0 = Rot == krRotate90 ? j0 : FR - j1;
+          stride = kTurnBlock;
+          FRect(FBand, stride, FR, FC, static_cast<int32_t>(x0), static_cast<int32_t>(x0 + (j1 - j0)), 0, FC,
+                FPercent);
+          recs = FBand;
+        }
         for (int32_t i = 0; i < FC; ++i) {
           for (int32_t jj = j0; jj < j1; ++jj) {
             if constexpr (Rot == krRotate90) {
-              const TNyxFxSlideCell& rec = FCells[static_cast<int64_t>(FC - 1 - i) * FR + jj];
+              const TNyxFxSlideCell& rec = recs[static_cast<int64_t>(FC - 1 - i) * stride + (jj - x0)];
               put(i, jj, rec, FC - 1 - rec.Row, rec.Col);
             } else {
-              const TNyxFxSlideCell& rec = FCells[static_cast<int64_t>(i) * FR + (FR - 1 - jj)];
+              const TNyxFxSlideCell& rec = recs[static_cast<int64_t>(i) * stride + (FR - 1 - jj - x0)];
               put(i, jj, rec, rec.Row, FR - 1 - rec.Col);
             }
           }
@@ -861,113 +1405,64 @@ class TSlideComposer {
     return {c.Alpha, (int64_t{c.Col} - i) * S, (int64_t{c.Row} - j) * S};
   }
 
-  // RunsOf for a turned row: maximal ranges of cell columns with the same visit.
-  template <TNyxFxRotation Rot>
-  const TRunList* TurnedRunsOf(int32_t j) noexcept {
-    TRunList& list = FRunLists[j & 1];
-    if (list.Row == j) return list.Count < 0 ? nullptr : &list;
-    const TTurnedCell* row = TurnedRow<Rot>(j);
-    list.Row = j;
-    list.Count = 0;
-    for (int32_t i0 = 0; i0 < FC;) {
-      const TTurnedCell& first = row[i0];
-      int32_t i = i0 + 1;
-      if (first.Alpha == 0) {
-        while (i < FC && row[i].Alpha == 0) ++i;
-      } else {
-        while (i < FC && row[i].Alpha == first.Alpha && row[i].Row == first.Row &&
-               int64_t{row[i].Col} - i == int64_t{first.Col} - i0)
-          ++i;
-      }
-      if (list.Count == kMaxRuns) {
-        list.Count = -1;
-        return nullptr;
-      }
-      list.Runs[list.Count++] = {i, TurnedVisit(first, i0, j, FS)};
-      i0 = i;
-    }
-    return &list;
-  }
-
-  // PaintTileRowTurned for one pixel per cell, pixel by pixel: column px of the tile is painted
-  // by cell px - 1 (lower cell row, then upper) and then by cell px (the same), each where its
-  // range tests pass and its source is shown, so it ends with the last of those that applies.
+  // PaintTileRow for one pixel per cell over turned rows, pixel by pixel: column px of the tile
+  // is painted by cell px - 1 (lower cell row, then upper) and then by cell px (the same), each
+  // where its range tests pass and its source is shown, so it ends with the last of those that
+  // applies. Without branches on the pixels (neighbouring cells here take turns at passing).
   template <TNyxFxRotation Rot>
   void GatherTileRowTurned(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
                            int32_t jHi) noexcept {
     const TTurnedCell* rowLo = TurnedRow<Rot>(jLo);
     const TTurnedCell* rowHi = TurnedRow<Rot>(jHi);
-    // The source pixel a visit gives target column px, or null where it does not paint.
-    const auto source = [&](const TSlideVisit& v, int64_t px) -> const TNyxFxColor* {
-      if (v.Alpha == 0) return nullptr;
-      const int64_t sy = py + v.ShiftY;
-      if (sy < 0 || sy >= FDestH || sy < oy || sy > oy + FTileH) return nullptr;
-      if (px < -v.ShiftX || px < ox - v.ShiftX || px > FDestW - 1 - v.ShiftX || px > ox + FTileW - v.ShiftX)
-        return nullptr;
-      const TNyxFxColor* d = FDest + sy * FDestW + px + v.ShiftX;
-      return (*d >> 24) != 0 ? d : nullptr;
-    };
-    const int64_t last = std::min<int64_t>(ox + FC, FMaxW - 1);
     // A visit of cell i reads source column ox + Col (cell i - 1: one further) and row
-    // py - j + Row; the range tests above are these bounds on it. Most pixels are decided by
-    // cell i of the upper row, the last visit: tried first with the bounds alone.
+    // py - j + Row; its range tests are bounds on these: within Dest and the tile's span.
     const int64_t sxLo = std::max<int64_t>(ox, 0), sxHi = std::min<int64_t>(FDestW - 1, ox + FTileW);
     const int64_t syLo = std::max<int64_t>(oy, 0), syHi = std::min<int64_t>(FDestH - 1, oy + FTileH);
-    const bool any = sxLo <= sxHi && syLo <= syHi;
+    if (sxLo > sxHi || syLo > syHi) return;  // no visit passes
     const uint64_t sxSpan = static_cast<uint64_t>(sxHi - sxLo), sySpan = static_cast<uint64_t>(syHi - syLo);
-    const int64_t rowHiBase = py - jHi - syLo;
-    for (int64_t px = std::max<int64_t>(ox, 0); px <= last; ++px) {
+    // When every cell has the same visit in both cell rows, the lower row's visits repeat the
+    // upper row's and decide nothing.
+    bool twoRows = jLo != jHi;
+    if (twoRows) {
+      twoRows = false;
+      for (int32_t i = 0; i < FC && !twoRows; ++i) {
+        const TTurnedCell &l = rowLo[i], &h = rowHi[i];
+        twoRows = l.Alpha != h.Alpha ||
+                  (l.Alpha != 0 && (l.Col != h.Col || int64_t{l.Row} - jLo != int64_t{h.Row} - jHi));
+      }
+    }
+    // The visit of c, its source column at sx0 + Col and row at sy0 + Row (both from the span's
+    // start), replaces r where it passes and its source is shown.
+    const uint64_t destW = static_cast<uint64_t>(FDestW);
+    const auto apply = [&](const TTurnedCell& c, int64_t sx0, int64_t sy0, TNyxFxColor& r) {
+      const uint64_t sx = static_cast<uint64_t>(sx0 + c.Col), sy = static_cast<uint64_t>(sy0 + c.Row);
+      const uint64_t passes = (c.Alpha != 0) & (sx <= sxSpan) & (sy <= sySpan);
+      // Pixel 0 stands in for a visit that does not pass: read, never used.
+      const uint64_t at = ((sy + syLo) * destW + sx + sxLo) & (0 - passes);
+      const TNyxFxColor v = FDest[at];
+      const TNyxFxColor use = 0u - static_cast<TNyxFxColor>(passes & ((v >> 24) != 0));
+      r = (v & use) | (r & ~use);
+    };
+    const int64_t sx0 = ox - sxLo, syHi0 = py - jHi - syLo, syLo0 = py - jLo - syLo;
+    const auto pixel = [&](int64_t px, bool own, bool left) {
       const int32_t i = static_cast<int32_t>(px - ox);
-      if (any && i < FC) {
-        const TTurnedCell& c = rowHi[i];
-        const uint64_t sx = static_cast<uint64_t>(ox + c.Col - sxLo);
-        const uint64_t sy = static_cast<uint64_t>(rowHiBase + c.Row);
-        if (c.Alpha != 0 && sx <= sxSpan && sy <= sySpan) {
-          const TNyxFxColor v =
-              FDest[static_cast<int64_t>(sy + syLo) * FDestW + static_cast<int64_t>(sx + sxLo)];
-          if ((v >> 24) != 0) {
-            workRow[px] = v;
-            continue;
-          }
-        }
+      TNyxFxColor r = workRow[px];
+      if (left) {
+        if (twoRows) apply(rowLo[i - 1], sx0 + 1, syLo0, r);
+        apply(rowHi[i - 1], sx0 + 1, syHi0, r);
       }
-      const TNyxFxColor* d = nullptr;
-      if (i < FC) {
-        d = source(TurnedVisit(rowHi[i], i, jHi, 1), px);
-        if (d == nullptr && jLo != jHi) d = source(TurnedVisit(rowLo[i], i, jLo, 1), px);
+      if (own) {
+        if (twoRows) apply(rowLo[i], sx0, syLo0, r);
+        apply(rowHi[i], sx0, syHi0, r);
       }
-      if (d == nullptr && i >= 1) {
-        d = source(TurnedVisit(rowHi[i - 1], i - 1, jHi, 1), px);
-        if (d == nullptr && jLo != jHi) d = source(TurnedVisit(rowLo[i - 1], i - 1, jLo, 1), px);
-      }
-      if (d != nullptr) workRow[px] = *d;
-    }
-  }
-
-  // PaintTileRow over turned rows.
-  template <TNyxFxRotation Rot>
-  void PaintTileRowTurned(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
-                          int32_t jHi) noexcept {
-    const TTurnedCell* rowLo = TurnedRow<Rot>(jLo);
-    const TTurnedCell* rowHi = TurnedRow<Rot>(jHi);
-    int32_t i0 = 0;
-    TSlideVisit lo = TurnedVisit(rowLo[0], 0, jLo, FS), hi = TurnedVisit(rowHi[0], 0, jHi, FS);
-    for (int32_t i = 1; i <= FC; ++i) {
-      TSlideVisit nextLo{}, nextHi{};
-      if (i < FC) {
-        nextLo = TurnedVisit(rowLo[i], i, jLo, FS);
-        nextHi = TurnedVisit(rowHi[i], i, jHi, FS);
-        if (SameVisit(nextLo, lo) && SameVisit(nextHi, hi)) continue;
-      }
-      const int64_t left = ox + int64_t{FS} * i0, right = ox + int64_t{FS} * i;
-      if (!SameVisit(lo, hi)) PaintRun(workRow, py, ox, oy, left, right, lo);
-      PaintRun(workRow, py, ox, oy, left, right, hi);
-      if (i < FC) {
-        i0 = i;
-        lo = nextLo;
-        hi = nextHi;
-      }
-    }
+      workRow[px] = r;
+    };
+    const int64_t first = std::max<int64_t>(ox, 0), last = std::min<int64_t>(ox + FC, FMaxW - 1);
+    // Columns ox + 1 .. ox + FC - 1 have both cells; the tile's first and last column one each.
+    const int64_t inner0 = std::max(first, ox + 1), inner1 = std::min(last, ox + FC - 1);
+    for (int64_t px = first; px <= last && px < inner0; ++px) pixel(px, px - ox < FC, px - ox >= 1);
+    for (int64_t px = inner0; px <= inner1; ++px) pixel(px, true, true);
+    for (int64_t px = std::max(first, inner1 + 1); px <= last; ++px) pixel(px, px - ox < FC, px - ox >= 1);
   }
 
   // The groups of PaintTileRow taken from the two cell rows' runs: their boundaries merged.
@@ -979,53 +1474,110 @@ class TSlideComposer {
       const TRun& h = hi.Runs[b];
       const int32_t end = std::min(l.End, h.End);
       const int64_t left = ox + int64_t{FS} * first, right = ox + int64_t{FS} * end;
-      if (!SameVisit(l.Visit, h.Visit)) PaintRun(workRow, py, ox, oy, left, right, l.Visit);
-      PaintRun(workRow, py, ox, oy, left, right, h.Visit);
+      if (SameVisit(l.Visit, h.Visit)) {
+        PaintRun(workRow, py, ox, oy, left, right, h.Visit);
+      } else {
+        PaintRunPair(workRow, py, ox, oy, left, right, l.Visit, h.Visit);
+      }
       first = end;
       if (l.End == end) ++a;
       if (h.End == end) ++b;
     }
   }
 
-  // Pixel row py of the tile at (ox, oy), which lies in cell rows jLo and jHi of the tile.
-  template <TNyxFxRotation Rot>
-  void PaintTileRow(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
-                    int32_t jHi) noexcept {
+  // Pixel row py of the tile at (ox, oy), which lies in cell rows jLo and jHi of the tile (rows
+  // lo and hi of them), cell by cell: neighbours with the same visits in both rows in one run.
+  template <class TRow>
+  void PaintTileRow(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, const TRow& lo, const TRow& hi,
+                    bool sameRow) noexcept {
+    const auto visit = [&](const TRow& row, int32_t i) {
+      NoteAlpha(row.Alpha(i));
+      return row.Visit(i);
+    };
     int32_t i0 = 0;
-    TSlideVisit lo = VisitOf<Rot>(0, jLo), hi = jLo == jHi ? lo : VisitOf<Rot>(0, jHi);
-    NoteAlpha(lo.Alpha);
-    NoteAlpha(hi.Alpha);
+    TSlideVisit vLo = visit(lo, 0), vHi = sameRow ? vLo : visit(hi, 0);
     for (int32_t i = 1; i <= FC; ++i) {
       TSlideVisit nextLo{}, nextHi{};
       if (i < FC) {
-        nextLo = VisitOf<Rot>(i, jLo);
-        nextHi = jLo == jHi ? nextLo : VisitOf<Rot>(i, jHi);
-        NoteAlpha(nextLo.Alpha);
-        NoteAlpha(nextHi.Alpha);
-        if (SameVisit(nextLo, lo) && SameVisit(nextHi, hi)) continue;
+        nextLo = visit(lo, i);
+        nextHi = sameRow ? nextLo : visit(hi, i);
+        if (SameVisit(nextLo, vLo) && SameVisit(nextHi, vHi)) continue;
       }
       // Cells i0 .. i - 1: pixel columns S i0 .. S i of the tile.
       const int64_t left = ox + int64_t{FS} * i0, right = ox + int64_t{FS} * i;
-      if (!SameVisit(lo, hi)) PaintRun(workRow, py, ox, oy, left, right, lo);
-      PaintRun(workRow, py, ox, oy, left, right, hi);
+      if (SameVisit(vLo, vHi)) {
+        PaintRun(workRow, py, ox, oy, left, right, vHi);
+      } else {
+        PaintRunPair(workRow, py, ox, oy, left, right, vLo, vHi);
+      }
       if (i < FC) {
         i0 = i;
-        lo = nextLo;
-        hi = nextHi;
+        vLo = nextLo;
+        vHi = nextHi;
       }
     }
+  }
+
+  // The target columns X0 .. X1 of row py that one visit paints (where its range tests pass), and
+  // its source for target column 0; empty (X0 > X1) where it paints nothing.
+  struct TClipped {
+    int64_t X0 = 0, X1 = -1;
+    const TNyxFxColor* Source = nullptr;
+  };
+  TClipped Clip(int64_t py, int64_t ox, int64_t oy, int64_t left, int64_t right,
+                const TSlideVisit& v) const noexcept {
+    if (v.Alpha == 0) return {};
+    const int64_t sy = py + v.ShiftY;
+    if (sy < 0 || sy >= FDestH || sy < oy || sy > oy + FTileH) return {};
+    const int64_t x0 = std::max({left, int64_t{0}, -v.ShiftX, ox - v.ShiftX});
+    const int64_t x1 = std::min({right, FMaxW - 1, FDestW - 1 - v.ShiftX, ox + FTileW - v.ShiftX});
+    return {x0, x1, FDest + sy * FDestW + v.ShiftX};
+  }
+  void CopyClipped(const TClipped& c, int64_t x0, int64_t x1, TNyxFxColor* workRow) const noexcept {
+    if (x0 > x1) return;
+    const int32_t n = static_cast<int32_t>(x1 - x0 + 1);
+    if (FOldRow != nullptr) {
+      FxCopyShownSpanOver(c.Source + x0, FOldRow + x0, workRow + x0, FMask + x0, n);
+    } else {
+      FxCopyShownSpan(c.Source + x0, workRow + x0, n);
+    }
+  }
+
+  // The old pixels the row's visits left, while the old row waits (see ComposeOpaqueRows).
+  void FinishOldRow(TNyxFxColor* workRow) noexcept {
+    if (FOldRow == nullptr) return;
+    FxCopyUnwritten(FOldRow, workRow, FMask, static_cast<int32_t>(FOldWidth));
+    FOldRow = nullptr;
   }
 
   // Target columns left .. right of row py from one visit's shift, where its range tests pass.
   void PaintRun(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int64_t left, int64_t right,
                 const TSlideVisit& v) const noexcept {
-    if (v.Alpha == 0) return;
-    const int64_t sy = py + v.ShiftY;
-    if (sy < 0 || sy >= FDestH || sy < oy || sy > oy + FTileH) return;
-    const int64_t x0 = std::max({left, int64_t{0}, -v.ShiftX, ox - v.ShiftX});
-    const int64_t x1 = std::min({right, FMaxW - 1, FDestW - 1 - v.ShiftX, ox + FTileW - v.ShiftX});
-    if (x0 > x1) return;
-    FxCopyShownSpan(FDest + sy * FDestW + x0 + v.ShiftX, workRow + x0, static_cast<int32_t>(x1 - x0 + 1));
+    const TClipped c = Clip(py, ox, oy, left, right, v);
+    CopyClipped(c, c.X0, c.X1, workRow);
+  }
+
+  // PaintRun of Lo and then of Hi, in one pass where both paint.
+  void PaintRunPair(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int64_t left, int64_t right,
+                    const TSlideVisit& Lo, const TSlideVisit& Hi) const noexcept {
+    const TClipped a = Clip(py, ox, oy, left, right, Lo), b = Clip(py, ox, oy, left, right, Hi);
+    const int64_t o0 = std::max(a.X0, b.X0), o1 = std::min(a.X1, b.X1);
+    if (a.X0 > a.X1 || b.X0 > b.X1 || o0 > o1) {
+      CopyClipped(a, a.X0, a.X1, workRow);
+      CopyClipped(b, b.X0, b.X1, workRow);
+      return;
+    }
+    // Each side's columns outside the other's, then the shared ones.
+    CopyClipped(a, a.X0, o0 - 1, workRow);
+    CopyClipped(a, o1 + 1, a.X1, workRow);
+    CopyClipped(b, b.X0, o0 - 1, workRow);
+    CopyClipped(b, o1 + 1, b.X1, workRow);
+    const int32_t n = static_cast<int32_t>(o1 - o0 + 1);
+    if (FOldRow != nullptr) {
+      FxCopyShownPairOver(b.Source + o0, a.Source + o0, FOldRow + o0, workRow + o0, FMask + o0, n);
+    } else {
+      FxCopyShownPair(b.Source + o0, a.Source + o0, workRow + o0, n);
+    }
   }
 
   // The range tests are bounds on target columns and rows, taken once per cell: inside Work and
@@ -1055,6 +1607,14 @@ class TSlideComposer {
   TTurnedCell* FTurned = nullptr;
   bool FBlends = false;  // a record read by the opaque rows blends
   int32_t FTurnedBlock[2] = {-1, -1};
+  TNyxFxSlideRectProc FRect = nullptr;  // band mode, see SetBands
+  uint8_t FPercent = 0;
+  TNyxFxSlideCell* FBand = nullptr;
+  int32_t* FBandBlock = nullptr;  // the record row block each band holds, -1: none
+  int32_t FBandTy = 0;            // the tile row being painted: it has bands of its own
+  uint8_t* FMask = nullptr;       // per Work column of the row: 0 while it still stands for the old pixel
+  const TNyxFxColor* FOldRow = nullptr;  // the old row not yet copied in, or null
+  int64_t FOldWidth = 0;
 };
 
 }  // namespace
@@ -1067,6 +1627,59 @@ void ShowWorkRows(const TNyxFxBitmap& Work, const TNyxFxFrameTarget* Target, int
   if (Target == nullptr || Work.Empty()) return;
   for (int32_t y = std::max(y0, 0); y < std::min(y1, Work.Height()); ++y)
     ShowTargetRow(Target, Row(Work, y), y, Work.Width());
+}
+
+}  // namespace
+
+namespace {
+
+// The definition's order, cell columns outermost: the reference for every other order.
+void ComposeSlideInColumns(TSlideComposer& Composer, int32_t T) noexcept {
+  for (int32_t tx = 0; tx < T; ++tx)
+    for (int32_t ty = 0; ty < T; ++ty) Composer.ComposeTileInColumnsFast(tx, ty);
+}
+
+// A frame with blending records over distinct Work and Dest, row by row when its records allow
+// that order (see TBlendScan), the old image coming in the same pass. False, with Work and Dest
+// untouched, when the frame must take the column order.
+bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
+                         const TNyxFxSlideCell* Cells, int32_t C, int32_t R, int32_t T,
+                         TNyxFxRotation Rotation, const TNyxFxBitmap* Old,
+                         const TNyxFxFrameTarget* Target) noexcept {
+  // Kept from frame to frame: it grows once per grid size and is then reused.
+  static thread_local std::vector<uint8_t> alphas;
+  const int64_t P = int64_t{C} + 32;
+  try {
+    alphas.resize(static_cast<size_t>(P) * (static_cast<size_t>(R) + 1));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  TBlendScan scan;
+  switch (Rotation) {
+    case krNone:
+      scan = ScanBlendRecords<krNone>(Cells, C, R, alphas.data(), P);
+      break;
+    case krRotate90:
+      scan = ScanBlendRecords<krRotate90>(Cells, C, R, alphas.data(), P);
+      break;
+    case krRotate180:
+      scan = ScanBlendRecords<krRotate180>(Cells, C, R, alphas.data(), P);
+      break;
+    case krRotate270:
+      scan = ScanBlendRecords<krRotate270>(Cells, C, R, alphas.data(), P);
+      break;
+  }
+  if (!scan.RowOrder) return false;
+  const TSlideVisit shift = scan.Sample >= 0 ? Composer.VisitOfRecord(scan.Sample) : TSlideVisit{0, 0, 0};
+  const TOldRows old = Old != nullptr ? TOldRows(*Old, Work) : TOldRows(Work, Work);
+  Composer.ComposeBlendRows(T, Old != nullptr ? &old : nullptr, Target, alphas.data(), P,
+                            scan.OneShift && scan.Sample >= 0 ? &shift : nullptr);
+  // Rows below Dest are not composed but still show the old image.
+  const int32_t below = std::min(Work.Height(), Dest.Height());
+  if (Old != nullptr)
+    for (int64_t y = below; y < Work.Height(); ++y) old.Row(y, Work.Bits() + y * Work.Width());
+  ShowWorkRows(Work, Target, below, Work.Height());
+  return true;
 }
 
 }  // namespace
@@ -1118,6 +1731,13 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
         composer.SetTurnedScratch(nullptr);  // the records are read through the rotation instead
       }
     }
+    static thread_local std::vector<uint8_t> mask;
+    try {
+      mask.resize(static_cast<size_t>(Work.Width()));
+      composer.SetOldMask(mask.data());
+    } catch (const std::bad_alloc&) {
+      composer.SetOldMask(nullptr);  // every old row copied in first
+    }
     done = composer.ComposeOpaqueRows(T, Old != nullptr ? &old : nullptr, Target);
     if (done) {
       // Rows below Dest are not composed but still show the old image.
@@ -1127,13 +1747,92 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
       ShowWorkRows(Work, Target, below, Work.Height());
     }
   }
+  if (!done && Work.Bits() != Dest.Bits())
+    done = ComposeBlendsInRows(composer, Work, Dest, Cells, C, R, T, Rotation, Old, Target);
   if (!done) {
     if (Old != nullptr) Old->Draw(Work, 0, 0);
-    for (int32_t tx = 0; tx < T; ++tx)
-      for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumnsFast(tx, ty);
+    ComposeSlideInColumns(composer, T);
     ShowWorkRows(Work, Target, 0, Work.Height());
   }
   LeaveMMX();
+}
+
+void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells,
+                                  int32_t C, int32_t R, int32_t S, int32_t T,
+                                  TNyxFxRotation Rotation) noexcept {
+  if (Work.Empty() || Dest.Empty() || Cells == nullptr || C <= 0 || R <= 0 || S <= 0 || T <= 0) return;
+  TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
+  ComposeSlideInColumns(composer, T);
+  LeaveMMX();
+}
+
+bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRectProc Rect, uint8_t Percent,
+                         int32_t C, int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
+                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target) noexcept {
+  if (Rect == nullptr || Work.Empty() || Dest.Empty() || C <= 0 || R <= 0 || S <= 0 || T <= 0) return false;
+  // A blending record sends the frame back to the caller, which starts it again from the whole
+  // map: the old image must then still be what overwrites every Work pixel.
+  if (Old.Empty() || Old.AlphaBlend() || Old.Transparent() || Old.Width() < Work.Width() ||
+      Old.Height() < Work.Height() || Old.Bits() == Work.Bits() || Dest.Bits() == Work.Bits())
+    return false;
+  // Kept from frame to frame like the turned rows: they grow once per grid and are then reused.
+  static thread_local std::vector<TNyxFxSlideCell> band;
+  static thread_local std::vector<int32_t> blocks;
+  static thread_local std::vector<TTurnedCell> turned;
+  static thread_local std::vector<uint8_t> mask;
+  TSlideComposer composer(Work, Dest, nullptr, C, R, S, T, Rotation);
+  try {
+    mask.resize(static_cast<size_t>(Work.Width()));
+    composer.SetOldMask(mask.data());
+    band.resize(static_cast<size_t>(TSlideComposer::BandRecords(C, T, Rotation)));
+    blocks.assign(static_cast<size_t>(TSlideComposer::BandBlocks(T)), -1);
+    if (Rotation != krNone) {
+      turned.resize(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C));
+      composer.SetTurnedScratch(turned.data());
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  composer.SetBands(Rect, Percent, band.data(), blocks.data());
+  const TOldRows old(Old, Work);
+  const bool done = composer.ComposeOpaqueRows(T, &old, Target);
+  if (done) {
+    // Rows below Dest are not composed but still show the old image.
+    const int32_t below = std::min(Work.Height(), Dest.Height());
+    for (int64_t y = below; y < Work.Height(); ++y) old.Row(y, Work.Bits() + y * Work.Width());
+    ShowWorkRows(Work, Target, below, Work.Height());
+  }
+  LeaveMMX();
+  return done;
+}
+
+namespace {
+
+struct TSlideRectEntry {
+  TNyxFxSlideProc Proc;
+  TNyxFxSlideRectProc Rect;
+};
+constinit TSlideRectEntry gSlideRects[8] = {};
+constinit int32_t gSlideRectCount = 0;
+
+}  // namespace
+
+bool FxRegisterSlideRect(TNyxFxSlideProc Proc, TNyxFxSlideRectProc Rect) noexcept {
+  if (Proc == nullptr) return false;
+  for (int32_t k = 0; k < gSlideRectCount; ++k)
+    if (gSlideRects[k].Proc == Proc) {
+      gSlideRects[k].Rect = Rect;
+      return true;
+    }
+  if (gSlideRectCount == static_cast<int32_t>(std::size(gSlideRects))) return false;
+  gSlideRects[gSlideRectCount++] = {Proc, Rect};
+  return true;
+}
+
+TNyxFxSlideRectProc FxSlideRectOf(TNyxFxSlideProc Proc) noexcept {
+  for (int32_t k = 0; k < gSlideRectCount; ++k)
+    if (gSlideRects[k].Proc == Proc) return gSlideRects[k].Rect;
+  return nullptr;
 }
 
 }  // namespace nyx

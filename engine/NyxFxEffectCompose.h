@@ -94,9 +94,51 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
                          const TNyxFxBitmap* Old = nullptr,
                          const TNyxFxFrameTarget* Target = nullptr) noexcept;
 
+// The same slide frame (without Old and Target) in the definition's order, cell columns
+// outermost, whatever the records: the reference the faster orders are tested against.
+void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells,
+                                  int32_t C, int32_t R, int32_t S, int32_t T,
+                                  TNyxFxRotation Rotation) noexcept;
+
+// Count Work pixels W[k] of a blending slide row of one shift, each with the four visits of cells
+// k - 1 and k from the upper and the lower cell row (alphas Lo[k], Hi[k], Lo[k + 1], Hi[k + 1], in
+// that order) of the Dest pixel Q[k], W[k] starting as In[k] (In may be W), 32 at a time with
+// AVX2: how many it took. Only for a processor with AVX2.
+int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const uint8_t* Lo,
+                              const uint8_t* Hi, int64_t Count) noexcept;
+
+// Records In[0 .. Count) of one record row in blocks of sixteen, their alphas' low bytes into Out,
+// as long as every record of a block has column Col0 + k and row Row (or, with AnyShift, whatever
+// they show), with AVX2: how many it took, a multiple of 16 (the block that stopped it is not
+// written). Col0 + Count + 16 and Row must lie within 16 bits. Only for a processor with AVX2.
+int32_t FxScanSlideRecordsAvx2(const TNyxFxSlideCell* In, int32_t Count, int32_t Col0, int32_t Row,
+                               bool AnyShift, uint8_t* Out) noexcept;
+
+// FxComposeSlideFrame with Old for the records Rect writes (the rectangle form of the slide
+// procedure, for the procedure's grid: C x R, or R x C for the quarter turns) at Percent, made
+// band by band as the rows need them instead of read from a whole map: the same frame. Needs an
+// opaque Old that covers Work and three distinct images; false when those are missing or a record
+// blends (the frame is then unfinished: the caller composes it from the whole map).
+bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRectProc Rect, uint8_t Percent,
+                         int32_t C, int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
+                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
 // Dst[i] = Src[i] for every i whose Src pixel has a non-zero alpha; the others stay. The runs do
 // not overlap.
 void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
+// FxCopyShownSpan from Under and then from Top in one pass: Dst[i] = Top[i] where Top's pixel is
+// shown, else Under[i] where that one is, else Dst[i] stays.
+void FxCopyShownPair(const TNyxFxColor* Top, const TNyxFxColor* Under, TNyxFxColor* Dst,
+                     int32_t Count) noexcept;
+// The same two over a row whose old pixels have not been copied in yet: Mask[i] is 0 while pixel
+// i still stands for Old[i]. A hidden source then writes Old[i]; every pixel passed becomes
+// written (0xFF). FxCopyUnwritten copies the old pixels of those still unwritten, reading Old
+// only where some are.
+void FxCopyShownSpanOver(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxColor* Dst, uint8_t* Mask,
+                         int32_t Count) noexcept;
+void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
+                         TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
+void FxCopyUnwritten(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask, int32_t Count) noexcept;
 
 // How many of the Count records from Cells on surely continue a run of one visit: record k has
 // alpha Alpha (low byte), column Col0 + k and row Row0, or, for Alpha 0, alpha 0 whatever the
