@@ -385,7 +385,9 @@ bool QuarterTurn(TNyxFxRotation Rotation) noexcept {
 
 // The map kinds: the old image reaches Work inside the fused pass, and each band of the frame
 // goes onto the canvas while it is still in the cache. A turned procedure writes AuxMap, which
-// the pass reads through the turn.
+// is turned whole into Map right away: the procedure has just written it, so it is still in the
+// cache (turned block by block inside the pass it would be read back from memory, measured
+// slower).
 void StepFade(TNyxFxSlot& s, uint8_t Percent) {
   const TNyxFxFadeProc proc = std::get<TNyxFxFadeProc>(s.ProcItem->Proc());
   const int32_t C = s.Cols, R = s.Rows;
@@ -393,23 +395,29 @@ void StepFade(TNyxFxSlot& s, uint8_t Percent) {
   if (s.Rotation == krNone) {
     std::memset(s.Map.get(), 0, size);
     proc(s.Map.get(), C, R, Percent);
-    ComposeAndShowMapFrame(s, nullptr);
-    return;
-  }
-  std::memset(s.AuxMap.get(), 0, size);
-  if (QuarterTurn(s.Rotation)) {
-    proc(s.AuxMap.get(), R, C, Percent);
   } else {
-    proc(s.AuxMap.get(), C, R, Percent);
+    std::memset(s.AuxMap.get(), 0, size);
+    if (QuarterTurn(s.Rotation)) {
+      proc(s.AuxMap.get(), R, C, Percent);
+    } else {
+      proc(s.AuxMap.get(), C, R, Percent);
+    }
+    FxTurnFadeMap(s.AuxMap.get(), s.Map.get(), C, R, s.Rotation);
   }
-  const TNyxFxTurnedMap turned{s.AuxMap.get(), s.Rotation};
-  ComposeAndShowMapFrame(s, &turned);
+  ComposeAndShowMapFrame(s, nullptr);
 }
 
-// The thresholds (AuxMap) shifted by the percent inside the pass.
+// The thresholds (AuxMap, read since the slot started) shifted by the percent. Turned by a
+// quarter, a block of map rows at a time inside the pass, which reads the thresholds' columns
+// once; otherwise the whole map first, in one streaming pass (both measured the faster).
 void StepBitmap(TNyxFxSlot& s, uint8_t Percent) {
   const TNyxFxTurnedMap thresholds{s.AuxMap.get(), s.Rotation, true, Percent};
-  ComposeAndShowMapFrame(s, &thresholds);
+  if (QuarterTurn(s.Rotation)) {
+    ComposeAndShowMapFrame(s, &thresholds);
+    return;
+  }
+  FxThresholdToMap(s.AuxMap.get(), s.Map.get(), s.Cols, s.Rows, s.Rotation, Percent);
+  ComposeAndShowMapFrame(s, nullptr);
 }
 
 // The old image reaches Work inside the slide composition's pass over the rows. A procedure with
