@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/NyxArith.h"
 #include "effects/NyxFxEffectSlide.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBitmapBlend.h"
@@ -129,6 +130,47 @@ TEST_F(ComposeFrameTest, FusedMapFrameWithATargetGivesTheStepByStepPixels) {
       EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
       EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
       EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
+    }
+  });
+}
+
+// The turned maps against their cell-by-cell definition, fade maps and shifted thresholds, grids
+// from below one 16 x 16 block to several four-block bands with edge strips, at every level
+// (the AVX2 pairs of blocks at the installed one).
+TEST_F(ComposeFrameTest, TurnedMapsMatchTheirDefinition) {
+  AtEveryLevel([](const char* level) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 60; ++round) {
+      const int32_t C = 1 + static_cast<int32_t>(rng() % 140), R = 1 + static_cast<int32_t>(rng() % 150);
+      const auto rotation = static_cast<TNyxFxRotation>(1 + round % 3);
+      const bool threshold = round % 2 == 1;
+      const uint8_t percent = static_cast<uint8_t>(rng() % 101);
+      const std::vector<uint8_t> aux = RandomMap(rng, C, R);
+      std::vector<uint8_t> map(aux.size());
+      if (threshold) {
+        FxThresholdToMap(aux.data(), map.data(), C, R, rotation, percent);
+      } else {
+        FxTurnFadeMap(aux.data(), map.data(), C, R, rotation);
+      }
+      const int32_t shift = threshold ? MulDiv(510, percent, 100) - 255 : 0;
+      int32_t bad = 0;
+      for (int32_t y = 0; y < R; ++y)
+        for (int32_t x = 0; x < C; ++x) {
+          size_t k = 0;
+          if (rotation == krRotate180) {
+            k = static_cast<size_t>(R - 1 - y) * C + (C - 1 - x);
+          } else if ((rotation == krRotate90) != threshold) {
+            k = static_cast<size_t>(x) * R + (R - 1 - y);  // fade 90, thresholds 270
+          } else if (threshold) {
+            k = static_cast<size_t>(x) * R + y;  // thresholds 90
+          } else {
+            k = static_cast<size_t>(C - 1 - x) * R + y;  // fade 270
+          }
+          const int32_t expected = std::clamp(aux[k] + shift, 0, 255);
+          if (map[static_cast<size_t>(y) * C + x] != expected && bad++ < 3)
+            ADD_FAILURE() << level << " " << C << "x" << R << " rotation " << round % 3 + 1
+                          << (threshold ? " thresholds" : "") << " at " << x << "," << y;
+        }
     }
   });
 }
