@@ -4,6 +4,7 @@
 #include "engine/NyxFxEffectCompose.h"
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "base/NyxArith.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBitmapBlend.h"
+#include "engine/NyxFxBlendKernels.h"
 
 namespace nyx {
 
@@ -56,34 +58,38 @@ void AlphaRowFromCells(TNyxFxColor* __restrict Out, const uint8_t* __restrict Ce
     Out[i] = (Out[i] & 0x00FFFFFFu) | (static_cast<TNyxFxColor>(Cells[i]) << 24);
 }
 
-// One pixel row of the tiled map into the alpha bytes of DestRow (Width pixels), with the alpha of
-// key-coloured pixels cleared in the same pass (the result of the key routine run afterwards).
-// Row y lies in tile row y div (S R); inside a tile the 16.16 steps start at 0, so the map row is
-// (offset * dy) shr 16, which is what stepping fy by dy from the tile's top gives.
-void TiledAlphaRow(TNyxFxColor* DestRow, int32_t Width, int32_t y, const uint8_t* Map, int32_t C, int32_t R,
-                   int32_t S, int32_t T) noexcept {
-  const int32_t tileW = S * C;
+// The map row that pixel row y reads, -1 below the last tile row. Row y lies in tile row
+// y div (S R); inside a tile the 16.16 steps start at 0, so the map row is (offset * dy) shr 16,
+// which is what stepping fy by dy from the tile's top gives.
+int32_t MapRowOf(int32_t y, int32_t R, int32_t S, int32_t T) noexcept {
   const int32_t tileH = S * R;
   const int32_t ty = y / tileH;
-  if (ty < T) {
-    const int64_t dy = (static_cast<int64_t>(R) << 16) / tileH;
-    const int64_t fy = static_cast<int64_t>(y - ty * tileH) * dy;
-    const uint8_t* mapRow = Map + static_cast<int64_t>(fy >> 16) * C;
-    const int64_t dx = (static_cast<int64_t>(C) << 16) / tileW;
-    for (int32_t tx = 0; tx < T; ++tx) {
-      const int64_t left = static_cast<int64_t>(tx) * tileW;
-      if (left >= Width) break;
-      const int32_t count = static_cast<int32_t>(std::min<int64_t>(left + tileW, Width) - left);
-      TNyxFxColor* out = DestRow + left;
-      if (dx == 65536) {
-        AlphaRowOnePixelPerCell(out, mapRow, count);
-      } else {
-        int64_t fx = 0;
-        for (int32_t i = 0; i < count; ++i) {
-          const TNyxFxColor c = out[i] & 0x00FFFFFFu;
-          out[i] = c | (c == kFxKeyColor ? 0u : static_cast<TNyxFxColor>(mapRow[fx >> 16]) << 24);
-          fx += dx;
-        }
+  if (ty >= T) return -1;
+  const int64_t dy = (static_cast<int64_t>(R) << 16) / tileH;
+  return static_cast<int32_t>((static_cast<int64_t>(y - ty * tileH) * dy) >> 16);
+}
+
+// One pixel row of the tiled map into the alpha bytes of DestRow (Width pixels), with the alpha of
+// key-coloured pixels cleared in the same pass (the result of the key routine run afterwards).
+// MapRow is the row's map row (null below the tiles).
+void TiledAlphaRow(TNyxFxColor* DestRow, int32_t Width, const uint8_t* mapRow, int32_t C, int32_t S,
+                   int32_t T) noexcept {
+  if (mapRow == nullptr) return;
+  const int32_t tileW = S * C;
+  const int64_t dx = (static_cast<int64_t>(C) << 16) / tileW;
+  for (int32_t tx = 0; tx < T; ++tx) {
+    const int64_t left = static_cast<int64_t>(tx) * tileW;
+    if (left >= Width) break;
+    const int32_t count = static_cast<int32_t>(std::min<int64_t>(left + tileW, Width) - left);
+    TNyxFxColor* out = DestRow + left;
+    if (dx == 65536) {
+      AlphaRowOnePixelPerCell(out, mapRow, count);
+    } else {
+      int64_t fx = 0;
+      for (int32_t i = 0; i < count; ++i) {
+        const TNyxFxColor c = out[i] & 0x00FFFFFFu;
+        out[i] = c | (c == kFxKeyColor ? 0u : static_cast<TNyxFxColor>(mapRow[fx >> 16]) << 24);
+        fx += dx;
       }
     }
   }
@@ -181,15 +187,18 @@ inline __m128i Reverse16(__m128i v) noexcept {
 
 // Map[y C + x] = Value(Aux[sx R + sy]) for the quarter turns, where sx is x or C - 1 - x and sy is y
 // or R - 1 - y: Map is Aux transposed (Aux has C rows of R bytes), turned by 16 x 16 blocks in
-// registers; the edge strips that do not fill a block go cell by cell.
+// registers; the edge strips that do not fill a block go cell by cell. Only the map rows Y0 to
+// Y1 - 1 are made, row y at Out + (y - Y0) C.
 template <bool FlipX, bool FlipY, class TValue>
-void TurnQuarter(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Value) noexcept {
+void TurnQuarter(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0, int32_t Y1,
+                 TValue Value) noexcept {
   const auto cell = [&](int32_t x, int32_t y) {
-    Map[static_cast<int64_t>(y) * C + x] =
+    Out[static_cast<int64_t>(y - Y0) * C + x] =
         Value(Aux[static_cast<int64_t>(FlipX ? C - 1 - x : x) * R + (FlipY ? R - 1 - y : y)]);
   };
-  const int32_t fullX = C / 16 * 16, fullY = R / 16 * 16;
-  for (int32_t y0 = 0; y0 < fullY; y0 += 16) {
+  const int32_t fullX = C / 16 * 16;
+  int32_t y0 = Y0;
+  for (; y0 + 16 <= Y1; y0 += 16) {
     // Aux columns c0 .. c0 + 15 hold map rows y0 .. y0 + 15 (in reverse order when flipped).
     const int32_t c0 = FlipY ? R - 16 - y0 : y0;
     for (int32_t x0 = 0; x0 < fullX; x0 += 16) {
@@ -201,21 +210,23 @@ void TurnQuarter(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue 
       Transpose16(r);
       for (int j = 0; j < 16; ++j) {
         const int64_t y = FlipY ? y0 + 15 - j : y0 + j;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Map + y * C + x0), Value(r[j]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + (y - Y0) * C + x0), Value(r[j]));
       }
     }
     for (int32_t y = y0; y < y0 + 16; ++y)
       for (int32_t x = fullX; x < C; ++x) cell(x, y);
   }
-  for (int32_t y = fullY; y < R; ++y)
+  for (int32_t y = y0; y < Y1; ++y)
     for (int32_t x = 0; x < C; ++x) cell(x, y);
 }
 
-// Map[y C + x] = Value(Aux[(R - 1 - y) C + (C - 1 - x)]): rows and bytes reversed.
+// Map[y C + x] = Value(Aux[(R - 1 - y) C + (C - 1 - x)]): rows and bytes reversed; rows Y0 to
+// Y1 - 1 as above.
 template <class TValue>
-void TurnHalf(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Value) noexcept {
-  for (int32_t y = 0; y < R; ++y) {
-    uint8_t* out = Map + static_cast<int64_t>(y) * C;
+void TurnHalf(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0, int32_t Y1,
+              TValue Value) noexcept {
+  for (int32_t y = Y0; y < Y1; ++y) {
+    uint8_t* out = Out + static_cast<int64_t>(y - Y0) * C;
     const uint8_t* in = Aux + static_cast<int64_t>(R - 1 - y) * C;
     int32_t x = 0;
     for (; x + 16 <= C; x += 16) {
@@ -224,6 +235,18 @@ void TurnHalf(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Val
     }
     for (; x < C; ++x) out[x] = Value(in[C - 1 - x]);
   }
+}
+
+// Rows Y0 to Y1 - 1 of the unturned map through Value.
+template <class TValue>
+void TurnNone(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t Y0, int32_t Y1, TValue Value) noexcept {
+  const uint8_t* in = Aux + static_cast<int64_t>(Y0) * C;
+  const int64_t n = static_cast<int64_t>(Y1 - Y0) * C;
+  int64_t k = 0;
+  for (; k + 16 <= n; k += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + k),
+                     Value(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k))));
+  for (; k < n; ++k) Out[k] = Value(in[k]);
 }
 
 struct TSame {
@@ -239,11 +262,11 @@ void FxTurnFadeMap(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TNyxF
       std::copy(Aux, Aux + static_cast<int64_t>(C) * R, Map);
       return;
     case krRotate90:
-      return TurnQuarter<false, true>(Aux, Map, C, R, TSame{});
+      return TurnQuarter<false, true>(Aux, Map, C, R, 0, R, TSame{});
     case krRotate180:
-      return TurnHalf(Aux, Map, C, R, TSame{});
+      return TurnHalf(Aux, Map, C, R, 0, R, TSame{});
     case krRotate270:
-      return TurnQuarter<true, false>(Aux, Map, C, R, TSame{});
+      return TurnQuarter<true, false>(Aux, Map, C, R, 0, R, TSame{});
   }
 }
 
@@ -252,23 +275,49 @@ void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_
   // Every threshold takes the same shift, clamped to 0 .. 255.
   const TShift shifted{MulDiv(510, Percent, 100) - 255};
   switch (Rotation) {
-    case krNone: {
-      const int64_t n = static_cast<int64_t>(C) * R;
-      int64_t k = 0;
-      for (; k + 16 <= n; k += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Map + k),
-                         shifted(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Thresholds + k))));
-      for (; k < n; ++k) Map[k] = shifted(Thresholds[k]);
-      return;
-    }
+    case krNone:
+      return TurnNone(Thresholds, Map, C, 0, R, shifted);
     case krRotate90:
-      return TurnQuarter<false, false>(Thresholds, Map, C, R, shifted);
+      return TurnQuarter<false, false>(Thresholds, Map, C, R, 0, R, shifted);
     case krRotate180:
-      return TurnHalf(Thresholds, Map, C, R, shifted);
+      return TurnHalf(Thresholds, Map, C, R, 0, R, shifted);
     case krRotate270:
-      return TurnQuarter<false, true>(Thresholds, Map, C, R, shifted);
+      return TurnQuarter<false, true>(Thresholds, Map, C, R, 0, R, shifted);
   }
 }
+
+namespace {
+
+// Map rows Y0 to Y1 - 1 of the map M stands for into Out, row y at Out + (y - Y0) C.
+void TurnMapRows(const TNyxFxTurnedMap& M, uint8_t* Out, int32_t C, int32_t R, int32_t Y0,
+                 int32_t Y1) noexcept {
+  if (M.Threshold) {
+    const TShift shifted{MulDiv(510, M.Percent, 100) - 255};
+    switch (M.Rotation) {
+      case krNone:
+        return TurnNone(M.Cells, Out, C, Y0, Y1, shifted);
+      case krRotate90:
+        return TurnQuarter<false, false>(M.Cells, Out, C, R, Y0, Y1, shifted);
+      case krRotate180:
+        return TurnHalf(M.Cells, Out, C, R, Y0, Y1, shifted);
+      case krRotate270:
+        return TurnQuarter<false, true>(M.Cells, Out, C, R, Y0, Y1, shifted);
+    }
+    return;
+  }
+  switch (M.Rotation) {
+    case krNone:
+      return TurnNone(M.Cells, Out, C, Y0, Y1, TSame{});
+    case krRotate90:
+      return TurnQuarter<false, true>(M.Cells, Out, C, R, Y0, Y1, TSame{});
+    case krRotate180:
+      return TurnHalf(M.Cells, Out, C, R, Y0, Y1, TSame{});
+    case krRotate270:
+      return TurnQuarter<true, false>(M.Cells, Out, C, R, Y0, Y1, TSame{});
+  }
+}
+
+}  // namespace
 
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept {
   if (Image.Empty()) return;
@@ -335,17 +384,15 @@ void EmitLanes(TMapRowProc rowProc, const TNyxFxColor* Old, TNyxFxColor* Dest, T
 }
 
 // One row of the fused pass at the lane level (images of one size, distinct memory): the tiled
-// map row, stepped in 16.16 from each tile's left edge as in the alpha row above, feeds the row
-// routine directly when a pixel is a cell, else through a small buffer of scaled values.
+// map row (null below the tiles), stepped in 16.16 from each tile's left edge as in the alpha row
+// above, feeds the row routine directly when a pixel is a cell, else through a small buffer of
+// scaled values.
 void LaneMapRow(TMapRowProc rowProc, const TNyxFxColor* Old, TNyxFxColor* Dest, TNyxFxColor* Work,
-                const TTargetRow& t, int32_t Width, int32_t y, const uint8_t* Map, int32_t C, int32_t R,
-                int32_t S, int32_t T) noexcept {
-  const int32_t tileW = S * C, tileH = S * R;
-  const int32_t ty = y / tileH;
+                const TTargetRow& t, int32_t Width, const uint8_t* mapRow, int32_t C, int32_t S,
+                int32_t T) noexcept {
+  const int32_t tileW = S * C;
   int32_t covered = 0;
-  if (ty < T) {
-    const int64_t dy = (static_cast<int64_t>(R) << 16) / tileH;
-    const uint8_t* mapRow = Map + ((static_cast<int64_t>(y - ty * tileH) * dy) >> 16) * C;
+  if (mapRow != nullptr) {
     const int64_t dx = (static_cast<int64_t>(C) << 16) / tileW;
     for (int32_t tx = 0; tx < T; ++tx) {
       const int64_t left = static_cast<int64_t>(tx) * tileW;
@@ -370,11 +417,38 @@ void LaneMapRow(TMapRowProc rowProc, const TNyxFxColor* Old, TNyxFxColor* Dest, 
   if (covered < Width) EmitLanes(rowProc, Old, Dest, Work, t, covered, Width, nullptr);
 }
 
-}  // namespace
+// The rows of the map a frame is composed with: the map itself, or the rows of a turned map
+// made a block at a time into a small buffer right before the pixel rows that read them (the
+// whole turned map is never written).
+class TMapRows {
+ public:
+  TMapRows(const uint8_t* Map, int32_t C) noexcept : FMap(Map), FC(C) {}
+  TMapRows(const TNyxFxTurnedMap& Turned, uint8_t* Scratch, int32_t C, int32_t R) noexcept
+      : FTurned(&Turned), FScratch(Scratch), FC(C), FR(R) {}
 
-void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
-                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
-                      const TNyxFxFrameTarget* Target) noexcept {
+  // Map row m (0 <= m < R), or null for -1.
+  const uint8_t* Row(int32_t m) noexcept {
+    if (m < 0) return nullptr;
+    if (FTurned == nullptr) return FMap + static_cast<int64_t>(m) * FC;
+    if (m < FFirst || m >= FEnd) {
+      FFirst = m / kFxTurnRows * kFxTurnRows;
+      FEnd = std::min(FFirst + kFxTurnRows, FR);
+      TurnMapRows(*FTurned, FScratch, FC, FR, FFirst, FEnd);
+    }
+    return FScratch + static_cast<int64_t>(m - FFirst) * FC;
+  }
+
+ private:
+  const uint8_t* FMap = nullptr;
+  const TNyxFxTurnedMap* FTurned = nullptr;
+  uint8_t* FScratch = nullptr;
+  int32_t FC = 0, FR = 0;
+  int32_t FFirst = 0, FEnd = 0;  // the map rows in the buffer
+};
+
+void ComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TMapRows& Map,
+                    int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                    const TNyxFxFrameTarget* Target) noexcept {
   const TNyxFxBlendTable& table = FxBlendTable;
   // Source onto Work at (0, 0) by Source's own mode, as its image draw would do it.
   auto oldRow = table.CopySpan;
@@ -398,7 +472,8 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
         oldRow(old, work, w);
         old = work;
       }
-      LaneMapRow(rowProc, old, Row(Dest, y), work, TargetRowOf(Target, y, w), w, y, Map, C, R, S, T);
+      LaneMapRow(rowProc, old, Row(Dest, y), work, TargetRowOf(Target, y, w), w,
+                 Map.Row(MapRowOf(y, R, S, T)), C, S, T);
     }
     LeaveMMX();
     if (!Dest.AlphaBlend()) Dest.SetAlphaBlend(true);  // bands on other threads only read it
@@ -414,7 +489,7 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
     if (y < copyH) oldRow(Row(Source, y), Row(Work, y), copyW);
     if (y < destH) {
       TNyxFxColor* d = Row(Dest, y);
-      TiledAlphaRow(d, Dest.Width(), y, Map, C, R, S, T);
+      TiledAlphaRow(d, Dest.Width(), Map.Row(MapRowOf(y, R, S, T)), C, S, T);
       // Pixels no tile reaches (a Dest larger than the grid) still lose a key alpha.
       const int32_t covered = CoveredWidth(Dest.Width(), y, C, R, S, T);
       if (covered < Dest.Width()) table.ClearKeyAlpha(d + covered, Dest.Width() - covered, kFxKeyColor);
@@ -424,6 +499,23 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
   }
   LeaveMMX();
   if (!Dest.AlphaBlend()) Dest.SetAlphaBlend(true);
+}
+
+}  // namespace
+
+void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
+                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                      const TNyxFxFrameTarget* Target) noexcept {
+  TMapRows rows(Map, C);
+  ComposeMapRows(Source, Work, Dest, rows, C, R, S, T, FirstRow, EndRow, Target);
+}
+
+void FxComposeTurnedMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
+                            const TNyxFxTurnedMap& Map, uint8_t* Scratch, int32_t C, int32_t R, int32_t S,
+                            int32_t T, int32_t FirstRow, int32_t EndRow,
+                            const TNyxFxFrameTarget* Target) noexcept {
+  TMapRows rows(Map, Scratch, C, R);
+  ComposeMapRows(Source, Work, Dest, rows, C, R, S, T, FirstRow, EndRow, Target);
 }
 
 void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
@@ -466,6 +558,317 @@ struct TSlideVisit {
   uint8_t Alpha;
   int64_t ShiftX, ShiftY;
 };
+
+// What the records of a frame with blending records allow. A visit of a Work pixel reads one Dest
+// pixel q; a blending visit sets q's alpha and blends q's colour (never changed) over the Work
+// pixel, an opaque one copies q as it is now. Whether a visit acts never depends on the order (an
+// alpha once non-zero stays so), so only visits of different Work pixels meeting at one q can
+// depend on each other: when every q is read from one Work pixel only (all records one shift), or
+// when there is no opaque record and all blending ones share one alpha, rows may be composed top
+// to bottom as long as each Work pixel's own visits keep their order.
+struct TBlendScan {
+  bool RowOrder = false;
+  bool OneShift = false;
+  int64_t Sample = -1;  // the index of a non-empty record, when there is one
+};
+
+// The four visits of BlendShiftedTileRow on four pixels at once. Q, W: the Dest and Work pixels,
+// A0 .. A3: the visits' alphas in the top byte of each lane, in the order they apply. Only the
+// visits no later opaque visit undoes are blended; the lane formula is FxBlendSplitSse2's, which
+// for alphas 1 to 254 is the table's pixel blend exactly.
+inline void FourVisitsSse2(__m128i& Q, __m128i& W, __m128i A0, __m128i A1, __m128i A2, __m128i A3) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
+  const auto select = [](__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+  };
+  const __m128i colour = _mm_andnot_si128(alphaMask, Q);
+  __m128i qa = _mm_and_si128(Q, alphaMask);
+  const __m128i hidden = _mm_cmpeq_epi32(qa, zero);
+  const __m128i a[4] = {A0, A1, A2, A3};
+  __m128i opaque[4], blends[4];
+  for (int k = 0; k < 4; ++k) {
+    opaque[k] = _mm_cmpeq_epi32(a[k], alphaMask);
+    blends[k] = _mm_andnot_si128(_mm_or_si128(opaque[k], _mm_cmpeq_epi32(a[k], zero)), _mm_set1_epi32(-1));
+  }
+  __m128i later[4];  // an opaque visit follows
+  later[3] = zero;
+  for (int k = 2; k >= 0; --k) later[k] = _mm_or_si128(later[k + 1], opaque[k + 1]);
+  __m128i r = W;
+  for (int k = 0; k < 4; ++k) {
+    r = select(opaque[k], _mm_or_si128(colour, qa), r);
+    const __m128i needed = _mm_andnot_si128(_mm_or_si128(later[k], hidden), blends[k]);
+    if (_mm_movemask_epi8(needed) != 0)
+      r = select(needed, FxBlendSplitSse2(_mm_or_si128(colour, a[k]), r), r);
+    qa = select(blends[k], a[k], qa);
+  }
+  W = select(hidden, W, r);
+  Q = select(hidden, Q, _mm_or_si128(colour, qa));
+}
+
+// Four alpha bytes to the top bytes of four lanes.
+inline __m128i SpreadAlphas(uint32_t Bytes) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i b = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(Bytes)));
+  return _mm_unpacklo_epi16(zero, b);
+}
+
+inline uint32_t FourBytes(const uint8_t* p) noexcept {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The visits of sixteen pixels worked out on their alpha bytes: Reset 0 where no visit is opaque,
+// else the alpha Dest's pixel has at the last opaque visit (255: its own), which that visit copies
+// into Work; Blends[k] the alpha of visit k where it blends after the last opaque visit (only
+// those change Work), else 0; Final Dest's alpha after all four (0: its own).
+struct TVisitPlan {
+  __m128i Reset, Final, Blends[4];
+};
+
+inline TVisitPlan PlanFourVisits(const __m128i (&A)[4]) noexcept {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+  const auto select = [](__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+  };
+  __m128i opaque[4];
+  __m128i current = zero, reset = zero;  // current: the alpha the blends so far gave Dest (0: none)
+  for (int k = 0; k < 4; ++k) {
+    opaque[k] = _mm_cmpeq_epi8(A[k], full);
+    const __m128i blends = _mm_andnot_si128(_mm_or_si128(opaque[k], _mm_cmpeq_epi8(A[k], zero)), full);
+    reset = select(opaque[k], _mm_or_si128(current, _mm_cmpeq_epi8(current, zero)), reset);
+    current = select(blends, A[k], current);
+  }
+  TVisitPlan plan;
+  plan.Reset = reset;
+  plan.Final = current;
+  __m128i later = zero;  // an opaque visit follows
+  for (int k = 3; k >= 0; --k) {
+    plan.Blends[k] = _mm_andnot_si128(_mm_or_si128(later, opaque[k]), A[k]);
+    later = _mm_or_si128(later, opaque[k]);
+  }
+  return plan;
+}
+
+// Byte lanes 4 g .. 4 g + 3 of V into the top bytes of four 32-bit lanes.
+inline __m128i QuarterOf(__m128i V, int g) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = g < 2 ? _mm_unpacklo_epi8(zero, V) : _mm_unpackhi_epi8(zero, V);
+  return g % 2 == 0 ? _mm_unpacklo_epi16(zero, half) : _mm_unpackhi_epi16(zero, half);
+}
+
+// Four pixels by the plan's lanes 4 g .. 4 g + 3; Need: which blends any of the sixteen has.
+inline void ApplyVisitPlan(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const TVisitPlan& Plan,
+                           int g, int Need) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
+  const auto select = [](__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+  };
+  const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
+  const __m128i colour = _mm_andnot_si128(alphaMask, q);
+  const __m128i hidden = _mm_cmpeq_epi32(_mm_and_si128(q, alphaMask), zero);
+  const __m128i reset = QuarterOf(Plan.Reset, g);
+  __m128i r = select(_mm_cmpeq_epi32(reset, alphaMask), q, _mm_or_si128(colour, reset));
+  r = select(_mm_cmpeq_epi32(reset, zero), w, r);
+  // A lane without this blend has alpha 0 on top, which the formula turns into Work exactly.
+  for (int k = 0; k < 4; ++k)
+    if (Need & (1 << k)) r = FxBlendSplitSse2(_mm_or_si128(colour, QuarterOf(Plan.Blends[k], g)), r);
+  const __m128i final = QuarterOf(Plan.Final, g);
+  const __m128i q2 =
+      select(_mm_or_si128(hidden, _mm_cmpeq_epi32(final, zero)), q, _mm_or_si128(colour, final));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(W), select(hidden, w, r));
+  // Dest's lines stay clean where no alpha changes.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(q2, q)) != 0xFFFF)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q), q2);
+}
+
+// Count pixels W[k], Q[k] with the visits Lo[k], Hi[k], Lo[k + 1], Hi[k + 1] (see
+// BlendShiftedTileRow), W[k] starting as In[k] (In may be W). The pixels of one call are
+// distinct: no visit reads another's result.
+void FxBlendFourVisits(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const uint8_t* Lo,
+                       const uint8_t* Hi, int64_t Count) noexcept {
+  int64_t k = 0;
+  for (; k + 16 <= Count; k += 16) {
+    const __m128i a[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hi + k)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k + 1)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hi + k + 1))};
+    const TVisitPlan plan = PlanFourVisits(a);
+    int need = 0;
+    for (int b = 0; b < 4; ++b)
+      need |= (_mm_movemask_epi8(_mm_cmpeq_epi8(plan.Blends[b], _mm_setzero_si128())) != 0xFFFF) << b;
+    ApplyVisitPlan(W + k, In + k, Q + k, plan, 0, need);
+    ApplyVisitPlan(W + k + 4, In + k + 4, Q + k + 4, plan, 1, need);
+    ApplyVisitPlan(W + k + 8, In + k + 8, Q + k + 8, plan, 2, need);
+    ApplyVisitPlan(W + k + 12, In + k + 12, Q + k + 12, plan, 3, need);
+  }
+  for (; k + 4 <= Count; k += 4) {
+    __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q + k));
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + k));
+    FourVisitsSse2(q, w, SpreadAlphas(FourBytes(Lo + k)), SpreadAlphas(FourBytes(Hi + k)),
+                   SpreadAlphas(FourBytes(Lo + k + 1)), SpreadAlphas(FourBytes(Hi + k + 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + k), q);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(W + k), w);
+  }
+  for (; k < Count; ++k) {
+    // One pixel in the lowest lane; the others are hidden and left alone.
+    __m128i q = _mm_cvtsi32_si128(static_cast<int>(Q[k]));
+    __m128i w = _mm_cvtsi32_si128(static_cast<int>(In[k]));
+    FourVisitsSse2(q, w, SpreadAlphas(Lo[k]), SpreadAlphas(Hi[k]), SpreadAlphas(Lo[k + 1]),
+                   SpreadAlphas(Hi[k + 1]));
+    Q[k] = static_cast<TNyxFxColor>(_mm_cvtsi128_si32(q));
+    W[k] = static_cast<TNyxFxColor>(_mm_cvtsi128_si32(w));
+  }
+}
+
+// The scan's shift test: whether every non-empty record so far shows its cell moved by one shift
+// (in the records' own grid), the first of them giving it.
+struct TShiftTest {
+  bool OneShift = true;
+  int32_t Dx = 0, Dy = 0;
+  int64_t Sample = -1;
+
+  void Check(const TNyxFxSlideCell& Rec, int32_t x, int32_t y, int64_t Width) noexcept {
+    if ((Rec.Alpha & 0xFF) == 0) return;
+    const int32_t dx = Rec.Col - x, dy = Rec.Row - y;
+    if (Sample < 0) {
+      Sample = static_cast<int64_t>(y) * Width + x;
+      Dx = dx, Dy = dy;
+    }
+    OneShift &= dx == Dx && dy == Dy;
+  }
+};
+
+// Records x = 0 .. of record row y into Out (their alphas) and through the shift test, eight at
+// a time as FxSlideRunLength reads them; blocks where a record does not plainly have the shift go
+// through the plain test. Only after the test has its shift and while the columns compared stay
+// within 16 bits. How many records it took.
+__attribute__((target("ssse3"))) int32_t ScanRecordRowSsse3(const TNyxFxSlideCell* In, int32_t Width,
+                                                            int32_t y, uint8_t* Out,
+                                                            TShiftTest& Test) noexcept {
+  if (Test.Sample < 0 || int64_t{Width} + 8 + Test.Dx > 32767 || Test.Dx < -32768 ||
+      int64_t{y} + Test.Dy > 32767 || int64_t{y} + Test.Dy < -32768)
+    return 0;
+  const short F = -1, c = static_cast<short>(Test.Dx), r = static_cast<short>(y + Test.Dy);
+  // The alpha lanes set on both sides of the comparison: only columns and rows count.
+  const __m128i m0 = _mm_setr_epi16(F, 0, 0, F, 0, 0, F, 0), m1 = _mm_setr_epi16(0, F, 0, 0, F, 0, 0, F),
+                m2 = _mm_setr_epi16(0, 0, F, 0, 0, F, 0, 0);
+  __m128i e0 = _mm_setr_epi16(F, c, r, F, static_cast<short>(c + 1), r, F, static_cast<short>(c + 2));
+  __m128i e1 = _mm_setr_epi16(r, F, static_cast<short>(c + 3), r, F, static_cast<short>(c + 4), r, F);
+  __m128i e2 = _mm_setr_epi16(static_cast<short>(c + 5), r, F, static_cast<short>(c + 6), r, F,
+                              static_cast<short>(c + 7), r);
+  const __m128i d0 = _mm_setr_epi16(0, 8, 0, 0, 8, 0, 0, 8), d1 = _mm_setr_epi16(0, 0, 8, 0, 0, 8, 0, 0),
+                d2 = _mm_setr_epi16(8, 0, 0, 8, 0, 0, 8, 0);
+  // The low bytes of the eight alphas, in order.
+  const __m128i s0 = _mm_setr_epi8(0, 6, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i s1 = _mm_setr_epi8(-1, -1, -1, 2, 8, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i s2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 4, 10, -1, -1, -1, -1, -1, -1, -1, -1);
+  int32_t x = 0;
+  for (; x + 8 <= Width; x += 8) {
+    const auto* p = reinterpret_cast<const __m128i*>(In + x);
+    const __m128i r0 = _mm_loadu_si128(p), r1 = _mm_loadu_si128(p + 1), r2 = _mm_loadu_si128(p + 2);
+    const __m128i a = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r0, s0), _mm_shuffle_epi8(r1, s1)),
+                                   _mm_shuffle_epi8(r2, s2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + x), a);
+    if (Test.OneShift) {
+      const __m128i same = _mm_and_si128(
+          _mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(r0, m0), e0), _mm_cmpeq_epi16(_mm_or_si128(r1, m1), e1)),
+          _mm_cmpeq_epi16(_mm_or_si128(r2, m2), e2));
+      if (_mm_movemask_epi8(same) != 0xFFFF)
+        for (int32_t k = x; k < x + 8; ++k) Test.Check(In[k], k, y, Width);
+      e0 = _mm_add_epi16(e0, d0);
+      e1 = _mm_add_epi16(e1, d1);
+      e2 = _mm_add_epi16(e2, d2);
+    }
+  }
+  return x;
+}
+
+// The scan also writes the records' alphas turned, cell row j at Alphas + j P + 1 onwards, with a
+// zero byte before each row and P - C - 1 after it, and a zero row R below the last.
+template <TNyxFxRotation Rot>
+TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, uint8_t* Alphas,
+                            int64_t P) noexcept {
+  constexpr bool kQuarter = Rot == krRotate90 || Rot == krRotate270;
+  const int32_t w = kQuarter ? R : C, h = kQuarter ? C : R;
+  for (int32_t j = 0; j <= R; ++j) {
+    uint8_t* row = Alphas + j * P;
+    row[0] = 0;
+    std::fill(row + 1 + (j < R ? C : 0), row + P, uint8_t{0});
+  }
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  // The AVX2 span is installed only after the processor reported AVX2.
+  const bool avx2 = FxBlendTable.BlendSpan == FxBlendSpanAvx2;
+  TShiftTest test;
+  for (int32_t y = 0; y < h; ++y) {
+    const TNyxFxSlideCell* in = Cells + static_cast<int64_t>(y) * w;
+    int32_t x = 0;
+    if constexpr (Rot == krNone) {
+      uint8_t* out = Alphas + y * P + 1;
+      if (avx2) {
+        // Sixteen records at a time while they plainly keep the shift (or once it is lost, only
+        // their alphas), the block that stops it through the plain test.
+        while (x < w) {
+          const bool fits = int64_t{w} + 16 + test.Dx <= 32767 && test.Dx >= -32768 &&
+                            int64_t{y} + test.Dy <= 32767 && int64_t{y} + test.Dy >= -32768;
+          if (test.Sample >= 0 && (fits || !test.OneShift))
+            x += FxScanSlideRecordsAvx2(in + x, w - x, x + test.Dx, y + test.Dy, !test.OneShift, out + x);
+          for (const int32_t end = std::min(w, x + 16); x < end; ++x) {
+            out[x] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
+            test.Check(in[x], x, y, w);
+          }
+        }
+      } else if (ssse3) {
+        x = ScanRecordRowSsse3(in, w, y, out, test);
+      }
+    }
+    for (; x < w; ++x) {
+      int64_t i, j;
+      if constexpr (Rot == krNone) {
+        i = x, j = y;
+      } else if constexpr (Rot == krRotate90) {
+        i = C - 1 - y, j = x;
+      } else if constexpr (Rot == krRotate180) {
+        i = C - 1 - x, j = R - 1 - y;
+      } else {
+        i = y, j = R - 1 - x;
+      }
+      Alphas[j * P + 1 + i] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
+      test.Check(in[x], x, y, w);
+    }
+  }
+  // Which alphas there are, from the turned alphas (the padding is 0 and counts for nothing).
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+  __m128i opaque = zero, low = full, high = zero;
+  const int64_t total = P * (int64_t{R} + 1);
+  int64_t k = 0;
+  for (; k + 16 <= total; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Alphas + k));
+    const __m128i isOpaque = _mm_cmpeq_epi8(v, full);
+    const __m128i other = _mm_or_si128(isOpaque, _mm_cmpeq_epi8(v, zero));  // not a blend
+    opaque = _mm_or_si128(opaque, isOpaque);
+    low = _mm_min_epu8(low, _mm_or_si128(v, other));
+    high = _mm_max_epu8(high, _mm_andnot_si128(other, v));
+  }
+  uint8_t lows[16], highs[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lows), low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(highs), high);
+  bool anyOpaque = _mm_movemask_epi8(opaque) != 0;
+  uint32_t lowest = 255, highest = 0;
+  for (int n = 0; n < 16; ++n)
+    lowest = std::min<uint32_t>(lowest, lows[n]), highest = std::max<uint32_t>(highest, highs[n]);
+  for (; k < total; ++k) {
+    const uint32_t a = Alphas[k];
+    anyOpaque |= a == 255;
+    if (a != 0 && a != 255) lowest = std::min(lowest, a), highest = std::max(highest, a);
+  }
+  TBlendScan scan;
+  scan.Sample = test.Sample;
+  scan.OneShift = test.OneShift;
+  scan.RowOrder = test.OneShift || (!anyOpaque && lowest >= highest);
+  return scan;
+}
 
 class TSlideComposer {
  public:
@@ -673,6 +1076,137 @@ class TSlideComposer {
     FBandBlock = Blocks;
   }
 
+  // Frames with blending records whose scan allows the row order (see TBlendScan): row by row,
+  // tiles in the definition's order, in each the cells' visits in column order (upper cell row
+  // before the lower), which is each Work pixel's own order of visits. Alphas: the scan's turned
+  // alphas, read when OneShift holds at one pixel per cell with the lane formula; other frames
+  // read the records cell by cell.
+  template <TNyxFxRotation Rot, bool Lanes>
+  void ComposeBlendRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target,
+                        const uint8_t* Alphas, int64_t P, const TSlideVisit* OneShift) noexcept {
+    const int64_t spanH = int64_t{FS} * FR;
+    const bool shifted = Lanes && OneShift != nullptr && FS == 1;
+    for (int64_t py = 0; py < FMaxH; ++py) {
+      TNyxFxColor* workRow = FWork + py * FWorkW;
+      // A plain copy of the old image comes in the pass of the only tile.
+      const TNyxFxColor* oldRow = nullptr;
+      if (shifted && T == 1 && Old != nullptr && Old->Span == FxBlendTable.CopySpan && Old->Width == FWorkW &&
+          py < Old->Rows) {
+        oldRow = Old->Bits + py * Old->Stride;
+      } else if (Old != nullptr) {
+        Old->Row(py, workRow);
+      }
+      for (int32_t tx = 0; tx < T; ++tx) {
+        FOx = int64_t{tx} * FTileW;
+        if (FOx >= FMaxW) break;
+        for (int32_t ty = 0; ty < T; ++ty) {
+          FOy = int64_t{ty} * FTileH;
+          const int64_t yr = py - FOy;
+          if (yr < 0 || yr > spanH) continue;
+          const int32_t jHi = static_cast<int32_t>(std::min<int64_t>(yr / FS, FR - 1));
+          const int32_t jLo = yr >= 1 ? static_cast<int32_t>((yr - 1) / FS) : 0;
+          if (shifted) {
+            BlendShiftedTileRow(workRow, oldRow, py, Alphas + jLo * P, Alphas + (jLo == jHi ? FR : jHi) * P,
+                                *OneShift);
+          } else {
+            BlendTileRowByCells<Rot, Lanes>(workRow, py, jLo, jHi);
+          }
+        }
+      }
+      ShowRow(Target, workRow, py);
+    }
+  }
+
+  void ComposeBlendRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target,
+                        const uint8_t* Alphas, int64_t P, const TSlideVisit* OneShift) noexcept {
+    const bool lanes = FBlendPixel == FxBlendPixelSse2 || FBlendPixel == FxBlendPixelLanes;
+    switch (FRotation) {
+      case krNone:
+        return lanes ? ComposeBlendRows<krNone, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krNone, false>(T, Old, Target, Alphas, P, OneShift);
+      case krRotate90:
+        return lanes ? ComposeBlendRows<krRotate90, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krRotate90, false>(T, Old, Target, Alphas, P, OneShift);
+      case krRotate180:
+        return lanes ? ComposeBlendRows<krRotate180, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krRotate180, false>(T, Old, Target, Alphas, P, OneShift);
+      case krRotate270:
+        return lanes ? ComposeBlendRows<krRotate270, true>(T, Old, Target, Alphas, P, OneShift)
+                     : ComposeBlendRows<krRotate270, false>(T, Old, Target, Alphas, P, OneShift);
+    }
+  }
+
+  // The turned shift (in pixels) of the record at Index, in Cells' own order.
+  TSlideVisit VisitOfRecord(int64_t Index) const noexcept {
+    const bool quarter = FRotation == krRotate90 || FRotation == krRotate270;
+    const int64_t w = quarter ? FR : FC, x = Index % w, y = Index / w;
+    switch (FRotation) {
+      case krNone:
+        return VisitOf<krNone>(static_cast<int32_t>(x), static_cast<int32_t>(y));
+      case krRotate90:
+        return VisitOf<krRotate90>(static_cast<int32_t>(FC - 1 - y), static_cast<int32_t>(x));
+      case krRotate180:
+        return VisitOf<krRotate180>(static_cast<int32_t>(FC - 1 - x), static_cast<int32_t>(FR - 1 - y));
+      case krRotate270:
+        return VisitOf<krRotate270>(static_cast<int32_t>(y), static_cast<int32_t>(FR - 1 - x));
+    }
+    return {0, 0, 0};
+  }
+
+ private:
+  // Pixel row py of the tile at (FOx, FOy), cell rows jLo and jHi, visit by visit in column order.
+  template <TNyxFxRotation Rot, bool Lanes>
+  void BlendTileRowByCells(TNyxFxColor* workRow, int64_t py, int32_t jLo, int32_t jHi) noexcept {
+    for (int32_t i = 0; i < FC; ++i)
+      for (int32_t j = jLo;; j = jHi) {
+        const TSlideVisit v = VisitOf<Rot>(i, j);
+        const int64_t sy = py + v.ShiftY;
+        if (v.Alpha != 0 && sy >= 0 && sy < FDestH && sy >= FOy && sy <= FOy + FTileH) {
+          const int64_t left = FOx + int64_t{FS} * i;
+          const int64_t x0 = X0(v, left), x1 = X1(v, left + FS);
+          TNyxFxColor* d = FDest + sy * FDestW + v.ShiftX;
+          const TNyxFxColor alpha = TNyxFxColor{v.Alpha} << 24;
+          for (int64_t px = x0; px <= x1; ++px) {
+            const TNyxFxColor top = d[px];
+            if ((top >> 24) == 0) continue;
+            if (v.Alpha == 255) {
+              workRow[px] = top;
+              continue;
+            }
+            const TNyxFxColor shown = (top & 0x00FFFFFFu) | alpha;
+            d[px] = shown;
+            workRow[px] = Lanes ? BlendLanes(shown, workRow[px], v.Alpha) : FBlendPixel(shown, workRow[px]);
+          }
+        }
+        if (j == jHi) break;
+      }
+  }
+
+  // Pixel row py of the tile at (FOx, FOy) when every record has the shift V and a cell is one
+  // pixel: tile column x is visited by cells x - 1 and x, each from the upper cell row Lo, then
+  // the lower one Hi (alphas of cell i at [i + 1]), and all four visits read one Dest pixel.
+  // OldRow: the whole Work row's old image, copied in the same pass (one tile only), or null.
+  void BlendShiftedTileRow(TNyxFxColor* workRow, const TNyxFxColor* OldRow, int64_t py, const uint8_t* Lo,
+                           const uint8_t* Hi, const TSlideVisit& V) noexcept {
+    const int64_t sy = py + V.ShiftY;
+    int64_t x0 = X0(V, FOx), x1 = X1(V, FOx + FC);
+    if (sy < 0 || sy >= FDestH || sy < FOy || sy > FOy + FTileH || x0 > x1) x0 = FWorkW, x1 = FWorkW - 1;
+    if (OldRow != nullptr) {
+      FxBlendTable.CopySpan(OldRow, workRow, static_cast<int32_t>(x0));
+      FxBlendTable.CopySpan(OldRow + x1 + 1, workRow + x1 + 1, static_cast<int32_t>(FWorkW - 1 - x1));
+    }
+    if (x0 > x1) return;
+    const int64_t k0 = x0 - FOx, n = x1 - x0 + 1;
+    TNyxFxColor* w = workRow + x0;
+    const TNyxFxColor* in = OldRow != nullptr ? OldRow + x0 : w;
+    TNyxFxColor* q = FDest + sy * FDestW + x0 + V.ShiftX;
+    // The AVX2 span is installed only after the processor reported AVX2.
+    const int64_t done =
+        FxBlendTable.BlendSpan == FxBlendSpanAvx2 ? FxBlendFourVisitsAvx2(w, in, q, Lo + k0, Hi + k0, n) : 0;
+    FxBlendFourVisits(w + done, in + done, q + done, Lo + k0 + done, Hi + k0 + done, n - done);
+  }
+
+ public:
  private:
   template <TNyxFxRotation Rot>
   __attribute__((always_inline)) TSlideVisit VisitOf(int32_t i, int32_t j) const noexcept {
@@ -1361,6 +1895,59 @@ void ShowWorkRows(const TNyxFxBitmap& Work, const TNyxFxFrameTarget* Target, int
 
 }  // namespace
 
+namespace {
+
+// The definition's order, cell columns outermost: the reference for every other order.
+void ComposeSlideInColumns(TSlideComposer& Composer, int32_t T) noexcept {
+  for (int32_t tx = 0; tx < T; ++tx)
+    for (int32_t ty = 0; ty < T; ++ty) Composer.ComposeTileInColumnsFast(tx, ty);
+}
+
+// A frame with blending records over distinct Work and Dest, row by row when its records allow
+// that order (see TBlendScan), the old image coming in the same pass. False, with Work and Dest
+// untouched, when the frame must take the column order.
+bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
+                         const TNyxFxSlideCell* Cells, int32_t C, int32_t R, int32_t T,
+                         TNyxFxRotation Rotation, const TNyxFxBitmap* Old,
+                         const TNyxFxFrameTarget* Target) noexcept {
+  // Kept from frame to frame: it grows once per grid size and is then reused.
+  static thread_local std::vector<uint8_t> alphas;
+  const int64_t P = int64_t{C} + 32;
+  try {
+    alphas.resize(static_cast<size_t>(P) * (static_cast<size_t>(R) + 1));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  TBlendScan scan;
+  switch (Rotation) {
+    case krNone:
+      scan = ScanBlendRecords<krNone>(Cells, C, R, alphas.data(), P);
+      break;
+    case krRotate90:
+      scan = ScanBlendRecords<krRotate90>(Cells, C, R, alphas.data(), P);
+      break;
+    case krRotate180:
+      scan = ScanBlendRecords<krRotate180>(Cells, C, R, alphas.data(), P);
+      break;
+    case krRotate270:
+      scan = ScanBlendRecords<krRotate270>(Cells, C, R, alphas.data(), P);
+      break;
+  }
+  if (!scan.RowOrder) return false;
+  const TSlideVisit shift = scan.Sample >= 0 ? Composer.VisitOfRecord(scan.Sample) : TSlideVisit{0, 0, 0};
+  const TOldRows old = Old != nullptr ? TOldRows(*Old, Work) : TOldRows(Work, Work);
+  Composer.ComposeBlendRows(T, Old != nullptr ? &old : nullptr, Target, alphas.data(), P,
+                            scan.OneShift && scan.Sample >= 0 ? &shift : nullptr);
+  // Rows below Dest are not composed but still show the old image.
+  const int32_t below = std::min(Work.Height(), Dest.Height());
+  if (Old != nullptr)
+    for (int64_t y = below; y < Work.Height(); ++y) old.Row(y, Work.Bits() + y * Work.Width());
+  ShowWorkRows(Work, Target, below, Work.Height());
+  return true;
+}
+
+}  // namespace
+
 void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,
                          int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation, const TNyxFxBitmap* Old,
                          const TNyxFxFrameTarget* Target) noexcept {
@@ -1424,10 +2011,11 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
       ShowWorkRows(Work, Target, below, Work.Height());
     }
   }
+  if (!done && Work.Bits() != Dest.Bits())
+    done = ComposeBlendsInRows(composer, Work, Dest, Cells, C, R, T, Rotation, Old, Target);
   if (!done) {
     if (Old != nullptr) Old->Draw(Work, 0, 0);
-    for (int32_t tx = 0; tx < T; ++tx)
-      for (int32_t ty = 0; ty < T; ++ty) composer.ComposeTileInColumnsFast(tx, ty);
+    ComposeSlideInColumns(composer, T);
     ShowWorkRows(Work, Target, 0, Work.Height());
   }
   LeaveMMX();
@@ -1442,6 +2030,15 @@ TSlideComposer::TColumnScratch& ColumnScratch() noexcept {
 }
 
 }  // namespace
+
+void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells,
+                                  int32_t C, int32_t R, int32_t S, int32_t T,
+                                  TNyxFxRotation Rotation) noexcept {
+  if (Work.Empty() || Dest.Empty() || Cells == nullptr || C <= 0 || R <= 0 || S <= 0 || T <= 0) return;
+  TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
+  ComposeSlideInColumns(composer, T);
+  LeaveMMX();
+}
 
 bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRectProc Rect, uint8_t Percent,
                          int32_t C, int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,

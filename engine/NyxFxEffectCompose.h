@@ -54,6 +54,27 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
                       int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
                       const TNyxFxFrameTarget* Target = nullptr) noexcept;
 
+// The map of a frame as a procedure or the threshold picture left it: the C x R map is
+// FxTurnFadeMap(Cells, ..., Rotation) or, with Threshold, FxThresholdToMap(Cells, ..., Rotation,
+// Percent).
+struct TNyxFxTurnedMap {
+  const uint8_t* Cells = nullptr;
+  TNyxFxRotation Rotation = krNone;
+  bool Threshold = false;
+  uint8_t Percent = 0;
+};
+
+// The map rows a turned composition makes at a time.
+inline constexpr int32_t kFxTurnRows = 32;
+
+// FxComposeMapRows over the map that Map stands for, without making it whole: its rows are made
+// kFxTurnRows at a time into Scratch (min(kFxTurnRows, R) * C bytes, not shared with another
+// composition running at the same time) right before the pixel rows that read them. Same pixels.
+void FxComposeTurnedMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
+                            const TNyxFxTurnedMap& Map, uint8_t* Scratch, int32_t C, int32_t R, int32_t S,
+                            int32_t T, int32_t FirstRow, int32_t EndRow,
+                            const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
 // One row of the fused pass at the lane-formula blending level: Dest[i] gets alpha Alpha[i] (its
 // own alpha when Alpha is null), 0 for the key colour; Work[i] = Dest[i] laid over Old[i] as the
 // lane-formula span does it, and Target[i] the same when Target is not null. Old may be Work.
@@ -72,6 +93,26 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
                          int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
                          const TNyxFxBitmap* Old = nullptr,
                          const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
+// The same slide frame (without Old and Target) in the definition's order, cell columns
+// outermost, whatever the records: the reference the faster orders are tested against.
+void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells,
+                                  int32_t C, int32_t R, int32_t S, int32_t T,
+                                  TNyxFxRotation Rotation) noexcept;
+
+// Count Work pixels W[k] of a blending slide row of one shift, each with the four visits of cells
+// k - 1 and k from the upper and the lower cell row (alphas Lo[k], Hi[k], Lo[k + 1], Hi[k + 1], in
+// that order) of the Dest pixel Q[k], W[k] starting as In[k] (In may be W), 32 at a time with
+// AVX2: how many it took. Only for a processor with AVX2.
+int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const uint8_t* Lo,
+                              const uint8_t* Hi, int64_t Count) noexcept;
+
+// Records In[0 .. Count) of one record row in blocks of sixteen, their alphas' low bytes into Out,
+// as long as every record of a block has column Col0 + k and row Row (or, with AnyShift, whatever
+// they show), with AVX2: how many it took, a multiple of 16 (the block that stopped it is not
+// written). Col0 + Count + 16 and Row must lie within 16 bits. Only for a processor with AVX2.
+int32_t FxScanSlideRecordsAvx2(const TNyxFxSlideCell* In, int32_t Count, int32_t Col0, int32_t Row,
+                               bool AnyShift, uint8_t* Out) noexcept;
 
 // FxComposeSlideFrame with Old for the records Rect writes (the rectangle form of the slide
 // procedure, for the procedure's grid: C x R, or R x C for the quarter turns) at Percent, made
