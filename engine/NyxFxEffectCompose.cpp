@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "base/NyxArith.h"
@@ -1353,6 +1354,7 @@ class TSlideComposer {
   }
   template <class TRow>
   const TRunList* FindRuns(TRunList& list, const TRow& row) noexcept {
+    if constexpr (std::is_same_v<TRow, TRecordRow<krRotate180>>) return FindRunsHalfTurned(list, row);
     list.Count = 0;
     for (int32_t i0 = 0; i0 < FC;) {
       const uint8_t alpha = row.Alpha(i0);
@@ -1373,6 +1375,42 @@ class TSlideComposer {
       NoteAlpha(alpha);
       list.Runs[list.Count++] = {i, row.Visit(i0)};
       i0 = i;
+    }
+    return &list;
+  }
+
+  // A half-turned cell row is a record row read backwards: its runs are found forwards, eight
+  // records at a time as for an unturned row, and turned round (maximal runs are the same either
+  // way).
+  const TRunList* FindRunsHalfTurned(TRunList& list, const TRecordRow<krRotate180>& row) noexcept {
+    const TNyxFxSlideCell* rec = row.Base - (FC - 1);
+    int32_t starts[kMaxRuns];
+    int32_t n = 0;
+    for (int32_t x0 = 0; x0 < FC;) {
+      const TNyxFxSlideCell& f = rec[x0];
+      const uint8_t alpha = static_cast<uint8_t>(f.Alpha & 0xFF);
+      int32_t x = x0 + 1;
+      if (x < FC) x += FxSlideRunLength(rec + x, FC - x, alpha, f.Col + 1, f.Row);
+      if (alpha == 0) {
+        while (x < FC && (rec[x].Alpha & 0xFF) == 0) ++x;
+      } else {
+        while (x < FC && (rec[x].Alpha & 0xFF) == alpha && rec[x].Row == f.Row &&
+               int32_t{rec[x].Col} - x == int32_t{f.Col} - x0)
+          ++x;
+      }
+      if (n == kMaxRuns) {
+        list.Count = -1;
+        return nullptr;
+      }
+      NoteAlpha(alpha);
+      starts[n++] = x0;
+      x0 = x;
+    }
+    // Record columns x0 .. x - 1 are cell columns FC - x .. FC - 1 - x0.
+    list.Count = n;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t x0 = starts[n - 1 - k];
+      list.Runs[k] = {FC - x0, RecordVisit<krRotate180>(rec[x0], FC - 1 - x0, row.J)};
     }
     return &list;
   }
@@ -2060,7 +2098,8 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
     composer.SetOldMask(mask.data());
     band.resize(static_cast<size_t>(TSlideComposer::BandRecords(C, T, Rotation)));
     blocks.assign(static_cast<size_t>(TSlideComposer::BandBlocks(T)), -1);
-    if (Rotation != krNone) {
+    // The half turn reads its records' rows backwards in place.
+    if (Rotation == krRotate90 || Rotation == krRotate270) {
       turned.resize(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C));
       composer.SetTurnedScratch(turned.data());
     }
