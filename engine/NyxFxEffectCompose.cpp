@@ -1449,8 +1449,11 @@ class TSlideComposer {
     int64_t n = 0;
     for (int32_t i = 0; i < FC; ++i) {
       const int32_t y = Rot == krRotate90 ? FC - 1 - i : i;
-      const TNyxFxSlideCell* rec = t.Records;
-      FRect(t.Records, FR, FR, FC, 0, FR, y, y + 1, FPercent);
+      const TNyxFxSlideCell* rec = FCells + static_cast<int64_t>(y) * FR;
+      if (FRect != nullptr) {
+        FRect(t.Records, FR, FR, FC, 0, FR, y, y + 1, FPercent);
+        rec = t.Records;
+      }
       t.ColStart[i] = static_cast<int32_t>(n);
       for (int32_t x0 = 0; x0 < FR;) {
         const TNyxFxSlideCell& f = rec[x0];
@@ -1986,6 +1989,50 @@ bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBit
 
 }  // namespace
 
+namespace {
+
+// A quarter-turned frame of one tile from its column runs (see TSlideComposer::UseColumns), with
+// their room kept from frame to frame; false when it takes the blocks of turned rows instead.
+bool UseColumns(TSlideComposer& composer, int32_t C, int32_t R, TNyxFxRotation Rotation) noexcept {
+  static thread_local TSlideComposer::TColumnScratch t{};
+  static thread_local std::vector<TNyxFxSlideCell> records;
+  static thread_local std::vector<TSlideComposer::TColumnRun> runs;
+  static thread_local std::vector<int32_t> ints;
+  static thread_local std::vector<uint8_t> alphas;
+  const int64_t kept = TSlideComposer::ColumnRunsKept(C, R);
+  try {
+    records.resize(static_cast<size_t>(R));
+    runs.resize(static_cast<size_t>(kept));
+    ints.resize(static_cast<size_t>(C + 1 + 2 * (R + 1) + kept + 8 * int64_t{C}));
+    alphas.resize(static_cast<size_t>(2 * C));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  int32_t* p = ints.data();
+  const auto take = [&](int64_t n) {
+    int32_t* q = p;
+    p += n;
+    return q;
+  };
+  t.Records = records.data();
+  t.Runs = runs.data();
+  t.MaxRuns = kept;
+  t.ColStart = take(C + 1);
+  t.EventStart = take(R + 1);
+  t.Fill = take(R + 1);
+  t.EventCol = take(kept);
+  for (int side = 0; side < 2; ++side) {
+    t.Alpha[side] = alphas.data() + side * C;
+    t.DCol[side] = take(C);
+    t.DRow[side] = take(C);
+    t.Cursor[side] = take(C);
+    t.Offset[side] = take(C);
+  }
+  return Rotation == krRotate90 ? composer.UseColumns<krRotate90>(t) : composer.UseColumns<krRotate270>(t);
+}
+
+}  // namespace
+
 void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,
                          int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation, const TNyxFxBitmap* Old,
                          const TNyxFxFrameTarget* Target) noexcept {
@@ -2007,8 +2054,13 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
   const bool restartable = Old != nullptr && !Old->AlphaBlend() && !Old->Transparent() &&
                            Old->Width() >= Work.Width() && Old->Height() >= Work.Height() &&
                            Rotation == krNone;
-  bool blends = false;
-  if (!restartable) {
+  TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
+  // A quarter turn of one tile reads every record once to find its column runs, noting their
+  // alphas: that read is the scan.
+  const bool columns = (Rotation == krRotate90 || Rotation == krRotate270) && T == 1 &&
+                       Work.Bits() != Dest.Bits() && UseColumns(composer, C, R, Rotation);
+  bool blends = columns && composer.Blends();
+  if (!restartable && !columns) {
     const int64_t count = static_cast<int64_t>(C) * R;
     // In blocks without an early exit, so the test of each record is a straight loop.
     for (int64_t k0 = 0; k0 < count && !blends; k0 += 1024) {
@@ -2018,7 +2070,6 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
       blends = found != 0;
     }
   }
-  TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
   // One image as both: every visit may change what later ones read, in the definition's order.
   bool done = false;
   if (!blends && Work.Bits() != Dest.Bits()) {
@@ -2059,16 +2110,6 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
   LeaveMMX();
 }
 
-namespace {
-
-// The column runs' room, kept from frame to frame with the vectors it points into.
-TSlideComposer::TColumnScratch& ColumnScratch() noexcept {
-  static thread_local TSlideComposer::TColumnScratch scratch{};
-  return scratch;
-}
-
-}  // namespace
-
 void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells,
                                   int32_t C, int32_t R, int32_t S, int32_t T,
                                   TNyxFxRotation Rotation) noexcept {
@@ -2107,51 +2148,10 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
     return false;
   }
   composer.SetBands(Rect, Percent, band.data(), blocks.data());
-  if ((Rotation == krRotate90 || Rotation == krRotate270) && T == 1) {
-    static thread_local std::vector<TNyxFxSlideCell> records;
-    static thread_local std::vector<TSlideComposer::TColumnRun> runs;
-    static thread_local std::vector<int32_t> ints;
-    static thread_local std::vector<uint8_t> alphas;
-    const int64_t kept = TSlideComposer::ColumnRunsKept(C, R);
-    bool ready = false;
-    try {
-      records.resize(static_cast<size_t>(R));
-      runs.resize(static_cast<size_t>(kept));
-      ints.resize(static_cast<size_t>(C + 1 + 2 * (R + 1) + kept + 8 * int64_t{C}));
-      alphas.resize(static_cast<size_t>(2 * C));
-      ready = true;
-    } catch (const std::bad_alloc&) {
-      ready = false;  // blocks of turned rows instead
-    }
-    if (ready) {
-      int32_t* p = ints.data();
-      const auto take = [&](int64_t n) {
-        int32_t* q = p;
-        p += n;
-        return q;
-      };
-      TSlideComposer::TColumnScratch& t = ColumnScratch();
-      t.Records = records.data();
-      t.Runs = runs.data();
-      t.MaxRuns = kept;
-      t.ColStart = take(C + 1);
-      t.EventStart = take(R + 1);
-      t.Fill = take(R + 1);
-      t.EventCol = take(kept);
-      for (int side = 0; side < 2; ++side) {
-        t.Alpha[side] = alphas.data() + side * C;
-        t.DCol[side] = take(C);
-        t.DRow[side] = take(C);
-        t.Cursor[side] = take(C);
-        t.Offset[side] = take(C);
-      }
-      const bool columns =
-          Rotation == krRotate90 ? composer.UseColumns<krRotate90>(t) : composer.UseColumns<krRotate270>(t);
-      if (columns && composer.Blends()) {
-        LeaveMMX();
-        return false;  // a record blends: nothing composed yet
-      }
-    }
+  if ((Rotation == krRotate90 || Rotation == krRotate270) && T == 1 && UseColumns(composer, C, R, Rotation) &&
+      composer.Blends()) {
+    LeaveMMX();
+    return false;  // a record blends: nothing composed yet
   }
   const TOldRows old(Old, Work);
   const bool done = composer.ComposeOpaqueRows(T, &old, Target);
