@@ -1649,6 +1649,10 @@ class TSlideComposer {
       r = _mm_or_si128(_mm_and_si128(use, v), _mm_andnot_si128(use, r));
     };
     int64_t px = 1;
+    if (FxBlendTable.BlendSpan == FxBlendSpanAvx2)
+      px = FxGatherColumnsAvx2(workRow, FDest, px, inner1, static_cast<int32_t>(py),
+                               static_cast<int32_t>(sxHi), static_cast<int32_t>(syHi),
+                               static_cast<int32_t>(rowBase), t.Alpha[1], t.DCol[1], t.DRow[1], t.Offset[1]);
     for (; px + 3 <= inner1; px += 4) {
       __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(workRow + px));
       apply(px, static_cast<int32_t>(px) - 1, r);  // the left neighbours first: their visits come earlier
