@@ -65,7 +65,7 @@ struct TNyxFxTurnedMap {
 };
 
 // The map rows a turned composition makes at a time.
-inline constexpr int32_t kFxTurnRows = 32;
+inline constexpr int32_t kFxTurnRows = 64;
 
 // FxComposeMapRows over the map that Map stands for, without making it whole: its rows are made
 // kFxTurnRows at a time into Scratch (min(kFxTurnRows, R) * C bytes, not shared with another
