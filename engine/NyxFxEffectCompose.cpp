@@ -1441,6 +1441,12 @@ bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBit
                          const TNyxFxSlideCell* Cells, int32_t C, int32_t R, int32_t T,
                          TNyxFxRotation Rotation, const TNyxFxBitmap* Old,
                          const TNyxFxFrameTarget* Target) noexcept {
+  // The column order draws the old image first and shows the frame last: an old image or target
+  // that is one of the images composed would see rows at other stages.
+  const TNyxFxColor* shown = Target != nullptr ? Target->Bits : nullptr;
+  if ((Old != nullptr && (Old->Bits() == Dest.Bits() || (shown != nullptr && Old->Bits() == shown))) ||
+      (shown != nullptr && (shown == Dest.Bits() || shown == Work.Bits())))
+    return false;
   // Kept from frame to frame: it grows once per grid size and is then reused.
   static thread_local std::vector<uint8_t> alphas;
   const int64_t P = int64_t{C} + 32;
