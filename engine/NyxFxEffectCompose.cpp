@@ -600,6 +600,10 @@ void FxBlendFourVisits(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, co
                        const uint8_t* Hi, int64_t Count) noexcept {
   int64_t k = 0;
   for (; k + 16 <= Count; k += 16) {
+    // A line 4 KiB ahead: the rows' streams cross a page every 4 KiB, where the processor's own
+    // prefetch starts again. Only an address, never read.
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(In + k) + 4096), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(Q + k) + 4096), _MM_HINT_T0);
     const __m128i a[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hi + k)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k + 1)),
