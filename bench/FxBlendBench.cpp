@@ -72,20 +72,22 @@ double BenchMemcpyMs() {
   return ms;
 }
 
-// A pool of frame buffers larger than the last-level cache (which holds a few frames at most),
-// copied one into the next in turn: neither the source nor the target of a copy is still cached
-// from an earlier one, as in a frame tick, which streams more frames than the cache keeps.
+// A pool of frame buffers larger than the last-level cache (which holds a few frames at most).
+// Each copy reads one frame and writes the one half the pool away: both were last touched five
+// copies (80 MB) earlier, so neither the source nor the target is still cached, as in a frame
+// tick, which streams more frames than the cache keeps. (Copying a frame into the next one would
+// read the frame the copy before had just written, mostly from the cache.)
 class TColdFramePool {
  public:
   static constexpr size_t kFrames = 12;  // 12 x 8 MB: well beyond a 32 MB cache
 
   TColdFramePool() : FFrames(kFrames, BenchSourceFrame()) {}
 
-  // Copies the next frame of the pool into the one after it.
+  // Copies the next frame of the pool into the one half the pool after it.
   void CopyNext() noexcept {
     const std::vector<TNyxFxColor>& src = FFrames[FNext];
+    std::vector<TNyxFxColor>& dst = FFrames[(FNext + kFrames / 2) % kFrames];
     FNext = (FNext + 1) % kFrames;
-    std::vector<TNyxFxColor>& dst = FFrames[FNext];
     std::memcpy(dst.data(), src.data(), src.size() * sizeof(TNyxFxColor));
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
@@ -100,7 +102,7 @@ class TColdFramePool {
 // benchmark that reads its own figure against the floor of the same moment on a noisy host.
 double BenchColdMemcpyNowMs() {
   static TColdFramePool pool;
-  constexpr int kRuns = 15;
+  constexpr int kRuns = 25;
   std::vector<double> runs;
   for (int run = 0; run < kRuns; ++run) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -111,32 +113,14 @@ double BenchColdMemcpyNowMs() {
   return runs[kRuns / 2];
 }
 
-// Milliseconds of one frame copy through the cold pool: the median of a run, once per process.
-double BenchColdMemcpyMs() {
-  static const double ms = [] {
-    TColdFramePool pool;
-    constexpr int kWarmUp = 2 * static_cast<int>(TColdFramePool::kFrames), kRuns = 61;
-    std::vector<double> runs;
-    for (int run = 0; run < kWarmUp + kRuns; ++run) {
-      const auto t0 = std::chrono::steady_clock::now();
-      pool.CopyNext();
-      if (run >= kWarmUp)
-        runs.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::nth_element(runs.begin(), runs.begin() + kRuns / 2, runs.end());
-    return runs[kRuns / 2];
-  }();
-  return ms;
-}
-
 // Adds the ratio to the memcpy baseline and the cost of one 1920-pixel row to a frame benchmark.
 void ReportFrameCost(benchmark::State& state, std::chrono::steady_clock::time_point started) {
   const double elapsed =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   const double perFrame = state.iterations() > 0 ? elapsed / static_cast<double>(state.iterations()) : 0.0;
   state.counters["x_memcpy"] = perFrame / BenchMemcpyMs();
-  state.counters["x_cold"] = perFrame / BenchColdMemcpyMs();
+  // The floor right after the benchmark's own loop: this host's memory speed drifts within a run.
+  state.counters["x_cold"] = perFrame / BenchColdMemcpyNowMs();
   state.counters["us_per_span"] = perFrame * 1000.0 / kBenchHeight;
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBenchWidth) * kBenchHeight * 4);
 }

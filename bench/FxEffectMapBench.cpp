@@ -3,10 +3,15 @@
 // engine makes it. Read against BM_BaselineMemcpy(1920, 1080) of the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "effects/NyxFxEffectRound.h"
 #include "effects/NyxFxEffectTable.h"
 
 namespace nyx {
@@ -25,6 +30,33 @@ void RunEffect(benchmark::State& state, TNyxFxFadeProc proc) {
   }
 }
 
+// The random dissolves as a transition meets them: the 50 percents of a 1000 ms play (2, 4, ...,
+// 100) on a grid whose reveal order was forgotten, each call timed on its own; counters the worst
+// and the mean call in milliseconds.
+void RunDissolve(benchmark::State& state, TNyxFxFadeProc proc) {
+  std::vector<uint8_t> map(static_cast<size_t>(kCols) * kRows);
+  double worst = 0, sum = 0;
+  int64_t calls = 0;
+  for (auto _ : state) {
+    FxForgetPixelOrders();
+    for (int p = 2; p <= 100; p += 2) {
+      std::memset(map.data(), 0, map.size());
+      const auto t0 = std::chrono::steady_clock::now();
+      proc(map.data(), kCols, kRows, static_cast<uint8_t>(p));
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      worst = std::max(worst, ms);
+      sum += ms;
+      if (std::getenv("NYX_BENCH_FRAMES") != nullptr) std::fprintf(stderr, "%.2f ", ms);
+      ++calls;
+      benchmark::DoNotOptimize(map.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  state.counters["worst_ms"] = worst;
+  state.counters["mean_ms"] = calls > 0 ? sum / static_cast<double>(calls) : 0;
+}
+
 // "Effect/<name>" at 25, 50, 75 and 99 %; the random dissolves also at 100, their dearest frame.
 [[maybe_unused]] const bool kRegistered = [] {
   for (const TNyxFxEffectEntry& e : FxEffectTable()) {
@@ -36,7 +68,12 @@ void RunEffect(benchmark::State& state, TNyxFxFadeProc proc) {
             ->Arg(75)
             ->Arg(99)
             ->Unit(benchmark::kMillisecond);
-    if (e.RandomCells) bench->Arg(100);
+    if (e.RandomCells) {
+      bench->Arg(100);
+      benchmark::RegisterBenchmark((std::string("Dissolve/") + e.Name).c_str(), RunDissolve, e.FadeProc())
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3);
+    }
   }
   return true;
 }();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -107,21 +108,49 @@ void FillCornerTriangle(uint8_t* map, int32_t w, int32_t h, TCorner corner, int6
   }
 }
 
+inline void FillRowSpan(uint8_t* map, int32_t w, int64_t y, int64_t x0, int64_t x1, uint8_t v) noexcept {
+  if (x0 <= x1) std::memset(map + y * w + x0, v, static_cast<size_t>(x1 - x0 + 1));
+}
+
 // Lines joining a point of the left edge to a point of the top edge; both advance one cell per
-// line and the one with the shorter way stops at its end.
+// line and the one with the shorter way stops at its end. After the triangle the lines are a fan
+// sharing the end that stopped, the other end walking along its edge one cell per line, so all
+// of them have the same major axis. Walked from the left end, line (0, b)-(j, 0) with j > b has
+// its cell of column x at b - floor(((x + 1) b - 1) / j), and line (0, k)-(a, 0) with k > a its
+// cell of row y at floor(((k - y + 1) a - 1) / k) (a >= 1). From one line of the fan to the next
+// these move by at most one cell, the same way, so each column (x-major) or row (y-major) of the
+// fan is one unbroken run between its outermost lines, and those runs fall or rise with the
+// column: each row of the fan is then one run too, from the first cell of the steepest line
+// reaching it to the last cell of the last line. One value for every line, so the map is the
+// union of the triangle and these runs (held on every grid up to 40 x 40 and on larger ones, at
+// every percent, against the lines drawn one by one).
 template <TNyxFxProfile P>
 void DiagonalBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
-  TNyxFxLines lines{map, w, h};
   const uint8_t v = FxFlatValue(P, p);
   const int32_t a = 2 * MulDiv(w - 1, p, 100);
   const int32_t b = 2 * MulDiv(h - 1, p, 100);
+  auto fillRun = [&](int32_t y, int64_t lo, int64_t hi) {
+    FillRowSpan(map, w, y, std::max<int64_t>(lo, 0), std::min<int64_t>(hi, w - 1), v);
+  };
   if (a > b) {
-    // j = 0..b join (0, j) to (j, 0); then k stays at b.
+    // j = 0..b join (0, j) to (j, 0); then k stays at b: the fan (0, b)-(j, 0), j = b + 1..a,
+    // reaches every row 0..b, from line b + 1 to line a.
     FillCornerTriangle(map, w, h, TCorner::TopLeft, b, v);
-    for (int32_t j = b + 1; j <= a; ++j) lines.Add(0, b, j, 0, v);
+    for (int32_t y = 0; y <= b && y < h; ++y) {
+      int64_t lo, hi, unused;
+      MapLineRowSpan(0, b, b + 1, 0, y, lo, unused);
+      MapLineRowSpan(0, b, a, 0, y, unused, hi);
+      fillRun(y, lo, hi);
+    }
   } else {
+    // The fan (0, k)-(a, 0), k = a + 1..b: row y is reached by the lines k >= y.
     FillCornerTriangle(map, w, h, TCorner::TopLeft, a, v);
-    for (int32_t k = a + 1; k <= b; ++k) lines.Add(0, k, a, 0, v);
+    for (int32_t y = 0; y <= b && y < h && a < b; ++y) {
+      int64_t lo, hi, unused;
+      MapLineRowSpan(0, std::max(y, a + 1), a, 0, y, lo, unused);
+      MapLineRowSpan(0, b, a, 0, y, unused, hi);
+      fillRun(y, lo, hi);
+    }
   }
 }
 
@@ -140,9 +169,54 @@ inline void FillColumn(uint8_t* map, int32_t w, int64_t x, int64_t y0, int64_t y
   for (int64_t y = y0; y <= y1; ++y) map[y * w + x] = v;
 }
 
-inline void FillRowSpan(uint8_t* map, int32_t w, int64_t y, int64_t x0, int64_t x1, uint8_t v) noexcept {
-  if (x0 <= x1) std::memset(map + y * w + x0, v, static_cast<size_t>(x1 - x0 + 1));
-}
+// Columns x0 + i holding the rows Lo[i]..Hi[i], written row by row: a column-wise fill touches
+// a new cache line with every cell. When both bounds never fall with i (or never rise), the
+// columns holding a row are those with Lo <= y (a prefix, or a suffix) and Hi >= y (a suffix, or
+// a prefix): one run per row, whose ends move one way from row to row. Otherwise column by
+// column.
+class TColumnRuns {
+ public:
+  bool Reserve(int64_t n) noexcept {
+    try {
+      FLo.resize(static_cast<size_t>(n));
+      FHi.resize(static_cast<size_t>(n));
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  void Set(int64_t i, int64_t lo, int64_t hi) noexcept {
+    FLo[static_cast<size_t>(i)] = lo;
+    FHi[static_cast<size_t>(i)] = hi;
+  }
+  void Fill(uint8_t* map, int32_t w, int64_t x0, uint8_t v) const noexcept {
+    const size_t n = FLo.size();
+    if (n == 0) return;
+    bool rising = true, falling = true;
+    for (size_t i = 1; i < n; ++i) {
+      rising = rising && FLo[i] >= FLo[i - 1] && FHi[i] >= FHi[i - 1];
+      falling = falling && FLo[i] <= FLo[i - 1] && FHi[i] <= FHi[i - 1];
+    }
+    if (!rising && !falling) {
+      for (size_t i = 0; i < n; ++i) FillColumn(map, w, x0 + static_cast<int64_t>(i), FLo[i], FHi[i], v);
+      return;
+    }
+    // k-th column in the rising direction
+    auto at = [&](size_t k) { return rising ? k : n - 1 - k; };
+    const int64_t yFirst = FLo[at(0)], yLast = FHi[at(n - 1)];
+    size_t reached = 0, from = 0;  // columns [from, reached) hold row y
+    for (int64_t y = yFirst; y <= yLast; ++y) {
+      while (reached < n && FLo[at(reached)] <= y) ++reached;
+      while (from < n && FHi[at(from)] < y) ++from;
+      if (from >= reached) continue;
+      const int64_t a = x0 + static_cast<int64_t>(at(from)), b = x0 + static_cast<int64_t>(at(reached - 1));
+      FillRowSpan(map, w, y, std::min(a, b), std::max(a, b), v);
+    }
+  }
+
+ private:
+  std::vector<int64_t> FLo, FHi;
+};
 
 // From the bottom-left and the top-right corner toward the main diagonal. Each family starts
 // with diagonals from its corner while both ends advance (a triangle, as above), then fans out.
@@ -163,14 +237,28 @@ void DiagonalInBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
       return;
     }
     const int64_t y0 = h - 1 - b;
-    for (int64_t i = 0; i <= a; ++i) {  // column i: lines j = max(i, b + 1)..a, offset falls with j
+    TColumnRuns runs;
+    if (!runs.Reserve(a + 1)) {
+      for (int64_t i = 0; i <= a; ++i) {  // column i: lines j = max(i, b + 1)..a, offset falls with j
+        const int64_t jLo = std::max<int64_t>(i, b + 1);
+        FillColumn(map, w, i, y0 + FanOffset(i, b, a), y0 + FanOffset(i, b, jLo), v);
+      }
+      for (int64_t u = 0; u <= a; ++u) {  // column W-1-u: lines t = max(u, b + 1)..a, offset grows with t
+        const int64_t tLo = std::max<int64_t>(u, b + 1);
+        FillColumn(map, w, w - 1 - u, FanOffset(tLo - u, b, tLo), FanOffset(a - u, b, a), v);
+      }
+      return;
+    }
+    for (int64_t i = 0; i <= a; ++i) {
       const int64_t jLo = std::max<int64_t>(i, b + 1);
-      FillColumn(map, w, i, y0 + FanOffset(i, b, a), y0 + FanOffset(i, b, jLo), v);
+      runs.Set(i, y0 + FanOffset(i, b, a), y0 + FanOffset(i, b, jLo));
     }
-    for (int64_t u = 0; u <= a; ++u) {  // column W-1-u: lines t = max(u, b + 1)..a, offset grows with t
-      const int64_t tLo = std::max<int64_t>(u, b + 1);
-      FillColumn(map, w, w - 1 - u, FanOffset(tLo - u, b, tLo), FanOffset(a - u, b, a), v);
+    runs.Fill(map, w, 0, v);
+    for (int64_t x = w - 1 - a; x <= w - 1; ++x) {  // u = W-1-x
+      const int64_t u = w - 1 - x, tLo = std::max<int64_t>(u, b + 1);
+      runs.Set(x - (w - 1 - a), FanOffset(tLo - u, b, tLo), FanOffset(a - u, b, a));
     }
+    runs.Fill(map, w, w - 1 - a, v);
   } else {
     // (0, H-1-k)-(j, H-1) with j = k up to a, then the fan from (0, H-1-k) to (a, H-1), k > a.
     FillCornerTriangle(map, w, h, TCorner::BottomLeft, a, v);
@@ -730,11 +818,83 @@ void RectOutline(const TNyxFxLines& lines, const TNyxFxQuantities& q, int32_t f,
   lines.Add(q.cx + a, q.cy + b, q.cx - a, q.cy + b, v);
 }
 
+// The outlines' half extents a_f = Round(f ax) and b_f = Round(f ay), f = 0..n. The outlines are
+// filled row by row when both start at 0 and grow by 0 or 1 per outline and one of them is f
+// itself (the longer side's step is exactly 1); false otherwise, and the caller draws them.
+bool RectSteps(const TNyxFxQuantities& q, int32_t n, std::vector<int32_t>& as, std::vector<int32_t>& bs) {
+  if (q.ax != 1.0 && q.ay != 1.0) return false;
+  as.resize(static_cast<size_t>(n) + 1);
+  bs.resize(static_cast<size_t>(n) + 1);
+  for (int32_t f = 0; f <= n; ++f) {
+    as[f] = FxRoundTimes(f, q.ax);
+    bs[f] = FxRoundTimes(f, q.ay);
+    const int32_t da = f == 0 ? as[0] : as[f] - as[f - 1], db = f == 0 ? bs[0] : bs[f] - bs[f - 1];
+    if (da < 0 || da > 1 || db < 0 || db > 1) return false;
+  }
+  return true;
+}
+
+// Outline f holds the cell at offsets (u, t) from the centre when a_f = u and t <= b_f, or b_f = t
+// and u <= a_f. With a_f = f and b_f taking every value from 0 to b_n: a cell with u <= n and
+// t <= b_n lies on outline u when b_u >= t, and otherwise on the outlines with b_f = t, which
+// then lie beyond u. So one value fills the whole rectangle of the last outline. Of several
+// outlines over a cell the last one's value stays: that is outline u while b_u > t, else the
+// last outline L_t with b_f = t, so row t holds ramp(L_t) where u <= L_t and ramp(u) beyond.
+// With b_f = f instead, row t holds ramp(t) where u < a_t and ramp of the last outline with
+// a_f = u beyond. Each row is thus a copy of one row of column values, its centre filled with
+// one value, written into rows cy - t and cy + t.
+template <typename Ramp>
+void FillRectRows(uint8_t* map, int32_t w, int32_t h, const TNyxFxQuantities& q, int32_t n,
+                  const std::vector<int32_t>& as, const std::vector<int32_t>& bs, Ramp ramp) {
+  const bool alongX = q.ax == 1.0;  // a_f = f (a tie of the sides gives both)
+  const int32_t an = as[n], bn = bs[n];
+  // lastOf[v]: the last outline whose other extent is v.
+  const std::vector<int32_t>& other = alongX ? bs : as;
+  std::vector<int32_t> lastOf(static_cast<size_t>(other[n]) + 1);
+  for (int32_t f = 0; f <= n; ++f) lastOf[other[f]] = f;
+  // The columns of the last rectangle inside the grid, and their values outside the centre.
+  const int64_t x0 = std::max<int64_t>(int64_t{q.cx} - an, 0),
+                x1 = std::min<int64_t>(int64_t{q.cx} + an, w - 1);
+  if (x0 > x1) return;
+  std::vector<uint8_t> columns(static_cast<size_t>(x1 - x0 + 1));
+  for (int64_t x = x0; x <= x1; ++x) {
+    const int32_t u = static_cast<int32_t>(x < q.cx ? q.cx - x : x - q.cx);
+    columns[x - x0] = ramp(alongX ? u : lastOf[u]);
+  }
+  for (int32_t t = 0; t <= bn; ++t) {
+    if (q.cy - t < 0 && q.cy + t >= h) break;
+    // The centre: u < reach carries centre.
+    const int32_t reach = alongX ? lastOf[t] + 1 : as[t];
+    const uint8_t centre = ramp(alongX ? lastOf[t] : t);
+    const int64_t c0 = std::max<int64_t>(int64_t{q.cx} - reach + 1, x0),
+                  c1 = std::min<int64_t>(int64_t{q.cx} + reach - 1, x1);
+    for (const int64_t y : {int64_t{q.cy} - t, int64_t{q.cy} + t}) {
+      if (y < 0 || y >= h || (t == 0 && y != q.cy)) continue;
+      uint8_t* row = map + y * w;
+      std::memcpy(row + x0, columns.data(), columns.size());
+      if (c0 <= c1) std::memset(row + c0, centre, static_cast<size_t>(c1 - c0 + 1));
+      if (t == 0) break;
+    }
+  }
+}
+
 template <TNyxFxProfile P>
 void RectOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   const uint8_t v = FxFlatValue(P, p);
   const TNyxFxQuantities q = FxQuantities(w, h, p);
   const int32_t n = MulDiv(p, q.M, 100) / 2;
+  try {
+    std::vector<int32_t> as, bs;
+    if (RectSteps(q, n, as, bs)) {
+      const int64_t x0 = std::max<int64_t>(int64_t{q.cx} - as[n], 0),
+                    x1 = std::min<int64_t>(int64_t{q.cx} + as[n], w - 1);
+      const int64_t y0 = std::max<int64_t>(int64_t{q.cy} - bs[n], 0),
+                    y1 = std::min<int64_t>(int64_t{q.cy} + bs[n], h - 1);
+      for (int64_t y = y0; y <= y1 && x0 <= x1; ++y) FillRowSpan(map, w, y, x0, x1, v);
+      return;
+    }
+  } catch (const std::bad_alloc&) {  // the outlines need no memory
+  }
   TNyxFxLines lines{map, w, h};
   for (int32_t f = 0; f <= n; ++f) RectOutline(lines, q, f, v);
 }
@@ -743,6 +903,16 @@ void SmoothRectOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   const TNyxFxQuantities q = FxQuantities(w, h, p);
   const int32_t n = MulDiv(p, RoundScaled(1.6L, q.M), 100) / 2;
   const TNyxFxSmoothRamp ramp(n, p);
+  try {
+    std::vector<int32_t> as, bs;
+    if (RectSteps(q, n, as, bs)) {
+      std::vector<uint8_t> values(static_cast<size_t>(n) + 1);
+      for (int32_t f = 0; f <= n; ++f) values[f] = ramp.Element(f);
+      FillRectRows(map, w, h, q, n, as, bs, [&values](int32_t f) { return values[f]; });
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+  }
   TNyxFxLines lines{map, w, h};
   for (int32_t f = 0; f <= n; ++f) RectOutline(lines, q, f, ramp.Element(f));
 }

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/NyxArith.h"
 #include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
@@ -73,6 +77,47 @@ const TPlasmaTables& PlasmaTables() noexcept {
   return tables;
 }
 
+// The pattern of a row depends on y only through b = CosT[y] (which shifted period it reads) and
+// a = SinT[y] (where it starts reading): Pattern[b][j] = Pal[(SinT[j] + b) & 511], the cell
+// (x, y) reading Pattern[b][(x + a) & 511]. Built once (256 KiB), so a frame is one saturating
+// subtraction per cell instead of three dependent table reads.
+struct TPlasmaPatterns {
+  std::array<std::array<uint8_t, kPlasmaSize>, kPlasmaSize> Pattern{};
+};
+
+const TPlasmaPatterns& PlasmaPatterns() noexcept {
+  static TPlasmaPatterns patterns;  // static storage: too large for a thread's stack
+  [[maybe_unused]] static const bool built = [] {
+    const TPlasmaTables& t = PlasmaTables();
+    for (int32_t b = 0; b < kPlasmaSize; ++b)
+      for (int32_t j = 0; j < kPlasmaSize; ++j) patterns.Pattern[b][j] = t.Pal[(t.SinT[j] + b) & kPlasmaMask];
+    return true;
+  }();
+  return patterns;
+}
+
+// dst[i] = clamp(base - src[i], 0, 255) for 0 <= base <= 510: a saturating byte subtraction from
+// base below 256, and 255 less the saturating excess of src over base - 255 above.
+void PlasmaCells(uint8_t* dst, const uint8_t* src, int32_t n, int32_t base) noexcept {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  if (base <= 255) {
+    const __m128i b = _mm_set1_epi8(static_cast<char>(base));
+    for (; i + 16 <= n; i += 16) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_subs_epu8(b, s));
+    }
+  } else {
+    const __m128i over = _mm_set1_epi8(static_cast<char>(base - 255)), all = _mm_set1_epi8(-1);
+    for (; i + 16 <= n; i += 16) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_sub_epi8(all, _mm_subs_epu8(s, over)));
+    }
+  }
+#endif
+  for (; i < n; ++i) dst[i] = static_cast<uint8_t>(std::clamp(base - int32_t{src[i]}, 0, 255));
+}
+
 }  // namespace
 
 void FxStream(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) {
@@ -98,9 +143,28 @@ void FxStream(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) {
     last[x] = std::min(H - 1, s - 1 + q[x]);
     deepest = std::max(deepest, last[x]);
   }
+  // The depths change slowly from column to column, so in blocks of columns most rows are wholly
+  // filled (at or above the block's shallowest column) or wholly left (below its deepest); only
+  // the rows between are read cell by cell.
+  constexpr int32_t kBlock = 64;
+  const int32_t blocks = (W + kBlock - 1) / kBlock;
+  std::vector<int32_t> shallowest(static_cast<size_t>(blocks)), deepestOf(static_cast<size_t>(blocks));
+  for (int32_t b = 0; b < blocks; ++b) {
+    const auto from = last.begin() + b * kBlock, to = last.begin() + std::min(W, (b + 1) * kBlock);
+    shallowest[b] = *std::min_element(from, to);
+    deepestOf[b] = *std::max_element(from, to);
+  }
   for (int32_t y = 0; y <= deepest; ++y) {
     uint8_t* row = Map + static_cast<size_t>(y) * static_cast<size_t>(W);
-    for (int32_t x = 0; x < W; ++x) row[x] = y <= last[x] ? uint8_t{255} : row[x];
+    for (int32_t b = 0; b < blocks; ++b) {
+      if (y > deepestOf[b]) continue;
+      const int32_t x0 = b * kBlock, x1 = std::min(W, x0 + kBlock);
+      if (y <= shallowest[b]) {
+        std::memset(row + x0, 255, static_cast<size_t>(x1 - x0));
+        continue;
+      }
+      for (int32_t x = x0; x < x1; ++x) row[x] = y <= last[x] ? uint8_t{255} : row[x];
+    }
   }
 }
 
@@ -108,22 +172,18 @@ void FxPlasma(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
   if (Map == nullptr || W < 1 || H < 1) return;
   const int32_t p = Percent > 100 ? 100 : Percent;
   const TPlasmaTables& t = PlasmaTables();
+  const TPlasmaPatterns& patterns = PlasmaPatterns();
   const int32_t base = MulDiv(2 * p, 255, 100);
-
-  // The cell value depends on x only through x & 511, so one period per row is computed and
-  // repeated across wide grids.
-  std::array<uint8_t, kPlasmaSize> period;
   for (int32_t y = 0; y < H; ++y) {
-    const int32_t a = t.SinT[y & kPlasmaMask];
-    const int32_t b = t.CosT[y & kPlasmaMask];
-    const int32_t span = std::min(W, kPlasmaSize);
-    for (int32_t x = 0; x < span; ++x) {
-      const int32_t pattern = t.Pal[(t.SinT[(x + a) & kPlasmaMask] + b) & kPlasmaMask];
-      period[x] = static_cast<uint8_t>(std::clamp(base - pattern, 0, 255));
-    }
+    const uint8_t* pattern = patterns.Pattern[t.CosT[y & kPlasmaMask]].data();
     uint8_t* row = Map + static_cast<size_t>(y) * static_cast<size_t>(W);
-    for (int32_t x = 0; x < W; x += span) {
-      std::memcpy(row + x, period.data(), static_cast<size_t>(std::min(span, W - x)));
+    // The row reads the period from a on, wrapping round to 0 every 512 cells.
+    int32_t j = t.SinT[y & kPlasmaMask];
+    for (int32_t x = 0; x < W;) {
+      const int32_t n = std::min(W - x, kPlasmaSize - j);
+      PlasmaCells(row + x, pattern + j, n, base);
+      x += n;
+      j = 0;
     }
   }
 }

@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "base/NyxArith.h"
 #include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
@@ -56,8 +60,8 @@ class TRevealOrder {
 
   explicit TRevealOrder(uint32_t cells)
       : FCells(cells),
-        FOrder(std::make_unique_for_overwrite<uint32_t[]>(cells)),
-        FDraws(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(cells) + 1)),
+        FOrder(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(cells) + kSlack)),
+        FDraws(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(cells) + 1 + kSlack)),
         FHit((static_cast<size_t>(cells) + 63) / 64, 0),
         FState(cells) {
     FDraws[0] = 0;
@@ -125,6 +129,7 @@ class TRevealOrder {
 
  private:
   static constexpr uint32_t kPublishEvery = 16384;
+  static constexpr size_t kSlack = 4;  // the walk writes up to a batch past the last reveal
 
   // The caller's rank table, all hidden, set up Chunk entries at a time so that publishing goes
   // on between the pieces (the whole fill of fresh memory takes as long as several frames). True
@@ -160,6 +165,13 @@ class TRevealOrder {
     uint64_t drawn = FDrawn;
     uint32_t revealed = FRevealed;
     while (revealed < Target) {
+      if (Target == FCells && !FPriming && !FThreadless && InTail(revealed)) {
+        FState = state;
+        FDrawn = drawn;
+        FRevealed = revealed;
+        BuildTail();
+        break;
+      }
       if (drawn + 4 > std::numeric_limits<uint32_t>::max()) {
         FFailed.store(true, std::memory_order_release);
         FPublished.notify_all();
@@ -172,16 +184,17 @@ class TRevealOrder {
           std::min<uint64_t>(std::numeric_limits<uint32_t>::max() - 4, drawn + (uint64_t{1} << 21));
       while (revealed < batchEnd && drawn <= drawLimit) {
         const uint32_t s[4] = {a1 * state + c1, a2 * state + c2, a3 * state + c3, a4 * state + c4};
+        // Without a branch: early on every other draw reveals, no pattern a predictor could
+        // learn. The slots past the last reveal are written and then written again.
         for (int k = 0; k < 4; ++k) {
           const uint32_t cell = static_cast<uint32_t>((n * s[k]) >> 32);
           const uint64_t bit = uint64_t{1} << (cell & 63);
           uint64_t& word = hit[cell >> 6];
-          if ((word & bit) == 0) {
-            word |= bit;
-            order[revealed] = cell;
-            draws[revealed + 1] = static_cast<uint32_t>(drawn + k + 1);
-            ++revealed;
-          }
+          const uint64_t was = word;
+          word = was | bit;
+          order[revealed] = cell;
+          draws[revealed + 1] = static_cast<uint32_t>(drawn + k + 1);
+          revealed += (was & bit) == 0 ? 1u : 0u;
         }
         state = s[3];
         drawn += 4;
@@ -198,6 +211,162 @@ class TRevealOrder {
       if (FStop.load(std::memory_order_relaxed)) return;
     }
     if (!FPriming) SetUpRanks(FCells);  // what is left of it
+  }
+
+  // The tail: once all but a sixteenth of the cells are revealed, nearly every draw hits a cell
+  // already hit, and the last ones take most of the N ln N draws. The draws are then examined in
+  // rounds, each split into consecutive pieces scanned on several threads at once, every piece
+  // starting from its state reached by jump-ahead. A piece keeps the draws whose cell was not hit
+  // when the round began (the hit set stays unchanged while the pieces run); the builder then
+  // takes those candidates in draw order and reveals each cell the first time it comes up, as the
+  // sequential walk does: the same order, the same draw counts.
+  static constexpr uint32_t kTailMinCells = 1u << 16;  // below that the walk alone is quick
+  static constexpr uint32_t kTailScanners = 4;
+  static constexpr uint32_t kTailPiece = 1u << 21;  // the most draws per piece: a few milliseconds
+
+  bool InTail(uint32_t revealed) const noexcept {
+    return FCells >= kTailMinCells && uint64_t{FCells - revealed} * 16 <= FCells;
+  }
+
+  // One scanner fewer than the processors this process may run on, so the frames keep one.
+  static uint32_t TailScanners() noexcept {
+    uint32_t usable = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) usable = static_cast<uint32_t>(CPU_COUNT(&set));
+#endif
+    return std::clamp(usable > 1 ? usable - 1 : 1u, 1u, kTailScanners);
+  }
+
+  struct TCandidate {
+    uint32_t Offset;  // draws after the piece's first, 0 for the first
+    uint32_t Cell;
+  };
+
+  // The candidates among Count draws following State, four states at a time.
+  static void ScanPiece(const uint64_t* hit, uint64_t n, uint32_t state, uint32_t count,
+                        std::vector<TCandidate>& out) {
+    const uint32_t a1 = kFxRandMultiplier, c1 = kFxRandIncrement;
+    const uint32_t a2 = a1 * a1, c2 = a1 * c1 + c1;
+    const uint32_t a3 = a2 * a1, c3 = c2 * a1 + c1;
+    const uint32_t a4 = a3 * a1, c4 = c3 * a1 + c1;
+    out.clear();
+    uint32_t s[4] = {a1 * state + c1, a2 * state + c2, a3 * state + c3, a4 * state + c4};
+    for (uint32_t k = 0; k < count; k += 4) {  // count is a multiple of 4
+      for (uint32_t j = 0; j < 4; ++j) {
+        const uint32_t cell = static_cast<uint32_t>((n * s[j]) >> 32);
+        if ((hit[cell >> 6] & (uint64_t{1} << (cell & 63))) == 0) out.push_back({k + j, cell});
+        s[j] = a4 * s[j] + c4;
+      }
+    }
+  }
+
+  void BuildTail() noexcept {
+    uint32_t scanners = TailScanners();
+    std::vector<std::vector<TCandidate>> found;
+    try {
+      found.resize(scanners);
+      for (auto& f : found) f.reserve(kTailPiece / 16);
+    } catch (...) {
+      scanners = 0;  // the walk goes on alone
+    }
+    const uint64_t n = FCells;
+    uint64_t* hit = FHit.data();
+    uint32_t* order = FOrder.get();
+    uint32_t* draws = FDraws.get();
+    while (FRevealed < FCells && scanners > 0) {
+      // A candidate whose cell an earlier piece of the round reveals is examined for nothing, so
+      // a round is short while many cells are left: about N / 64 candidates each.
+      const uint64_t left = FCells - FRevealed;
+      const uint32_t piece = static_cast<uint32_t>(
+          std::clamp<uint64_t>(n * n / (64 * left) / scanners, 1u << 16, kTailPiece) & ~uint64_t{3});
+      const uint64_t round = uint64_t{piece} * scanners;
+      if (FDrawn + round > std::numeric_limits<uint32_t>::max()) break;  // the walk ends it
+      // A piece whose helper could not be started, or ran out of memory for its candidates, is
+      // scanned on the builder after the others.
+      std::vector<std::thread> helpers;
+      std::array<bool, kTailScanners> scanned{};
+      for (uint32_t k = 1; k < scanners; ++k) {
+        const uint32_t start = LcgAdvance(FState, uint64_t{piece} * k);
+        try {
+          helpers.emplace_back([&, k, start] {
+            try {
+              ScanPiece(hit, n, start, piece, found[k]);
+              scanned[k] = true;
+            } catch (...) {
+            }
+          });
+        } catch (...) {
+          break;  // the builder scans what has no helper
+        }
+      }
+      bool ok = true;
+      try {
+        ScanPiece(hit, n, FState, piece, found[0]);
+      } catch (...) {
+        ok = false;
+      }
+      for (std::thread& t : helpers) t.join();
+      for (uint32_t k = 1; k < scanners && ok; ++k) {
+        if (scanned[k]) continue;
+        try {
+          ScanPiece(hit, n, LcgAdvance(FState, uint64_t{piece} * k), piece, found[k]);
+        } catch (...) {
+          ok = false;
+        }
+      }
+      if (!ok) break;  // out of memory: the walk goes on from the round's start
+      for (uint32_t k = 0; k < scanners && FRevealed < FCells; ++k) {
+        const uint64_t first = FDrawn + uint64_t{piece} * k;
+        for (const TCandidate& c : found[k]) {
+          const uint64_t bit = uint64_t{1} << (c.Cell & 63);
+          uint64_t& word = hit[c.Cell >> 6];
+          if ((word & bit) != 0) continue;
+          word |= bit;
+          order[FRevealed] = c.Cell;
+          draws[FRevealed + 1] = static_cast<uint32_t>(first + c.Offset + 1);
+          ++FRevealed;
+          if (FRevealed == FCells) break;
+        }
+      }
+      FState = LcgAdvance(FState, round);
+      FDrawn += round;
+      FPublished.store(FRevealed, std::memory_order_release);
+      FPublished.notify_all();
+      if (FStop.load(std::memory_order_relaxed)) return;
+    }
+    if (FRevealed < FCells) WalkRest();
+  }
+
+  // The sequential walk from where the tail stopped, to the last cell.
+  void WalkRest() noexcept {
+    const uint64_t n = FCells;
+    uint64_t* hit = FHit.data();
+    while (FRevealed < FCells) {
+      if (FDrawn + 1 > std::numeric_limits<uint32_t>::max()) {
+        FFailed.store(true, std::memory_order_release);
+        FPublished.notify_all();
+        return;
+      }
+      const uint64_t stop =
+          std::min<uint64_t>(std::numeric_limits<uint32_t>::max(), FDrawn + (uint64_t{1} << 21));
+      while (FRevealed < FCells && FDrawn < stop) {
+        FState = kFxRandMultiplier * FState + kFxRandIncrement;
+        ++FDrawn;
+        const uint32_t cell = static_cast<uint32_t>((n * FState) >> 32);
+        const uint64_t bit = uint64_t{1} << (cell & 63);
+        uint64_t& word = hit[cell >> 6];
+        if ((word & bit) == 0) {
+          word |= bit;
+          FOrder[FRevealed] = cell;
+          FDraws[FRevealed + 1] = static_cast<uint32_t>(FDrawn);
+          ++FRevealed;
+        }
+      }
+      FPublished.store(FRevealed, std::memory_order_release);
+      FPublished.notify_all();
+      if (FStop.load(std::memory_order_relaxed)) return;
+    }
   }
 
   const uint32_t FCells;

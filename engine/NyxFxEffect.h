@@ -251,6 +251,11 @@ TNyxFxMultiObject* FxMultiObject() noexcept;
 using TNyxFxFrameHook = void (*)(int32_t Slot, uint8_t Percent, void* Data);
 void FxSetFrameHook(TNyxFxFrameHook Hook, void* Data) noexcept;
 
+// The clock the transition figures read, in milliseconds: the steady clock unless a test sets
+// one of its own (nil restores it), so that late frames can be shown without sleeping.
+using TNyxFxStatsClock = double (*)() noexcept;
+void FxSetStatsClock(TNyxFxStatsClock Clock) noexcept;
+
 // How many threads compose a large frame (above full HD) in row bands: 1 turns the split off, 0 or
 // less restores the default (the processor's threads, at most 4). Same pixels either way.
 void FxSetFrameThreads(int32_t Count) noexcept;

@@ -58,34 +58,38 @@ void AlphaRowFromCells(TNyxFxColor* __restrict Out, const uint8_t* __restrict Ce
     Out[i] = (Out[i] & 0x00FFFFFFu) | (static_cast<TNyxFxColor>(Cells[i]) << 24);
 }
 
-// One pixel row of the tiled map into the alpha bytes of DestRow (Width pixels), with the alpha of
-// key-coloured pixels cleared in the same pass (the result of the key routine run afterwards).
-// Row y lies in tile row y div (S R); inside a tile the 16.16 steps start at 0, so the map row is
-// (offset * dy) shr 16, which is what stepping fy by dy from the tile's top gives.
-void TiledAlphaRow(TNyxFxColor* DestRow, int32_t Width, int32_t y, const uint8_t* Map, int32_t C, int32_t R,
-                   int32_t S, int32_t T) noexcept {
-  const int32_t tileW = S * C;
+// The map row that pixel row y reads, -1 below the last tile row. Row y lies in tile row
+// y div (S R); inside a tile the 16.16 steps start at 0, so the map row is (offset * dy) shr 16,
+// which is what stepping fy by dy from the tile's top gives.
+int32_t MapRowOf(int32_t y, int32_t R, int32_t S, int32_t T) noexcept {
   const int32_t tileH = S * R;
   const int32_t ty = y / tileH;
-  if (ty < T) {
-    const int64_t dy = (static_cast<int64_t>(R) << 16) / tileH;
-    const int64_t fy = static_cast<int64_t>(y - ty * tileH) * dy;
-    const uint8_t* mapRow = Map + static_cast<int64_t>(fy >> 16) * C;
-    const int64_t dx = (static_cast<int64_t>(C) << 16) / tileW;
-    for (int32_t tx = 0; tx < T; ++tx) {
-      const int64_t left = static_cast<int64_t>(tx) * tileW;
-      if (left >= Width) break;
-      const int32_t count = static_cast<int32_t>(std::min<int64_t>(left + tileW, Width) - left);
-      TNyxFxColor* out = DestRow + left;
-      if (dx == 65536) {
-        AlphaRowOnePixelPerCell(out, mapRow, count);
-      } else {
-        int64_t fx = 0;
-        for (int32_t i = 0; i < count; ++i) {
-          const TNyxFxColor c = out[i] & 0x00FFFFFFu;
-          out[i] = c | (c == kFxKeyColor ? 0u : static_cast<TNyxFxColor>(mapRow[fx >> 16]) << 24);
-          fx += dx;
-        }
+  if (ty >= T) return -1;
+  const int64_t dy = (static_cast<int64_t>(R) << 16) / tileH;
+  return static_cast<int32_t>((static_cast<int64_t>(y - ty * tileH) * dy) >> 16);
+}
+
+// One pixel row of the tiled map into the alpha bytes of DestRow (Width pixels), with the alpha of
+// key-coloured pixels cleared in the same pass (the result of the key routine run afterwards).
+// MapRow is the row's map row (null below the tiles).
+void TiledAlphaRow(TNyxFxColor* DestRow, int32_t Width, const uint8_t* mapRow, int32_t C, int32_t S,
+                   int32_t T) noexcept {
+  if (mapRow == nullptr) return;
+  const int32_t tileW = S * C;
+  const int64_t dx = (static_cast<int64_t>(C) << 16) / tileW;
+  for (int32_t tx = 0; tx < T; ++tx) {
+    const int64_t left = static_cast<int64_t>(tx) * tileW;
+    if (left >= Width) break;
+    const int32_t count = static_cast<int32_t>(std::min<int64_t>(left + tileW, Width) - left);
+    TNyxFxColor* out = DestRow + left;
+    if (dx == 65536) {
+      AlphaRowOnePixelPerCell(out, mapRow, count);
+    } else {
+      int64_t fx = 0;
+      for (int32_t i = 0; i < count; ++i) {
+        const TNyxFxColor c = out[i] & 0x00FFFFFFu;
+        out[i] = c | (c == kFxKeyColor ? 0u : static_cast<TNyxFxColor>(mapRow[fx >> 16]) << 24);
+        fx += dx;
       }
     }
   }
@@ -183,15 +187,18 @@ inline __m128i Reverse16(__m128i v) noexcept {
 
 // Map[y C + x] = Value(Aux[sx R + sy]) for the quarter turns, where sx is x or C - 1 - x and sy is y
 // or R - 1 - y: Map is Aux transposed (Aux has C rows of R bytes), turned by 16 x 16 blocks in
-// registers; the edge strips that do not fill a block go cell by cell.
+// registers; the edge strips that do not fill a block go cell by cell. Only the map rows Y0 to
+// Y1 - 1 are made, row y at Out + (y - Y0) C.
 template <bool FlipX, bool FlipY, class TValue>
-void TurnQuarter(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Value) noexcept {
+void TurnQuarter(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0, int32_t Y1,
+                 TValue Value) noexcept {
   const auto cell = [&](int32_t x, int32_t y) {
-    Map[static_cast<int64_t>(y) * C + x] =
+    Out[static_cast<int64_t>(y - Y0) * C + x] =
         Value(Aux[static_cast<int64_t>(FlipX ? C - 1 - x : x) * R + (FlipY ? R - 1 - y : y)]);
   };
-  const int32_t fullX = C / 16 * 16, fullY = R / 16 * 16;
-  for (int32_t y0 = 0; y0 < fullY; y0 += 16) {
+  const int32_t fullX = C / 16 * 16;
+  int32_t y0 = Y0;
+  for (; y0 + 16 <= Y1; y0 += 16) {
     // Aux columns c0 .. c0 + 15 hold map rows y0 .. y0 + 15 (in reverse order when flipped).
     const int32_t c0 = FlipY ? R - 16 - y0 : y0;
     for (int32_t x0 = 0; x0 < fullX; x0 += 16) {
@@ -203,21 +210,23 @@ void TurnQuarter(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue 
       Transpose16(r);
       for (int j = 0; j < 16; ++j) {
         const int64_t y = FlipY ? y0 + 15 - j : y0 + j;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Map + y * C + x0), Value(r[j]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + (y - Y0) * C + x0), Value(r[j]));
       }
     }
     for (int32_t y = y0; y < y0 + 16; ++y)
       for (int32_t x = fullX; x < C; ++x) cell(x, y);
   }
-  for (int32_t y = fullY; y < R; ++y)
+  for (int32_t y = y0; y < Y1; ++y)
     for (int32_t x = 0; x < C; ++x) cell(x, y);
 }
 
-// Map[y C + x] = Value(Aux[(R - 1 - y) C + (C - 1 - x)]): rows and bytes reversed.
+// Map[y C + x] = Value(Aux[(R - 1 - y) C + (C - 1 - x)]): rows and bytes reversed; rows Y0 to
+// Y1 - 1 as above.
 template <class TValue>
-void TurnHalf(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Value) noexcept {
-  for (int32_t y = 0; y < R; ++y) {
-    uint8_t* out = Map + static_cast<int64_t>(y) * C;
+void TurnHalf(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0, int32_t Y1,
+              TValue Value) noexcept {
+  for (int32_t y = Y0; y < Y1; ++y) {
+    uint8_t* out = Out + static_cast<int64_t>(y - Y0) * C;
     const uint8_t* in = Aux + static_cast<int64_t>(R - 1 - y) * C;
     int32_t x = 0;
     for (; x + 16 <= C; x += 16) {
@@ -226,6 +235,18 @@ void TurnHalf(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TValue Val
     }
     for (; x < C; ++x) out[x] = Value(in[C - 1 - x]);
   }
+}
+
+// Rows Y0 to Y1 - 1 of the unturned map through Value.
+template <class TValue>
+void TurnNone(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t Y0, int32_t Y1, TValue Value) noexcept {
+  const uint8_t* in = Aux + static_cast<int64_t>(Y0) * C;
+  const int64_t n = static_cast<int64_t>(Y1 - Y0) * C;
+  int64_t k = 0;
+  for (; k + 16 <= n; k += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + k),
+                     Value(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k))));
+  for (; k < n; ++k) Out[k] = Value(in[k]);
 }
 
 struct TSame {
@@ -241,11 +262,11 @@ void FxTurnFadeMap(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TNyxF
       std::copy(Aux, Aux + static_cast<int64_t>(C) * R, Map);
       return;
     case krRotate90:
-      return TurnQuarter<false, true>(Aux, Map, C, R, TSame{});
+      return TurnQuarter<false, true>(Aux, Map, C, R, 0, R, TSame{});
     case krRotate180:
-      return TurnHalf(Aux, Map, C, R, TSame{});
+      return TurnHalf(Aux, Map, C, R, 0, R, TSame{});
     case krRotate270:
-      return TurnQuarter<true, false>(Aux, Map, C, R, TSame{});
+      return TurnQuarter<true, false>(Aux, Map, C, R, 0, R, TSame{});
   }
 }
 
@@ -254,23 +275,49 @@ void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_
   // Every threshold takes the same shift, clamped to 0 .. 255.
   const TShift shifted{MulDiv(510, Percent, 100) - 255};
   switch (Rotation) {
-    case krNone: {
-      const int64_t n = static_cast<int64_t>(C) * R;
-      int64_t k = 0;
-      for (; k + 16 <= n; k += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Map + k),
-                         shifted(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Thresholds + k))));
-      for (; k < n; ++k) Map[k] = shifted(Thresholds[k]);
-      return;
-    }
+    case krNone:
+      return TurnNone(Thresholds, Map, C, 0, R, shifted);
     case krRotate90:
-      return TurnQuarter<false, false>(Thresholds, Map, C, R, shifted);
+      return TurnQuarter<false, false>(Thresholds, Map, C, R, 0, R, shifted);
     case krRotate180:
-      return TurnHalf(Thresholds, Map, C, R, shifted);
+      return TurnHalf(Thresholds, Map, C, R, 0, R, shifted);
     case krRotate270:
-      return TurnQuarter<false, true>(Thresholds, Map, C, R, shifted);
+      return TurnQuarter<false, true>(Thresholds, Map, C, R, 0, R, shifted);
   }
 }
+
+namespace {
+
+// Map rows Y0 to Y1 - 1 of the map M stands for into Out, row y at Out + (y - Y0) C.
+void TurnMapRows(const TNyxFxTurnedMap& M, uint8_t* Out, int32_t C, int32_t R, int32_t Y0,
+                 int32_t Y1) noexcept {
+  if (M.Threshold) {
+    const TShift shifted{MulDiv(510, M.Percent, 100) - 255};
+    switch (M.Rotation) {
+      case krNone:
+        return TurnNone(M.Cells, Out, C, Y0, Y1, shifted);
+      case krRotate90:
+        return TurnQuarter<false, false>(M.Cells, Out, C, R, Y0, Y1, shifted);
+      case krRotate180:
+        return TurnHalf(M.Cells, Out, C, R, Y0, Y1, shifted);
+      case krRotate270:
+        return TurnQuarter<false, true>(M.Cells, Out, C, R, Y0, Y1, shifted);
+    }
+    return;
+  }
+  switch (M.Rotation) {
+    case krNone:
+      return TurnNone(M.Cells, Out, C, Y0, Y1, TSame{});
+    case krRotate90:
+      return TurnQuarter<false, true>(M.Cells, Out, C, R, Y0, Y1, TSame{});
+    case krRotate180:
+      return TurnHalf(M.Cells, Out, C, R, Y0, Y1, TSame{});
+    case krRotate270:
+      return TurnQuarter<true, false>(M.Cells, Out, C, R, Y0, Y1, TSame{});
+  }
+}
+
+}  // namespace
 
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept {
   if (Image.Empty()) return;
@@ -337,17 +384,15 @@ void EmitLanes(TMapRowProc rowProc, const TNyxFxColor* Old, TNyxFxColor* Dest, T
 }
 
 // One row of the fused pass at the lane level (images of one size, distinct memory): the tiled
-// map row, stepped in 16.16 from each tile's left edge as in the alpha row above, feeds the row
-// routine directly when a pixel is a cell, else through a small buffer of scaled values.
+// map row (null below the tiles), stepped in 16.16 from each tile's left edge as in the alpha row
+// above, feeds the row routine directly when a pixel is a cell, else through a small buffer of
+// scaled values.
 void LaneMapRow(TMapRowProc rowProc, const TNyxFxColor* Old, TNyxFxColor* Dest, TNyxFxColor* Work,
-                const TTargetRow& t, int32_t Width, int32_t y, const uint8_t* Map, int32_t C, int32_t R,
-                int32_t S, int32_t T) noexcept {
-  const int32_t tileW = S * C, tileH = S * R;
-  const int32_t ty = y / tileH;
+                const TTargetRow& t, int32_t Width, const uint8_t* mapRow, int32_t C, int32_t S,
+                int32_t T) noexcept {
+  const int32_t tileW = S * C;
   int32_t covered = 0;
-  if (ty < T) {
-    const int64_t dy = (static_cast<int64_t>(R) << 16) / tileH;
-    const uint8_t* mapRow = Map + ((static_cast<int64_t>(y - ty * tileH) * dy) >> 16) * C;
+  if (mapRow != nullptr) {
     const int64_t dx = (static_cast<int64_t>(C) << 16) / tileW;
     for (int32_t tx = 0; tx < T; ++tx) {
       const int64_t left = static_cast<int64_t>(tx) * tileW;
@@ -372,11 +417,38 @@ void LaneMapRow(TMapRowProc rowProc, const TNyxFxColor* Old, TNyxFxColor* Dest, 
   if (covered < Width) EmitLanes(rowProc, Old, Dest, Work, t, covered, Width, nullptr);
 }
 
-}  // namespace
+// The rows of the map a frame is composed with: the map itself, or the rows of a turned map
+// made a block at a time into a small buffer right before the pixel rows that read them (the
+// whole turned map is never written).
+class TMapRows {
+ public:
+  TMapRows(const uint8_t* Map, int32_t C) noexcept : FMap(Map), FC(C) {}
+  TMapRows(const TNyxFxTurnedMap& Turned, uint8_t* Scratch, int32_t C, int32_t R) noexcept
+      : FTurned(&Turned), FScratch(Scratch), FC(C), FR(R) {}
 
-void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
-                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
-                      const TNyxFxFrameTarget* Target) noexcept {
+  // Map row m (0 <= m < R), or null for -1.
+  const uint8_t* Row(int32_t m) noexcept {
+    if (m < 0) return nullptr;
+    if (FTurned == nullptr) return FMap + static_cast<int64_t>(m) * FC;
+    if (m < FFirst || m >= FEnd) {
+      FFirst = m / kFxTurnRows * kFxTurnRows;
+      FEnd = std::min(FFirst + kFxTurnRows, FR);
+      TurnMapRows(*FTurned, FScratch, FC, FR, FFirst, FEnd);
+    }
+    return FScratch + static_cast<int64_t>(m - FFirst) * FC;
+  }
+
+ private:
+  const uint8_t* FMap = nullptr;
+  const TNyxFxTurnedMap* FTurned = nullptr;
+  uint8_t* FScratch = nullptr;
+  int32_t FC = 0, FR = 0;
+  int32_t FFirst = 0, FEnd = 0;  // the map rows in the buffer
+};
+
+void ComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TMapRows& Map,
+                    int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                    const TNyxFxFrameTarget* Target) noexcept {
   const TNyxFxBlendTable& table = FxBlendTable;
   // Source onto Work at (0, 0) by Source's own mode, as its image draw would do it.
   auto oldRow = table.CopySpan;
@@ -400,7 +472,8 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
         oldRow(old, work, w);
         old = work;
       }
-      LaneMapRow(rowProc, old, Row(Dest, y), work, TargetRowOf(Target, y, w), w, y, Map, C, R, S, T);
+      LaneMapRow(rowProc, old, Row(Dest, y), work, TargetRowOf(Target, y, w), w,
+                 Map.Row(MapRowOf(y, R, S, T)), C, S, T);
     }
     LeaveMMX();
     if (!Dest.AlphaBlend()) Dest.SetAlphaBlend(true);  // bands on other threads only read it
@@ -416,7 +489,7 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
     if (y < copyH) oldRow(Row(Source, y), Row(Work, y), copyW);
     if (y < destH) {
       TNyxFxColor* d = Row(Dest, y);
-      TiledAlphaRow(d, Dest.Width(), y, Map, C, R, S, T);
+      TiledAlphaRow(d, Dest.Width(), Map.Row(MapRowOf(y, R, S, T)), C, S, T);
       // Pixels no tile reaches (a Dest larger than the grid) still lose a key alpha.
       const int32_t covered = CoveredWidth(Dest.Width(), y, C, R, S, T);
       if (covered < Dest.Width()) table.ClearKeyAlpha(d + covered, Dest.Width() - covered, kFxKeyColor);
@@ -426,6 +499,23 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
   }
   LeaveMMX();
   if (!Dest.AlphaBlend()) Dest.SetAlphaBlend(true);
+}
+
+}  // namespace
+
+void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
+                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                      const TNyxFxFrameTarget* Target) noexcept {
+  TMapRows rows(Map, C);
+  ComposeMapRows(Source, Work, Dest, rows, C, R, S, T, FirstRow, EndRow, Target);
+}
+
+void FxComposeTurnedMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
+                            const TNyxFxTurnedMap& Map, uint8_t* Scratch, int32_t C, int32_t R, int32_t S,
+                            int32_t T, int32_t FirstRow, int32_t EndRow,
+                            const TNyxFxFrameTarget* Target) noexcept {
+  TMapRows rows(Map, Scratch, C, R);
+  ComposeMapRows(Source, Work, Dest, rows, C, R, S, T, FirstRow, EndRow, Target);
 }
 
 void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,

@@ -54,6 +54,27 @@ void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitm
                       int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
                       const TNyxFxFrameTarget* Target = nullptr) noexcept;
 
+// The map of a frame as a procedure or the threshold picture left it: the C x R map is
+// FxTurnFadeMap(Cells, ..., Rotation) or, with Threshold, FxThresholdToMap(Cells, ..., Rotation,
+// Percent).
+struct TNyxFxTurnedMap {
+  const uint8_t* Cells = nullptr;
+  TNyxFxRotation Rotation = krNone;
+  bool Threshold = false;
+  uint8_t Percent = 0;
+};
+
+// The map rows a turned composition makes at a time.
+inline constexpr int32_t kFxTurnRows = 32;
+
+// FxComposeMapRows over the map that Map stands for, without making it whole: its rows are made
+// kFxTurnRows at a time into Scratch (min(kFxTurnRows, R) * C bytes, not shared with another
+// composition running at the same time) right before the pixel rows that read them. Same pixels.
+void FxComposeTurnedMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
+                            const TNyxFxTurnedMap& Map, uint8_t* Scratch, int32_t C, int32_t R, int32_t S,
+                            int32_t T, int32_t FirstRow, int32_t EndRow,
+                            const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
 // One row of the fused pass at the lane-formula blending level: Dest[i] gets alpha Alpha[i] (its
 // own alpha when Alpha is null), 0 for the key colour; Work[i] = Dest[i] laid over Old[i] as the
 // lane-formula span does it, and Target[i] the same when Target is not null. Old may be Work.

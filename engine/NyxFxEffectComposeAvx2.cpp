@@ -11,6 +11,14 @@ namespace nyx {
 
 namespace {
 
+// Eight pixels stored only where they differ from what the memory holds (Held): a line that
+// keeps its bytes stays clean and is never written back, which is most of a wipe's frame.
+__attribute__((target("avx2"))) inline void StoreChanged(TNyxFxColor* At, __m256i Held,
+                                                         __m256i Value) noexcept {
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(Held, Value)) != -1)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(At), Value);
+}
+
 template <bool WithMap, bool WithTarget>
 __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                 const uint8_t* Alpha, TNyxFxColor* Work, TNyxFxColor* Target,
@@ -21,7 +29,6 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
   int32_t i = 0;
   for (; i + 8 <= Count; i += 8) {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dest + i));
-    const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old + i));
     __m256i a;
     if constexpr (WithMap) {
       a = _mm256_slli_epi32(
@@ -31,9 +38,13 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
     }
     const __m256i c = _mm256_and_si256(d, colour);
     const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(_mm256_cmpeq_epi32(c, key), a));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest + i), top);
-    const __m256i r =
-        FxBlendEightAvx2(top, o, _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask));
+    StoreChanged(Dest + i, d, top);
+    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask);
+    // Eight opaque pixels are the new ones as they stand (the blend gives exactly that): the
+    // old row is not read there, so a run of them costs the old image's lines nothing.
+    __m256i r = top;
+    if (_mm256_movemask_epi8(opaque) != -1)
+      r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old + i)), opaque);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work + i), r);
     if constexpr (WithTarget) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target + i), r);
   }

@@ -35,12 +35,17 @@ inline void MapFour(const TNyxFxColor* Old, TNyxFxColor* Dest, __m128i a, TNyxFx
                     TNyxFxColor* Target) noexcept {
   const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
   const __m128i key = _mm_set1_epi32(static_cast<int>(kFxKeyColor));
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dest));
-  const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Old));
   const __m128i c = _mm_and_si128(d, colour);
   const __m128i top = _mm_or_si128(c, _mm_andnot_si128(_mm_cmpeq_epi32(c, key), a));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), top);
-  const __m128i r = FxBlendSplitSse2(top, o);
+  // Stored only when it changes: a line that keeps its bytes is never written back.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, top)) != 0xFFFF)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), top);
+  // Four opaque pixels are the new ones as they stand: the old row is not read there.
+  __m128i r = top;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(top, alphaMask), alphaMask)) != 0xFFFF)
+    r = FxBlendSplitSse2(top, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Old)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(Work), r);
   if constexpr (WithTarget) _mm_storeu_si128(reinterpret_cast<__m128i*>(Target), r);
 }

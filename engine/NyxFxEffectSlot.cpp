@@ -87,6 +87,12 @@ TNyxFxMultiObject* gMultiObject = nullptr;
 TNyxFxFrameHook gFrameHook = nullptr;
 void* gFrameHookData = nullptr;
 
+double SteadyClockMs() noexcept {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+TNyxFxStatsClock gStatsClock = &SteadyClockMs;
+
 void FreeSlotBuffers(TNyxFxSlot& Slot) noexcept {
   Slot.Map.reset();
   Slot.AuxMap.reset();
@@ -128,6 +134,15 @@ void LoadThresholds(TNyxFxSlot& Slot, TNyxFxRotation Rotation) {
     uint8_t* aux = Slot.AuxMap.get() + static_cast<int64_t>(y) * w;
     for (int32_t x = 0; x < w; ++x) map[x] = aux[x] = static_cast<uint8_t>(row[x] & 0xFF);
   }
+}
+
+// The frame pool for a slot whose frames are split into bands (defined below).
+void StartFramePool(const TNyxFxSlot& s) noexcept;
+
+// Fresh map memory touched once now, at slot start: its page faults and first writes would
+// otherwise land in the first frame.
+void TouchMap(const std::unique_ptr<uint8_t[]>& Map, int64_t Bytes) noexcept {
+  if (Map) std::memset(Map.get(), 0, static_cast<size_t>(Bytes));
 }
 
 // Sets up slot n for play; false leaves it inactive with nothing allocated.
@@ -184,7 +199,11 @@ bool PrepareSlot(TNyxFxSlot& s) {
       break;
     case skFade:
       s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
-      if (s.Rotation != krNone) s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
+      TouchMap(s.Map, cells);
+      if (s.Rotation != krNone) {
+        s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
+        TouchMap(s.AuxMap, cells);
+      }
       break;
     case skSlide:
       s.Cells = std::make_unique_for_overwrite<TNyxFxSlideCell[]>(cells);
@@ -192,6 +211,7 @@ bool PrepareSlot(TNyxFxSlot& s) {
     case skManual:
       break;
   }
+  if (s.Kind == skFade || s.Kind == skBitmap) StartFramePool(s);
   return true;
 }
 
@@ -233,32 +253,20 @@ int32_t FrameThreads() noexcept {
   return kDefault;
 }
 
-struct TBandJob {
-  TNyxFxSlot* Slot;
-  int32_t S, T, Rows, Parts;
-  const TNyxFxFrameTarget* Target;
-  static void Run(void* Context, int32_t Part) noexcept {
-    const auto& job = *static_cast<const TBandJob*>(Context);
-    const TNyxFxSlot& s = *job.Slot;
-    const int32_t y0 = static_cast<int32_t>(int64_t{job.Rows} * Part / job.Parts);
-    const int32_t y1 = static_cast<int32_t>(int64_t{job.Rows} * (Part + 1) / job.Parts);
-    FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, job.S, job.T, y0, y1,
-                     job.Target);
-  }
-};
-
-// Composes rows 0 .. Rows - 1 in bands on the frame pool; false (nothing done) when the frame is
-// small, threads are off, or the images do not allow it.
-bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
-                            const TNyxFxFrameTarget* Target) noexcept {
+// Whether the frames of s are split into bands: a large frame, threads on, and three distinct
+// images of one size.
+bool BandedFrames(const TNyxFxSlot& s) noexcept {
   const TNyxFxBitmap &src = *s.Source, &work = *s.Work, &dest = *s.Dest;
   if (int64_t{work.Width()} * work.Height() < kThreadedFramePixels) return false;
-  const int32_t threads = FrameThreads();
-  if (threads < 2) return false;
+  if (FrameThreads() < 2) return false;
   if (src.Bits() == work.Bits() || dest.Bits() == work.Bits() || dest.Bits() == src.Bits()) return false;
-  if (src.Width() != work.Width() || dest.Width() != work.Width() || src.Height() != work.Height() ||
-      dest.Height() != work.Height())
-    return false;
+  return src.Width() == work.Width() && dest.Width() == work.Width() && src.Height() == work.Height() &&
+         dest.Height() == work.Height();
+}
+
+// The pool with FrameThreads() - 1 helpers; false when it cannot be had.
+bool EnsureFramePool() noexcept {
+  const int32_t threads = FrameThreads();
   if (!gFramePool || gFramePool->Helpers() + 1 != threads) {
     gFramePool.reset();
     try {
@@ -267,9 +275,59 @@ bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
       return false;
     }
   }
+  return true;
+}
+
+// Starting threads takes milliseconds: done when the slot starts, not inside its first frame.
+void StartFramePool(const TNyxFxSlot& s) noexcept {
+  if (BandedFrames(s)) EnsureFramePool();
+}
+
+struct TBandJob {
+  TNyxFxSlot* Slot;
+  int32_t S, T, Rows, Parts;
+  const TNyxFxFrameTarget* Target;
+  const TNyxFxTurnedMap* Turned;  // null: the frame's map is Map itself
+  static void Run(void* Context, int32_t Part) noexcept {
+    const auto& job = *static_cast<const TBandJob*>(Context);
+    const TNyxFxSlot& s = *job.Slot;
+    const int32_t y0 = static_cast<int32_t>(int64_t{job.Rows} * Part / job.Parts);
+    const int32_t y1 = static_cast<int32_t>(int64_t{job.Rows} * (Part + 1) / job.Parts);
+    if (job.Turned != nullptr) {
+      // Each band turns its map rows into its own part of Map.
+      uint8_t* scratch = s.Map.get() + int64_t{Part} * kFxTurnRows * s.Cols;
+      FxComposeTurnedMapRows(*s.Source, *s.Work, *s.Dest, *job.Turned, scratch, s.Cols, s.Rows, job.S, job.T,
+                             y0, y1, job.Target);
+    } else {
+      FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, job.S, job.T, y0, y1,
+                       job.Target);
+    }
+  }
+};
+
+// The whole turned map into Map, for the paths that read it whole.
+void MakeWholeMap(TNyxFxSlot& s, const TNyxFxTurnedMap& Turned) noexcept {
+  if (Turned.Threshold) {
+    FxThresholdToMap(Turned.Cells, s.Map.get(), s.Cols, s.Rows, Turned.Rotation, Turned.Percent);
+  } else {
+    FxTurnFadeMap(Turned.Cells, s.Map.get(), s.Cols, s.Rows, Turned.Rotation);
+  }
+}
+
+// Composes rows 0 .. Rows - 1 in bands on the frame pool; false (nothing done) when the frame is
+// small, threads are off, or the images do not allow it.
+bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
+                            const TNyxFxFrameTarget* Target, const TNyxFxTurnedMap* Turned) noexcept {
+  const TNyxFxBitmap& dest = *s.Dest;
+  if (!BandedFrames(s) || !EnsureFramePool()) return false;
   // What each band would set at its end, set once before they start.
   if (!dest.AlphaBlend()) s.Dest->SetAlphaBlend(true);
-  TBandJob job{&s, S, T, Rows, 4 * (gFramePool->Helpers() + 1), Target};
+  TBandJob job{&s, S, T, Rows, 4 * (gFramePool->Helpers() + 1), Target, Turned};
+  if (Turned != nullptr && int64_t{job.Parts} * kFxTurnRows > s.Rows) {
+    // Too few map rows for a buffer per band: the map is made whole first.
+    MakeWholeMap(s, *Turned);
+    job.Turned = nullptr;
+  }
   gFramePool->Run(job.Parts, &TBandJob::Run, &job);
   return true;
 }
@@ -277,30 +335,39 @@ bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
 // Steps 3 to 5 of the map compositions and the draw onto the canvas, band by band: rows are
 // independent, so each band drawn right after it is composed gives the same canvas as drawing
 // the whole frame afterwards, unless the canvas is one of the slot's own images. A canvas that is
-// another image gets each row in the compose pass itself.
-void ComposeAndShowMapFrame(TNyxFxSlot& s) {
+// another image gets each row in the compose pass itself. With Turned, the frame's map is the one
+// it stands for, made row block by row block inside the pass (Map serves as the buffer).
+void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
   TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
   const bool banded = s.Canvas != nullptr && target != s.Source && target != s.Dest && target != s.Work.get();
   const int32_t w = s.Work->Width(), h = s.Work->Height();
   const int32_t rows = std::max(h, s.Dest->Height());
+  const auto compose = [&](int32_t y0, int32_t y1, const TNyxFxFrameTarget* to) {
+    if (Turned != nullptr) {
+      FxComposeTurnedMapRows(*s.Source, *s.Work, *s.Dest, *Turned, s.Map.get(), s.Cols, s.Rows, S, T, y0, y1,
+                             to);
+    } else {
+      FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T, y0, y1, to);
+    }
+  };
   if (!banded) {
-    if (!ComposeMapRowsThreaded(s, S, T, rows, nullptr))
-      FxComposeMapFrame(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T);
+    if (!ComposeMapRowsThreaded(s, S, T, rows, nullptr, Turned)) compose(0, rows, nullptr);
     if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
     return;
   }
   TNyxFxFrameTarget direct;
   if (DirectTarget(s, target, direct)) {
-    if (!ComposeMapRowsThreaded(s, S, T, rows, &direct))
-      FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T, 0, rows, &direct);
+    if (!ComposeMapRowsThreaded(s, S, T, rows, &direct, Turned)) compose(0, rows, &direct);
     return;
   }
-  if (ComposeMapRowsThreaded(s, S, T, rows, nullptr)) {
+  if (ComposeMapRowsThreaded(s, S, T, rows, nullptr, Turned)) {
     // The window-system draw stays on this thread, once for the whole frame.
     DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
     return;
   }
+  // Bands of pixel rows do not line up with blocks of map rows: the map is made whole.
+  if (Turned != nullptr) MakeWholeMap(s, *Turned);
   const HDC dc = s.Canvas->Handle();
   for (int32_t y0 = 0; y0 < rows; y0 += kBandRows) {
     const int32_t y1 = std::min(y0 + kBandRows, rows);
@@ -316,34 +383,33 @@ bool QuarterTurn(TNyxFxRotation Rotation) noexcept {
   return Rotation == krRotate90 || Rotation == krRotate270;
 }
 
-// The fade procedure's map of this frame, turned into Map.
-void FillFadeMap(TNyxFxSlot& Slot, TNyxFxFadeProc Proc, uint8_t Percent) {
-  const int32_t C = Slot.Cols, R = Slot.Rows;
-  const size_t size = static_cast<size_t>(C) * static_cast<size_t>(R);
-  if (Slot.Rotation == krNone) {
-    std::memset(Slot.Map.get(), 0, size);
-    Proc(Slot.Map.get(), C, R, Percent);
-  } else {
-    std::memset(Slot.AuxMap.get(), 0, size);
-    if (QuarterTurn(Slot.Rotation)) {
-      Proc(Slot.AuxMap.get(), R, C, Percent);
-    } else {
-      Proc(Slot.AuxMap.get(), C, R, Percent);
-    }
-    FxTurnFadeMap(Slot.AuxMap.get(), Slot.Map.get(), C, R, Slot.Rotation);
-  }
-}
-
 // The map kinds: the old image reaches Work inside the fused pass, and each band of the frame
-// goes onto the canvas while it is still in the cache.
+// goes onto the canvas while it is still in the cache. A turned procedure writes AuxMap, which
+// the pass reads through the turn.
 void StepFade(TNyxFxSlot& s, uint8_t Percent) {
-  FillFadeMap(s, std::get<TNyxFxFadeProc>(s.ProcItem->Proc()), Percent);
-  ComposeAndShowMapFrame(s);
+  const TNyxFxFadeProc proc = std::get<TNyxFxFadeProc>(s.ProcItem->Proc());
+  const int32_t C = s.Cols, R = s.Rows;
+  const size_t size = static_cast<size_t>(C) * static_cast<size_t>(R);
+  if (s.Rotation == krNone) {
+    std::memset(s.Map.get(), 0, size);
+    proc(s.Map.get(), C, R, Percent);
+    ComposeAndShowMapFrame(s, nullptr);
+    return;
+  }
+  std::memset(s.AuxMap.get(), 0, size);
+  if (QuarterTurn(s.Rotation)) {
+    proc(s.AuxMap.get(), R, C, Percent);
+  } else {
+    proc(s.AuxMap.get(), C, R, Percent);
+  }
+  const TNyxFxTurnedMap turned{s.AuxMap.get(), s.Rotation};
+  ComposeAndShowMapFrame(s, &turned);
 }
 
+// The thresholds (AuxMap) shifted by the percent inside the pass.
 void StepBitmap(TNyxFxSlot& s, uint8_t Percent) {
-  FxThresholdToMap(s.AuxMap.get(), s.Map.get(), s.Cols, s.Rows, s.Rotation, Percent);
-  ComposeAndShowMapFrame(s);
+  const TNyxFxTurnedMap thresholds{s.AuxMap.get(), s.Rotation, true, Percent};
+  ComposeAndShowMapFrame(s, &thresholds);
 }
 
 // The old image reaches Work inside the slide composition's pass over the rows.
@@ -408,6 +474,10 @@ int32_t FxFrameThreads() noexcept {
 void FxSetFrameHook(TNyxFxFrameHook Hook, void* Data) noexcept {
   gFrameHook = Hook;
   gFrameHookData = Data;
+}
+
+void FxSetStatsClock(TNyxFxStatsClock Clock) noexcept {
+  gStatsClock = Clock != nullptr ? Clock : &SteadyClockMs;
 }
 
 int32_t FindFreeSlot() noexcept {
@@ -499,14 +569,13 @@ void StepSlot(int32_t Slot) {
       if (Slot.Generation == Generation) Slot.Stepping = false;
     }
   } guard{s, generation};
-  using TClock = std::chrono::steady_clock;
-  const TClock::time_point frameStart = s.Stats != nullptr ? TClock::now() : TClock::time_point();
+  const double frameStart = s.Stats != nullptr ? gStatsClock() : 0.0;
 
   try {
     const uint8_t percent = FxEasedPercent(s.Animation->Easing(), s.ElapsedMs, s.Animation->Time());
     s.Step(s, percent);
     if (s.Stats != nullptr && s.Generation == generation) {
-      const double ms = std::chrono::duration<double, std::milli>(TClock::now() - frameStart).count();
+      const double ms = gStatsClock() - frameStart;
       ++s.Stats->Frames;
       if (ms > kFxTickMs) ++s.Stats->LateFrames;
       s.Stats->WorstFrameMs = std::max(s.Stats->WorstFrameMs, ms);
@@ -572,7 +641,7 @@ std::unique_ptr<TNyxFxAnimationRec> ReducedMotion(const TNyxFxAnimationRec& Anim
 
 void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source, TNyxFxBitmap* Dest,
                     TNyxFxAnimationRec* Animation, TNyxFxTransitionStats* Stats) {
-  const auto started = std::chrono::steady_clock::now();
+  const double started = Stats != nullptr ? gStatsClock() : 0.0;
   if (Stats != nullptr) *Stats = TNyxFxTransitionStats();
   std::unique_ptr<TNyxFxAnimationRec> reduced;
   switch (NyxMotionPolicyInForce()) {
@@ -594,11 +663,9 @@ void PlayTransition(TCanvas* Canvas, int32_t X, int32_t Y, TNyxFxBitmap* Source,
   // The whole play counts once the wait is over, however it ends.
   struct TotalTime {
     TNyxFxTransitionStats* Stats;
-    std::chrono::steady_clock::time_point Started;
+    double Started;
     ~TotalTime() {
-      if (Stats != nullptr && Stats->Frames > 0)
-        Stats->TotalMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started).count();
+      if (Stats != nullptr && Stats->Frames > 0) Stats->TotalMs = gStatsClock() - Started;
     }
   } total{Stats, started};
   bool quit = false;

@@ -1,10 +1,12 @@
 // Stream against a step-by-step run of its falling columns, and Plasma against a direct
-// evaluation of its tables and palette, on narrow, wide and tall grids.
+// evaluation of its tables and palette, on narrow, wide and tall grids, and both on random ones
+// at every percent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -60,6 +62,23 @@ TEST(RoundNoise, StreamMatchesItsFallingColumns) {
             << w << "x" << h << " p " << p;
         ASSERT_EQ(FxRandState(), expectedState);
       }
+    }
+  }
+}
+
+// The rows are filled in blocks of columns, whole where a block's columns all reach them: random
+// grids, narrow and wider than a block, at every percent, against the columns stepped one by one.
+TEST(RoundNoise, StreamMatchesItsFallingColumnsOnRandomGridsAtEveryPercent) {
+  std::mt19937 rng(7);
+  std::vector<std::pair<int, int>> grids = {{1, 1}, {63, 5}, {64, 9}, {65, 3}, {129, 40}, {300, 1}};
+  for (int trial = 0; trial < 10; ++trial)
+    grids.emplace_back(static_cast<int>(1 + rng() % 400), static_cast<int>(1 + rng() % 120));
+  for (auto [w, h] : grids) {
+    for (int p = 0; p <= 100; ++p) {
+      const auto expected = SteppedStream(w, h, p);
+      const uint32_t expectedState = FxRandState();
+      ASSERT_EQ(RunEffect(FxStream, w, h, static_cast<uint8_t>(p)), expected) << w << "x" << h << " p " << p;
+      ASSERT_EQ(FxRandState(), expectedState);
     }
   }
 }
@@ -122,6 +141,25 @@ TEST(RoundNoise, PlasmaMatchesItsPattern) {
   const auto half = RunEffect(FxPlasma, 97, 41, 50);
   EXPECT_NE(std::count(half.begin(), half.end(), 255), 0);
   EXPECT_NE(std::count(half.begin(), half.end(), 0), 0);
+}
+
+// The frame is read from per-period rows with 16-cell steps: random grids, tiny, odd and wider
+// than the period, at every percent and beyond 100, against the plain reading cell by cell.
+TEST(RoundNoise, PlasmaMatchesItsPatternOnRandomGridsAtEveryPercent) {
+  const TPlasmaReference ref;
+  std::mt19937 rng(22);
+  std::vector<std::pair<int, int>> grids = {{1, 1},  {1, 513}, {15, 2},  {16, 1},
+                                            {17, 3}, {511, 2}, {513, 5}, {1025, 2}};
+  for (int trial = 0; trial < 24; ++trial)
+    grids.emplace_back(static_cast<int>(1 + rng() % (trial < 12 ? 40 : 1200)),
+                       static_cast<int>(1 + rng() % 40));
+  for (auto [w, h] : grids) {
+    for (int p = 0; p <= 100; ++p) {
+      ASSERT_EQ(RunEffect(FxPlasma, w, h, static_cast<uint8_t>(p)), ref.Map(w, h, p))
+          << w << "x" << h << " " << p;
+    }
+    ASSERT_EQ(RunEffect(FxPlasma, w, h, 200), ref.Map(w, h, 100)) << w << "x" << h;
+  }
 }
 
 }  // namespace

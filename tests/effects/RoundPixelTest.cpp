@@ -116,6 +116,37 @@ TEST(RoundPixel, OrderDrawnAheadMatchesTheRetryLoop) {
   }
 }
 
+// Past fifteen sixteenths of the cells the order is drawn in rounds of pieces scanned on several
+// threads from jump-ahead states: grids just above and well above the size where that starts,
+// odd and uneven, cold, at every percent in a transition's order (p = 0 draws nothing).
+TEST(RoundPixel, OrderDrawnInParallelPiecesMatchesTheRetryLoopAtEveryPercent) {
+  for (auto [w, h] : {std::pair{257, 256}, std::pair{331, 199}, std::pair{1021, 67}}) {
+    FxForgetPixelOrders();
+    for (int p = 1; p <= 100; ++p) {
+      const auto percent = static_cast<uint8_t>(p);
+      const auto expected = LiteralPixel(TPixelKind::Pixel, w, h, percent);
+      const uint32_t expectedState = FxRandState();
+      FxRandSeed(4242);
+      const auto actual = RunEffect(FxPixel, w, h, percent);
+      ASSERT_EQ(FxRandState(), expectedState) << w << "x" << h << " p " << p;
+      ASSERT_TRUE(actual == expected) << w << "x" << h << " p " << p;
+    }
+  }
+}
+
+// A grid whose last sixteenth takes many rounds (about 14 million draws).
+TEST(RoundPixel, OrderDrawnInManyRoundsMatchesTheRetryLoop) {
+  FxForgetPixelOrders();
+  for (int p : {50, 94, 97, 99, 100}) {
+    const auto percent = static_cast<uint8_t>(p);
+    const auto expected = LiteralPixel(TPixelKind::PixelFade, 1021, 1023, percent);
+    const uint32_t expectedState = FxRandState();
+    const auto actual = RunEffect(FxPixelFade, 1021, 1023, percent);
+    ASSERT_EQ(FxRandState(), expectedState) << "p " << p;
+    ASSERT_TRUE(actual == expected) << "p " << p;
+  }
+}
+
 // Above the remembered-order budget the plain retry loop runs.
 TEST(RoundPixel, HugeGridsUseThePlainReading) {
   const auto expected = LiteralPixel(TPixelKind::Pixel, 4097, 4097, 1);

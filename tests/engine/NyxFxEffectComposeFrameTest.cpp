@@ -5,11 +5,13 @@
 // for every rotation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/NyxFxBitmap.h"
@@ -130,45 +132,105 @@ TEST_F(ComposeFrameTest, FusedMapFrameWithATargetGivesTheStepByStepPixels) {
   });
 }
 
+// The turned composition (map rows made a block at a time inside the pass) against the whole
+// turned map made first and composed: procedure maps and threshold maps, every rotation, grids
+// below and above the 16-row blocks, resolutions, tiles, bands and a target.
+TEST_F(ComposeFrameTest, TurnedMapFrameGivesThePixelsOfTheWholeTurnedMap) {
+  AtEveryLevel([](const char* level) {
+    std::mt19937 rng(4711);
+    for (int round = 0; round < 48; ++round) {
+      const int32_t w = 1 + static_cast<int32_t>(rng() % 83), h = 1 + static_cast<int32_t>(rng() % 61);
+      const int32_t S = 1 + static_cast<int32_t>(rng() % 3), T = 1 + static_cast<int32_t>(rng() % 2);
+      const int32_t C = w / S / T + 1, R = h / S / T + 1;
+      const auto rotation = static_cast<TNyxFxRotation>(round % 4);
+      const bool threshold = round % 3 == 2;
+      const uint8_t percent = static_cast<uint8_t>(rng() % 101);
+      const std::vector<uint8_t> cells = RandomMap(rng, C, R);
+      std::vector<uint8_t> map(cells.size());
+      if (threshold) {
+        FxThresholdToMap(cells.data(), map.data(), C, R, rotation, percent);
+      } else {
+        FxTurnFadeMap(cells.data(), map.data(), C, R, rotation);
+      }
+      TNyxFxBitmap source, dest1, dest2, work1, work2, target1, target2;
+      source.SetSize(w, h);
+      Fill(source, rng, round % 5 == 0);
+      source.SetAlphaBlend(round % 7 == 3);
+      dest1.SetSize(w, h);
+      Fill(dest1, rng, true);
+      dest2.Assign(&dest1);
+      work1.SetSize(w, h);
+      Fill(work1, rng, false);
+      work2.Assign(&work1);
+      target1.SetSize(w + 3, h);
+      Fill(target1, rng, false);
+      target2.Assign(&target1);
+      const TNyxFxFrameTarget to1{target1.Bits(), w + 3, h, 2, -1}, to2{target2.Bits(), w + 3, h, 2, -1};
+      FxComposeMapRows(source, work1, dest1, map.data(), C, R, S, T, 0, h, &to1);
+      // In three bands; the scratch holds rows of an earlier block when a band starts.
+      const TNyxFxTurnedMap turned{cells.data(), rotation, threshold, percent};
+      std::vector<uint8_t> scratch(static_cast<size_t>(std::min(kFxTurnRows, R)) * C, 0xA5);
+      const int32_t a = static_cast<int32_t>(rng() % (h + 1)),
+                    b = a + static_cast<int32_t>(rng() % (h - a + 1));
+      for (const auto& [y0, y1] : {std::pair{0, a}, std::pair{a, b}, std::pair{b, h}})
+        FxComposeTurnedMapRows(source, work2, dest2, turned, scratch.data(), C, R, S, T, y0, y1, &to2);
+      const std::string what = std::string(level) + " " + std::to_string(w) + "x" + std::to_string(h) + " S" +
+                               std::to_string(S) + " T" + std::to_string(T) + " rotation " +
+                               std::to_string(round % 4) + (threshold ? " thresholds" : "");
+      EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
+      EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
+      EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
+    }
+  });
+}
+
 TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansAtEveryOffset) {
-  // Both levels, every width 0..67 from every start 0..3: key pixels and 0/255-heavy maps.
+  // Both levels, every width 0..67 from every start 0..3: key pixels and 0/255-heavy maps, per
+  // pixel or in runs (whole groups opaque, with or without a key pixel, or already holding the
+  // value they get).
   std::mt19937 rng(99);
   TNyxFxColor oldPixels[80], dest1[80], dest2[80], work1[80], work2[80], target[80];
   uint8_t alpha[80];
   for (bool avx2 : {false, true})
-    for (int32_t start = 0; start < 4; ++start)
-      for (int32_t n = 0; n <= 67; ++n)
-        for (bool withMap : {true, false}) {
-          if (avx2 && !FxCpuHasAvx2()) continue;
-          for (int32_t i = 0; i < 80; ++i) {
-            const uint32_t kind = rng() % 4;
-            oldPixels[i] = rng();
-            dest1[i] = (rng() & 0x00FFFFFFu) | (kind == 0   ? 0u
-                                                : kind == 1 ? 0xFF000000u
-                                                            : rng() & 0xFF000000u);
-            if (rng() % 5 == 0) dest1[i] = (dest1[i] & 0xFF000000u) | kFxKeyColor;
-            dest2[i] = dest1[i];
-            work1[i] = work2[i] = oldPixels[i];
-            target[i] = 0x12345678u;
-            alpha[i] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(rng());
+    for (bool runs : {false, true})
+      for (int32_t start = 0; start < 4; ++start)
+        for (int32_t n = 0; n <= 67; ++n)
+          for (bool withMap : {true, false}) {
+            if (avx2 && !FxCpuHasAvx2()) continue;
+            uint32_t kind = 0;
+            int32_t left = 0;
+            for (int32_t i = 0; i < 80; ++i) {
+              if (!runs || left-- <= 0) {
+                kind = rng() % 4;
+                left = runs ? static_cast<int32_t>(rng() % 24) : 0;
+              }
+              oldPixels[i] = rng();
+              dest1[i] = (rng() & 0x00FFFFFFu) | (kind == 0   ? 0u
+                                                  : kind == 1 ? 0xFF000000u
+                                                              : rng() & 0xFF000000u);
+              if (rng() % (runs ? 40 : 5) == 0) dest1[i] = (dest1[i] & 0xFF000000u) | kFxKeyColor;
+              dest2[i] = dest1[i];
+              work1[i] = work2[i] = oldPixels[i];
+              target[i] = 0x12345678u;
+              alpha[i] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(rng());
+            }
+            if (withMap)
+              for (int32_t i = 0; i < n; ++i)
+                dest1[start + i] = (dest1[start + i] & 0x00FFFFFFu) | (TNyxFxColor{alpha[start + i]} << 24);
+            FxClearKeyAlpha(dest1 + start, n, kFxKeyColor);
+            FxBlendSpanLanes(dest1 + start, work1 + start, n);
+            const auto row = avx2 ? FxMapRowLanesAvx2 : FxMapRowLanes;
+            row(oldPixels + start, dest2 + start, withMap ? alpha + start : nullptr, work2 + start,
+                target + start, n);
+            for (int32_t i = 0; i < 80; ++i) {
+              const bool inside = i >= start && i < start + n;
+              ASSERT_EQ(dest1[i], dest2[i])
+                  << (avx2 ? "avx2 " : "sse2 ") << "dest start " << start << " n " << n << " at " << i;
+              ASSERT_EQ(work1[i], work2[i])
+                  << (avx2 ? "avx2 " : "sse2 ") << "work start " << start << " n " << n << " at " << i;
+              ASSERT_EQ(target[i], inside ? work1[i] : 0x12345678u) << "target start " << start << " n " << n;
+            }
           }
-          if (withMap)
-            for (int32_t i = 0; i < n; ++i)
-              dest1[start + i] = (dest1[start + i] & 0x00FFFFFFu) | (TNyxFxColor{alpha[start + i]} << 24);
-          FxClearKeyAlpha(dest1 + start, n, kFxKeyColor);
-          FxBlendSpanLanes(dest1 + start, work1 + start, n);
-          const auto row = avx2 ? FxMapRowLanesAvx2 : FxMapRowLanes;
-          row(oldPixels + start, dest2 + start, withMap ? alpha + start : nullptr, work2 + start,
-              target + start, n);
-          for (int32_t i = 0; i < 80; ++i) {
-            const bool inside = i >= start && i < start + n;
-            ASSERT_EQ(dest1[i], dest2[i])
-                << (avx2 ? "avx2 " : "sse2 ") << "dest start " << start << " n " << n << " at " << i;
-            ASSERT_EQ(work1[i], work2[i])
-                << (avx2 ? "avx2 " : "sse2 ") << "work start " << start << " n " << n << " at " << i;
-            ASSERT_EQ(target[i], inside ? work1[i] : 0x12345678u) << "target start " << start << " n " << n;
-          }
-        }
 }
 
 TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
@@ -306,10 +368,16 @@ TEST_F(ComposeFrameTest, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
   dest0.SetSize(w, h);
   Fill(dest0, rng, true);
   enum { kNoCanvas, kImageCanvas, kBitmapCanvas };
+  // Turned maps: made a block at a time in each band, or whole first when the map has too few
+  // rows for a block per band (S 3, T 2 on 4 threads).
   struct Case {
     int canvas, S, T, threads;
-  } cases[] = {
-      {kNoCanvas, 1, 1, 4}, {kImageCanvas, 1, 1, 2}, {kImageCanvas, 3, 2, 3}, {kBitmapCanvas, 2, 1, 4}};
+    TNyxFxRotation rotation;
+  } cases[] = {{kNoCanvas, 1, 1, 4, krNone},        {kImageCanvas, 1, 1, 2, krNone},
+               {kImageCanvas, 3, 2, 3, krNone},     {kBitmapCanvas, 2, 1, 4, krNone},
+               {kNoCanvas, 1, 1, 4, krRotate270},   {kImageCanvas, 3, 2, 3, krRotate90},
+               {kImageCanvas, 3, 2, 4, krRotate90}, {kBitmapCanvas, 2, 1, 4, krRotate180},
+               {kImageCanvas, 1, 1, 4, krRotate180}};
   for (const Case& c : cases) {
     TNyxFxBitmap results[2][2];  // [threads off / on][work / dest]
     TBitmap bitmaps[2];
@@ -334,6 +402,7 @@ TEST_F(ComposeFrameTest, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
       settings.SetTime(400);
       settings.SetResolution(c.S);
       settings.SetTileCount(c.T);
+      settings.SetRotation(c.rotation);
       const int32_t slot = StartSlot(on, 3, -2, &source, &dest, &settings);
       ASSERT_TRUE(SlotBusy(slot));
       StepSlot(slot);
@@ -343,7 +412,8 @@ TEST_F(ComposeFrameTest, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
       canvas.SetHandle(HDC());
     }
     const std::string what = "canvas " + std::to_string(c.canvas) + " S" + std::to_string(c.S) + " T" +
-                             std::to_string(c.T) + " threads " + std::to_string(c.threads);
+                             std::to_string(c.T) + " threads " + std::to_string(c.threads) + " rotation " +
+                             std::to_string(static_cast<int>(c.rotation));
     EXPECT_EQ(CountDifferences(results[0][0], results[1][0], "work " + what), 0);
     EXPECT_EQ(CountDifferences(results[0][1], results[1][1], "dest " + what), 0);
     if (c.canvas == kImageCanvas) {

@@ -1,12 +1,10 @@
 // Frame statistics of a transition on the headless display with its virtual clock: the frames
-// counted, the frames whose work outlasts the tick (an effect that sleeps on chosen frames), the
-// worst frame and the whole play, and nothing measured unless asked for.
+// counted, the frames whose work outlasts the tick (an effect that moves the figures' clock on
+// chosen frames), the worst frame and the whole play, and nothing measured unless asked for.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "engine/NyxFxBitmap.h"
@@ -18,13 +16,19 @@
 namespace nyx {
 namespace {
 
-constexpr int kSleepMs = 45;  // well past the 20 ms tick
+constexpr double kSlowMs = 45;  // well past the 20 ms tick
+constexpr double kFrameMs = 1;  // what every frame's work takes on the test's clock
 std::set<int> gSlowPercents;
 int gFrames = 0;
+double gNowMs = 0;  // the figures' clock: only the effect moves it
+
+double TestClock() noexcept {
+  return gNowMs;
+}
 
 void SleepyFade(uint8_t* map, int32_t w, int32_t h, uint8_t percent) {
   ++gFrames;
-  if (gSlowPercents.count(percent) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(kSleepMs));
+  gNowMs += gSlowPercents.count(percent) != 0 ? kSlowMs : kFrameMs;
   std::fill(map, map + static_cast<size_t>(w) * h, percent == 100 ? 255 : 0);
 }
 
@@ -41,8 +45,10 @@ class FrameStatsTest : public ::testing::Test {
     backend->SetVirtualClock(true);
     FWnd = std::make_unique<WndSession>(std::move(backend));
     InitializeNyxFxEffect(StatsTable());
+    FxSetStatsClock(&TestClock);
     gSlowPercents.clear();
     gFrames = 0;
+    gNowMs = 1000;
     source.SetSize(8, 4);
     dest.SetSize(8, 4);
     dest.Clear(0xFFFFFFFFu);
@@ -52,6 +58,7 @@ class FrameStatsTest : public ::testing::Test {
   }
   void TearDown() override {
     canvas.SetHandle(HDC());
+    FxSetStatsClock(nullptr);
     FinalizeNyxFxEffect();
     FWnd.reset();
   }
@@ -62,7 +69,7 @@ class FrameStatsTest : public ::testing::Test {
 };
 
 TEST_F(FrameStatsTest, LateFramesAreThoseWhoseWorkOutlastsTheTick) {
-  // A 400 ms transition has 20 frames; the 3rd and 7th sleep.
+  // A 400 ms transition has 20 frames; the 3rd and 7th are slow.
   gSlowPercents = {15, 35};
   TNyxFxTransitionStats stats;
   stats.Frames = 99;  // whatever was there before is replaced
@@ -70,9 +77,8 @@ TEST_F(FrameStatsTest, LateFramesAreThoseWhoseWorkOutlastsTheTick) {
   EXPECT_EQ(gFrames, 20);
   EXPECT_EQ(stats.Frames, 20);
   EXPECT_EQ(stats.LateFrames, 2);
-  EXPECT_GE(stats.WorstFrameMs, kSleepMs);
-  EXPECT_GE(stats.TotalMs, 2 * kSleepMs);
-  EXPECT_GE(stats.TotalMs, stats.WorstFrameMs);
+  EXPECT_EQ(stats.WorstFrameMs, kSlowMs);
+  EXPECT_EQ(stats.TotalMs, 2 * kSlowMs + 18 * kFrameMs);
   EXPECT_EQ(screen.GetPixel(3, 2), 0xFFFFFFFFu);
 
   // The same play without slow frames: none late, and the figures are this play's alone.
@@ -81,8 +87,8 @@ TEST_F(FrameStatsTest, LateFramesAreThoseWhoseWorkOutlastsTheTick) {
   PlayTransition(&canvas, 0, 0, &source, &dest, &rec, &stats);
   EXPECT_EQ(stats.Frames, 5);
   EXPECT_EQ(stats.LateFrames, 0);
-  EXPECT_LT(stats.WorstFrameMs, kSleepMs);
-  EXPECT_GT(stats.WorstFrameMs, 0.0);
+  EXPECT_EQ(stats.WorstFrameMs, kFrameMs);
+  EXPECT_EQ(stats.TotalMs, 5 * kFrameMs);
 }
 
 TEST_F(FrameStatsTest, NothingPlayedGivesZerosAndNoStatsAreKeptWithoutAsking) {

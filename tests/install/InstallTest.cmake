@@ -1,4 +1,5 @@
-# Run by CTest: -DBUILD=<build tree> -DSOURCE=<this folder> -DWORK=<scratch> -DCXX=<compiler>.
+# Run by CTest: -DBUILD=<build tree> -DSOURCE=<this folder> -DEXAMPLES=<docs/examples> -DWORK=<scratch>
+# -DCXX=<compiler>. The program built against the package is the guide's first example.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
@@ -32,7 +33,7 @@ run(${CXX} -std=c++20 -fsyntax-only -I${prefix}/include/nyxlumeo ${WORK}/headers
 
 # CMake: find_package(NyxLumeo CONFIG) and the static layers.
 run(${CMAKE_COMMAND} -S ${SOURCE}/consumer -B ${WORK}/cmake-build -G Ninja -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX})
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DEXAMPLES=${EXAMPLES})
 run(${CMAKE_COMMAND} --build ${WORK}/cmake-build)
 run(${CMAKE_COMMAND} -E env NYX_BACKEND=headless ${WORK}/cmake-build/freeze-panel)
 
@@ -44,6 +45,6 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "pkg-config does not know nyxlumeo")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run(${CXX} ${SOURCE}/consumer/FreezePanel.cpp ${flags} -o ${WORK}/freeze-panel-shared)
-run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/lib ${WORK}/freeze-panel-shared)
+run(${CXX} ${EXAMPLES}/FreezeExecute.cpp -I${EXAMPLES} ${flags} -o ${WORK}/freeze-panel-shared)
+run(${CMAKE_COMMAND} -E env NYX_BACKEND=headless LD_LIBRARY_PATH=${prefix}/lib ${WORK}/freeze-panel-shared)
 run(readelf -d ${prefix}/lib/libnyxlumeo.so)
