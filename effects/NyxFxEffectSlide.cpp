@@ -1,6 +1,9 @@
 // Interlace and Corner: slide maps telling every cell which cell of the new image it shows.
 #include "effects/NyxFxEffectSlide.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <limits>
 
 #include "base/NyxArith.h"
@@ -26,53 +29,108 @@ inline uint8_t ClampPercent(uint8_t p) noexcept {
   return p > 100 ? uint8_t{100} : p;
 }
 
+// Count records {255, Col0 + k, Row} from Out on, whose columns all fit 16 bits: eight records
+// are three 16-byte stores, the columns stepped by eight in their lanes.
+void ShiftedRecords(TNyxFxSlideCell* Out, int32_t Count, int16_t Col0, int16_t Row) noexcept {
+  int32_t k = 0;
+  if (Count >= 8) {
+    const short a = 255, r = Row;
+    const auto c = [&](int n) { return static_cast<short>(Col0 + n); };
+    __m128i e0 = _mm_setr_epi16(a, c(0), r, a, c(1), r, a, c(2));
+    __m128i e1 = _mm_setr_epi16(r, a, c(3), r, a, c(4), r, a);
+    __m128i e2 = _mm_setr_epi16(c(5), r, a, c(6), r, a, c(7), r);
+    const __m128i d0 = _mm_setr_epi16(0, 8, 0, 0, 8, 0, 0, 8), d1 = _mm_setr_epi16(0, 0, 8, 0, 0, 8, 0, 0);
+    const __m128i d2 = _mm_setr_epi16(8, 0, 0, 8, 0, 0, 8, 0);
+    for (; k + 8 <= Count; k += 8) {
+      auto* p = reinterpret_cast<__m128i*>(Out + k);
+      _mm_storeu_si128(p, e0);
+      _mm_storeu_si128(p + 1, e1);
+      _mm_storeu_si128(p + 2, e2);
+      e0 = _mm_add_epi16(e0, d0);
+      e1 = _mm_add_epi16(e1, d1);
+      e2 = _mm_add_epi16(e2, d2);
+    }
+  }
+  for (; k < Count; ++k) Out[k] = {255, static_cast<int16_t>(Col0 + k), Row};
+}
+
+// Records X0 .. X1 - 1 of Interlace's row y into Out (Out[0] is record X0).
+void InterlaceRow(TNyxFxSlideCell* Out, int32_t W, int32_t y, int32_t X0, int32_t X1,
+                  int32_t shift) noexcept {
+  const int64_t offset = (y % 2 == 0) ? shift : -static_cast<int64_t>(shift);
+  if (offset >= std::numeric_limits<int16_t>::min() &&
+      W - 1 + offset <= std::numeric_limits<int16_t>::max() && y <= std::numeric_limits<int16_t>::max()) {
+    // Every index of the row fits the record.
+    ShiftedRecords(Out, X1 - X0, static_cast<int16_t>(offset + X0), static_cast<int16_t>(y));
+    return;
+  }
+  for (int32_t x = X0; x < X1; ++x) Out[x - X0] = {255, CellIndex(x + offset), CellIndex(y)};
+}
+
+// Records X0 .. X1 - 1 of Corner's row y (y <= d) into Out; those it does not reach stay.
+void CornerRow(TNyxFxSlideCell* Out, int32_t W, int32_t H, int32_t y, int32_t X0, int32_t X1, int32_t c,
+               int32_t d) noexcept {
+  const int32_t sr = H - 1 - d + y;
+  if (y >= H || sr < 0 || sr >= H) return;
+  const int32_t x1 = std::min(X1 - 1, c);
+  if (c >= 0 && c < W && W - 1 <= std::numeric_limits<int16_t>::max() &&
+      sr <= std::numeric_limits<int16_t>::max()) {
+    // Every cell of the row lies in the grid and its source indices fit the record.
+    if (x1 >= X0)
+      ShiftedRecords(Out, x1 - X0 + 1, static_cast<int16_t>(W - 1 - c + X0), static_cast<int16_t>(sr));
+    return;
+  }
+  for (int32_t x = X0; x <= x1; ++x) {
+    const int32_t sc = W - 1 - c + x;
+    if (x >= W || sc < 0 || sc >= W) continue;
+    Out[x - X0] = {255, CellIndex(sc), CellIndex(sr)};
+  }
+}
+
+void ZeroRect(TNyxFxSlideCell* Out, int64_t Stride, int32_t X0, int32_t X1, int32_t Y0, int32_t Y1) noexcept {
+  for (int32_t y = Y0; y < Y1; ++y) std::fill_n(Out + (y - Y0) * Stride, X1 - X0, TNyxFxSlideCell{0, 0, 0});
+}
+
 }  // namespace
 
 void FxInterlace(TNyxFxSlideCell* Cells, int32_t W, int32_t H, uint8_t Percent) noexcept {
   if (!Usable(Cells, W, H) || Percent == 0) return;
   const int32_t shift = MulDiv(100 - ClampPercent(Percent), W, 100);
-  for (int32_t y = 0; y < H; ++y) {
-    TNyxFxSlideCell* row = Cells + static_cast<size_t>(y) * static_cast<size_t>(W);
-    const int64_t offset = (y % 2 == 0) ? shift : -static_cast<int64_t>(shift);
-    if (offset >= std::numeric_limits<int16_t>::min() &&
-        W - 1 + offset <= std::numeric_limits<int16_t>::max() && y <= std::numeric_limits<int16_t>::max()) {
-      // Every index of the row fits the record: a plain loop the compiler writes in wide stores.
-      const int16_t first = static_cast<int16_t>(offset), r = static_cast<int16_t>(y);
-      for (int32_t x = 0; x < W; ++x) row[x] = {255, static_cast<int16_t>(first + x), r};
-      continue;
-    }
-    for (int32_t x = 0; x < W; ++x) {
-      row[x].Alpha = 255;
-      row[x].Col = CellIndex(x + offset);
-      row[x].Row = CellIndex(y);
-    }
-  }
+  for (int32_t y = 0; y < H; ++y)
+    InterlaceRow(Cells + static_cast<size_t>(y) * static_cast<size_t>(W), W, y, 0, W, shift);
+}
+
+void FxInterlaceRect(TNyxFxSlideCell* Out, int64_t Stride, int32_t W, int32_t H, int32_t X0, int32_t X1,
+                     int32_t Y0, int32_t Y1, uint8_t Percent) noexcept {
+  if (Out == nullptr || X0 >= X1 || Y0 >= Y1) return;
+  if (!Usable(Out, W, H) || Percent == 0) return ZeroRect(Out, Stride, X0, X1, Y0, Y1);
+  const int32_t shift = MulDiv(100 - ClampPercent(Percent), W, 100);
+  for (int32_t y = Y0; y < Y1; ++y) InterlaceRow(Out + (y - Y0) * Stride, W, y, X0, X1, shift);
 }
 
 void FxCorner(TNyxFxSlideCell* Cells, int32_t W, int32_t H, uint8_t Percent) noexcept {
   if (!Usable(Cells, W, H) || Percent == 0) return;
   const int32_t c = MulDiv(W - 1, Percent, 100);
   const int32_t d = MulDiv(H - 1, Percent, 100);
-  for (int32_t y = 0; y <= d; ++y) {
-    const int32_t sr = H - 1 - d + y;
-    if (y >= H || sr < 0 || sr >= H) continue;
-    if (c >= 0 && c < W && W - 1 <= std::numeric_limits<int16_t>::max() &&
-        sr <= std::numeric_limits<int16_t>::max()) {
-      // Every cell of the row lies in the grid and its source indices fit the record.
-      TNyxFxSlideCell* row = Cells + static_cast<size_t>(y) * static_cast<size_t>(W);
-      const int16_t first = static_cast<int16_t>(W - 1 - c), r = static_cast<int16_t>(sr);
-      for (int32_t x = 0; x <= c; ++x) row[x] = {255, static_cast<int16_t>(first + x), r};
-      continue;
-    }
-    for (int32_t x = 0; x <= c; ++x) {
-      const int32_t sc = W - 1 - c + x;
-      if (x >= W || sc < 0 || sc >= W) continue;
-      TNyxFxSlideCell& rec = Cells[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
-      rec.Alpha = 255;
-      rec.Col = CellIndex(sc);
-      rec.Row = CellIndex(sr);
-    }
-  }
+  for (int32_t y = 0; y <= d; ++y)
+    CornerRow(Cells + static_cast<size_t>(y) * static_cast<size_t>(W), W, H, y, 0, W, c, d);
 }
+
+void FxCornerRect(TNyxFxSlideCell* Out, int64_t Stride, int32_t W, int32_t H, int32_t X0, int32_t X1,
+                  int32_t Y0, int32_t Y1, uint8_t Percent) noexcept {
+  if (Out == nullptr || X0 >= X1 || Y0 >= Y1) return;
+  ZeroRect(Out, Stride, X0, X1, Y0, Y1);
+  if (!Usable(Out, W, H) || Percent == 0) return;
+  const int32_t c = MulDiv(W - 1, Percent, 100);
+  const int32_t d = MulDiv(H - 1, Percent, 100);
+  for (int32_t y = Y0; y < std::min(Y1, d + 1); ++y)
+    CornerRow(Out + (y - Y0) * Stride, W, H, y, X0, X1, c, d);
+}
+
+namespace {
+// The engine composes these two band by band from the rectangle forms.
+const bool kRectsRegistered =
+    FxRegisterSlideRect(FxInterlace, FxInterlaceRect) && FxRegisterSlideRect(FxCorner, FxCornerRect);
+}  // namespace
 
 }  // namespace nyx

@@ -12,6 +12,11 @@ namespace nyx {
 void FxInterlace(TNyxFxSlideCell* Cells, int32_t W, int32_t H, uint8_t Percent) noexcept;
 // The new image's bottom-right block grows from the top-left corner; Percent 0 writes nothing.
 void FxCorner(TNyxFxSlideCell* Cells, int32_t W, int32_t H, uint8_t Percent) noexcept;
+// Their rectangle forms (TNyxFxSlideRectProc), registered with the engine for them.
+void FxInterlaceRect(TNyxFxSlideCell* Out, int64_t Stride, int32_t W, int32_t H, int32_t X0, int32_t X1,
+                     int32_t Y0, int32_t Y1, uint8_t Percent) noexcept;
+void FxCornerRect(TNyxFxSlideCell* Out, int64_t Stride, int32_t W, int32_t H, int32_t X0, int32_t X1,
+                  int32_t Y0, int32_t Y1, uint8_t Percent) noexcept;
 
 // The frames of Slide and Push for a rotation: Work holds the old image and receives the frame,
 // Dest is the new image (its key pixels already transparent). Slide lays Dest over Work, coming

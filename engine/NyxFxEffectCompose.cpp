@@ -913,7 +913,17 @@ class TSlideComposer {
       if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
       shownRow = Target != nullptr ? workRow : nullptr;
       shownY = py;
-      if (Old != nullptr) Old->Row(py, workRow);
+      if (Old != nullptr) {
+        // A plain copy of the old row waits until the row's visits are painted: only the pixels
+        // they leave are then read from it.
+        if (FMask != nullptr && Old->Span == FxBlendTable.CopySpan && py < Old->Rows && Old->Width >= FMaxW) {
+          FOldRow = Old->Bits + py * Old->Stride;
+          FOldWidth = Old->Width;
+          std::memset(FMask, 0, static_cast<size_t>(FOldWidth));
+        } else {
+          Old->Row(py, workRow);
+        }
+      }
       for (int32_t tx = 0; tx < T; ++tx) {
         const int64_t ox = int64_t{tx} * FTileW;
         if (ox >= FMaxW) break;
@@ -923,31 +933,36 @@ class TSlideComposer {
           if (yr < 0 || yr > spanH) continue;
           const int32_t jHi = static_cast<int32_t>(std::min<int64_t>(yr / FS, FR - 1));
           const int32_t jLo = yr >= 1 ? static_cast<int32_t>((yr - 1) / FS) : 0;
+          FBandTy = ty;
           if (Rot != krNone && FTurned != nullptr) {
             // Turned rows read like unturned ones: the column walk of the records happens once
             // per block of cell rows instead of once per pixel row.
-            const TRunList* lo = TurnedRunsOf<Rot>(jLo);
-            const TRunList* hi = jLo == jHi ? lo : TurnedRunsOf<Rot>(jHi);
+            const TTurnedRow rowLo = TurnedRowOf<Rot>(jLo);
+            const TTurnedRow rowHi = jLo == jHi ? rowLo : TurnedRowOf<Rot>(jHi);
+            const TRunList* lo = RunsOf(jLo, rowLo);
+            const TRunList* hi = jLo == jHi ? lo : RunsOf(jHi, rowHi);
             if (lo != nullptr && hi != nullptr) {
               PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
+            } else if (FS == 1) {
+              FinishOldRow(workRow);  // read pixel by pixel as the fall-back
+              GatherTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
             } else {
-              if (FS == 1) {
-                GatherTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
-              } else {
-                PaintTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
-              }
+              PaintTileRow(workRow, py, ox, oy, TurnedRowOf<Rot>(jLo), TurnedRowOf<Rot>(jHi), jLo == jHi);
             }
             continue;
           }
-          const TRunList* lo = RunsOf<Rot>(jLo);
-          const TRunList* hi = jLo == jHi ? lo : RunsOf<Rot>(jHi);
+          const TRecordRow<Rot> rowLo = RowOf<Rot>(jLo);
+          const TRecordRow<Rot> rowHi = jLo == jHi ? rowLo : RowOf<Rot>(jHi);
+          const TRunList* lo = RunsOf(jLo, rowLo);
+          const TRunList* hi = jLo == jHi ? lo : RunsOf(jHi, rowHi);
           if (lo != nullptr && hi != nullptr) {
             PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
           } else {
-            PaintTileRow<Rot>(workRow, py, ox, oy, jLo, jHi);
+            PaintTileRow(workRow, py, ox, oy, rowLo, rowHi, jLo == jHi);
           }
         }
       }
+      FinishOldRow(workRow);
     }
     if (FBlends) return false;
     if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
@@ -1040,6 +1055,23 @@ class TSlideComposer {
   // the records through the rotation cell by cell.
   static constexpr int32_t kTurnBlock = 16;
   void SetTurnedScratch(TTurnedCell* Scratch) noexcept { FTurned = Scratch; }
+  // Room for one byte per Work column, or null to copy every old row in before painting it.
+  void SetOldMask(uint8_t* Mask) noexcept { FMask = Mask; }
+
+  // Band mode: the records come from the procedure's rectangle form as the rows need them, into
+  // Band (BandRecords() records) with BandBlocks() block numbers, instead of from a whole map.
+  static constexpr int32_t kRowBlock = 8;
+  static int64_t BandRecords(int32_t C, int32_t T, TNyxFxRotation Rotation) noexcept {
+    const bool quarter = Rotation == krRotate90 || Rotation == krRotate270;
+    return quarter ? int64_t{C} * kTurnBlock : int64_t{2} * T * kRowBlock * C;
+  }
+  static int32_t BandBlocks(int32_t T) noexcept { return 2 * T; }
+  void SetBands(TNyxFxSlideRectProc Rect, uint8_t Percent, TNyxFxSlideCell* Band, int32_t* Blocks) noexcept {
+    FRect = Rect;
+    FPercent = Percent;
+    FBand = Band;
+    FBandBlock = Blocks;
+  }
 
   // Frames with blending records whose scan allows the row order (see TBlendScan): row by row,
   // tiles in the definition's order, in each the cells' visits in column order (upper cell row
@@ -1176,21 +1208,33 @@ class TSlideComposer {
   template <TNyxFxRotation Rot>
   __attribute__((always_inline)) TSlideVisit VisitOf(int32_t i, int32_t j) const noexcept {
     const TNyxFxSlideCell* rec;
-    int64_t sc, sr;
     if constexpr (Rot == krNone) {
       rec = FCells + static_cast<int64_t>(j) * FC + i;
-      sc = rec->Col, sr = rec->Row;
     } else if constexpr (Rot == krRotate90) {
       rec = FCells + static_cast<int64_t>(FC - 1 - i) * FR + j;
-      sc = FC - 1 - rec->Row, sr = rec->Col;
     } else if constexpr (Rot == krRotate180) {
       rec = FCells + static_cast<int64_t>(FR - 1 - j) * FC + (FC - 1 - i);
-      sc = FC - 1 - rec->Col, sr = FR - 1 - rec->Row;
     } else {
       rec = FCells + static_cast<int64_t>(i) * FR + (FR - 1 - j);
-      sc = rec->Row, sr = FR - 1 - rec->Col;
     }
-    const uint8_t alpha = static_cast<uint8_t>(rec->Alpha & 0xFF);
+    return RecordVisit<Rot>(*rec, i, j);
+  }
+
+  // Cell (i, j)'s visit from its record.
+  template <TNyxFxRotation Rot>
+  __attribute__((always_inline)) TSlideVisit RecordVisit(const TNyxFxSlideCell& rec, int32_t i,
+                                                         int32_t j) const noexcept {
+    int64_t sc, sr;
+    if constexpr (Rot == krNone) {
+      sc = rec.Col, sr = rec.Row;
+    } else if constexpr (Rot == krRotate90) {
+      sc = FC - 1 - rec.Row, sr = rec.Col;
+    } else if constexpr (Rot == krRotate180) {
+      sc = FC - 1 - rec.Col, sr = FR - 1 - rec.Row;
+    } else {
+      sc = rec.Row, sr = FR - 1 - rec.Col;
+    }
+    const uint8_t alpha = static_cast<uint8_t>(rec.Alpha & 0xFF);
     // An empty record never applies: one value stands for all of them, so such cells group.
     if (alpha == 0) return {0, 0, 0};
     return {alpha, (sc - i) * FS, (sr - j) * FS};
@@ -1216,61 +1260,106 @@ class TSlideComposer {
     TRun Runs[kMaxRuns];
   };
 
+  // Record row r of the procedure's grid (only for krNone and krRotate180, whose cell rows are
+  // record rows): in the whole map, or in the band of kRowBlock rows the rectangle form wrote for
+  // it (two bands per tile row, so a pixel row's two cell rows are always at hand).
+  const TNyxFxSlideCell* RecordRow(int32_t r) noexcept {
+    if (FRect == nullptr) return FCells + static_cast<int64_t>(r) * FC;
+    const int32_t block = r / kRowBlock;
+    const int32_t slot = 2 * FBandTy + (block & 1);
+    TNyxFxSlideCell* rows = FBand + static_cast<int64_t>(slot) * kRowBlock * FC;
+    if (FBandBlock[slot] != block) {
+      FBandBlock[slot] = block;
+      const int32_t r0 = block * kRowBlock;
+      FRect(rows, FC, FC, FR, 0, FC, r0, std::min(FR, r0 + kRowBlock), FPercent);
+    }
+    return rows + static_cast<int64_t>(r - block * kRowBlock) * FC;
+  }
+
   // Along a cell row, the records follow each other in memory with a fixed stride; one field
   // (the column for krNone and krRotate180, else the row) moves with the cell column and the
   // other stays. Two cells have the same visit when their alphas are both 0, or when their alphas
   // match, the staying field matches and the moving field has moved with the cell column.
   template <TNyxFxRotation Rot>
-  const TRunList* RunsOf(int32_t j) noexcept {
+  struct TRecordRow {
+    static constexpr bool kColMoves = Rot == krNone || Rot == krRotate180;
+    static constexpr int32_t kSign = Rot == krNone || Rot == krRotate270 ? -1 : 1;
+    const TSlideComposer& Owner;
+    const TNyxFxSlideCell* Base;  // cell column 0
+    int64_t Stride;
+    int32_t J;
+    const TNyxFxSlideCell& At(int32_t i) const noexcept { return Base[i * Stride]; }
+    uint8_t Alpha(int32_t i) const noexcept { return static_cast<uint8_t>(At(i).Alpha & 0xFF); }
+    int32_t Moving(int32_t i) const noexcept { return kColMoves ? At(i).Col : At(i).Row; }
+    int32_t Staying(int32_t i) const noexcept { return kColMoves ? At(i).Row : At(i).Col; }
+    TSlideVisit Visit(int32_t i) const noexcept { return Owner.RecordVisit<Rot>(At(i), i, J); }
+    // Consecutive records in memory: eight at a time while they plainly continue the run.
+    int32_t Continued(int32_t i, int32_t Count) const noexcept {
+      if constexpr (Rot != krNone) return 0;
+      return FxSlideRunLength(&At(i), Count - i, Alpha(i - 1), At(i - 1).Col + 1, At(i - 1).Row);
+    }
+  };
+  template <TNyxFxRotation Rot>
+  TRecordRow<Rot> RowOf(int32_t j) noexcept {
+    if constexpr (Rot == krNone) {
+      return {*this, RecordRow(j), 1, j};
+    } else if constexpr (Rot == krRotate90) {
+      return {*this, FCells + static_cast<int64_t>(FC - 1) * FR + j, -int64_t{FR}, j};
+    } else if constexpr (Rot == krRotate180) {
+      return {*this, RecordRow(FR - 1 - j) + (FC - 1), -1, j};
+    } else {
+      return {*this, FCells + (FR - 1 - j), FR, j};
+    }
+  }
+
+  // A turned cell row read the same way: the column moves, the row stays.
+  struct TTurnedRow {
+    static constexpr int32_t kSign = -1;
+    const TTurnedCell* Cells;
+    int32_t J, S;
+    uint8_t Alpha(int32_t i) const noexcept { return Cells[i].Alpha; }
+    int32_t Moving(int32_t i) const noexcept { return Cells[i].Col; }
+    int32_t Staying(int32_t i) const noexcept { return Cells[i].Row; }
+    TSlideVisit Visit(int32_t i) const noexcept { return TurnedVisit(Cells[i], i, J, S); }
+    int32_t Continued(int32_t, int32_t) const noexcept { return 0; }
+  };
+  template <TNyxFxRotation Rot>
+  TTurnedRow TurnedRowOf(int32_t j) noexcept {
+    return {TurnedRow<Rot>(j), j, FS};
+  }
+
+  template <class TRow>
+  const TRunList* RunsOf(int32_t j, const TRow& row) noexcept {
     TRunList& list = FRunLists[j & 1];
     if (list.Row == j) return list.Count < 0 ? nullptr : &list;
-    constexpr bool kColMoves = Rot == krNone || Rot == krRotate180;
-    constexpr int32_t kSign = Rot == krNone || Rot == krRotate270 ? -1 : 1;
-    int64_t base = 0, stride = 1;
-    if constexpr (Rot == krNone) {
-      base = static_cast<int64_t>(j) * FC, stride = 1;
-    } else if constexpr (Rot == krRotate90) {
-      base = static_cast<int64_t>(FC - 1) * FR + j, stride = -int64_t{FR};
-    } else if constexpr (Rot == krRotate180) {
-      base = static_cast<int64_t>(FR - 1 - j) * FC + (FC - 1), stride = -1;
-    } else {
-      base = FR - 1 - j, stride = FR;
-    }
-    auto moving = [](const TNyxFxSlideCell& c) -> int32_t { return kColMoves ? c.Col : c.Row; };
-    auto staying = [](const TNyxFxSlideCell& c) -> int32_t { return kColMoves ? c.Row : c.Col; };
     list.Row = j;
     list.Count = 0;
     for (int32_t i0 = 0; i0 < FC;) {
-      const TNyxFxSlideCell& first = FCells[base + i0 * stride];
-      const uint8_t alpha = static_cast<uint8_t>(first.Alpha & 0xFF);
+      const uint8_t alpha = row.Alpha(i0);
       int32_t i = i0 + 1;
-      if constexpr (Rot == krNone) {
-        // Consecutive records in memory: eight at a time while they plainly continue the run.
-        i += FxSlideRunLength(&FCells[base + i], FC - i, alpha, first.Col + 1, first.Row);
-      }
+      if (i < FC) i += row.Continued(i, FC);
       if (alpha == 0) {
-        while (i < FC && (FCells[base + i * stride].Alpha & 0xFF) == 0) ++i;
+        while (i < FC && row.Alpha(i) == 0) ++i;
       } else {
-        const int32_t m = moving(first) + kSign * i0, f = staying(first);
-        while (i < FC) {
-          const TNyxFxSlideCell& c = FCells[base + i * stride];
-          if ((c.Alpha & 0xFF) != alpha || staying(c) != f || moving(c) + kSign * i != m) break;
+        const int64_t m = int64_t{row.Moving(i0)} + TRow::kSign * i0;
+        const int32_t f = row.Staying(i0);
+        while (i < FC && row.Alpha(i) == alpha && row.Staying(i) == f && row.Moving(i) + TRow::kSign * i == m)
           ++i;
-        }
       }
       if (list.Count == kMaxRuns) {
         list.Count = -1;
         return nullptr;
       }
       NoteAlpha(alpha);
-      list.Runs[list.Count++] = {i, VisitOf<Rot>(i0, j)};
+      list.Runs[list.Count++] = {i, row.Visit(i0)};
       i0 = i;
     }
     return &list;
   }
 
   // Cell row j with every record's source cell turned, from a block of kTurnBlock rows turned
-  // together: the records of one cell column of a block lie next to each other in Cells.
+  // together: the records of one cell column of a block lie next to each other in Cells (or in
+  // the block of records the rectangle form wrote for it: every record row, kTurnBlock records).
   template <TNyxFxRotation Rot>
   const TTurnedCell* TurnedRow(int32_t j) noexcept {
     const int32_t block = j / kTurnBlock;
@@ -1285,17 +1374,27 @@ class TSlideComposer {
       };
       if constexpr (Rot == krRotate180) {
         for (int32_t jj = j0; jj < j1; ++jj) {
-          const TNyxFxSlideCell* in = FCells + static_cast<int64_t>(FR - 1 - jj) * FC + (FC - 1);
+          const TNyxFxSlideCell* in = RecordRow(FR - 1 - jj) + (FC - 1);
           for (int32_t i = 0; i < FC; ++i) put(i, jj, in[-i], FC - 1 - in[-i].Col, FR - 1 - in[-i].Row);
         }
       } else {
+        // Record (x, y) of the procedure's R x C grid, x counted from x0 in the block's records.
+        const TNyxFxSlideCell* recs = FCells;
+        int64_t stride = FR, x0 = 0;
+        if (FRect != nullptr) {
+          x0 = Rot == krRotate90 ? j0 : FR - j1;
+          stride = kTurnBlock;
+          FRect(FBand, stride, FR, FC, static_cast<int32_t>(x0), static_cast<int32_t>(x0 + (j1 - j0)), 0, FC,
+                FPercent);
+          recs = FBand;
+        }
         for (int32_t i = 0; i < FC; ++i) {
           for (int32_t jj = j0; jj < j1; ++jj) {
             if constexpr (Rot == krRotate90) {
-              const TNyxFxSlideCell& rec = FCells[static_cast<int64_t>(FC - 1 - i) * FR + jj];
+              const TNyxFxSlideCell& rec = recs[static_cast<int64_t>(FC - 1 - i) * stride + (jj - x0)];
               put(i, jj, rec, FC - 1 - rec.Row, rec.Col);
             } else {
-              const TNyxFxSlideCell& rec = FCells[static_cast<int64_t>(i) * FR + (FR - 1 - jj)];
+              const TNyxFxSlideCell& rec = recs[static_cast<int64_t>(i) * stride + (FR - 1 - jj - x0)];
               put(i, jj, rec, rec.Row, FR - 1 - rec.Col);
             }
           }
@@ -1310,113 +1409,64 @@ class TSlideComposer {
     return {c.Alpha, (int64_t{c.Col} - i) * S, (int64_t{c.Row} - j) * S};
   }
 
-  // RunsOf for a turned row: maximal ranges of cell columns with the same visit.
-  template <TNyxFxRotation Rot>
-  const TRunList* TurnedRunsOf(int32_t j) noexcept {
-    TRunList& list = FRunLists[j & 1];
-    if (list.Row == j) return list.Count < 0 ? nullptr : &list;
-    const TTurnedCell* row = TurnedRow<Rot>(j);
-    list.Row = j;
-    list.Count = 0;
-    for (int32_t i0 = 0; i0 < FC;) {
-      const TTurnedCell& first = row[i0];
-      int32_t i = i0 + 1;
-      if (first.Alpha == 0) {
-        while (i < FC && row[i].Alpha == 0) ++i;
-      } else {
-        while (i < FC && row[i].Alpha == first.Alpha && row[i].Row == first.Row &&
-               int64_t{row[i].Col} - i == int64_t{first.Col} - i0)
-          ++i;
-      }
-      if (list.Count == kMaxRuns) {
-        list.Count = -1;
-        return nullptr;
-      }
-      list.Runs[list.Count++] = {i, TurnedVisit(first, i0, j, FS)};
-      i0 = i;
-    }
-    return &list;
-  }
-
-  // PaintTileRowTurned for one pixel per cell, pixel by pixel: column px of the tile is painted
-  // by cell px - 1 (lower cell row, then upper) and then by cell px (the same), each where its
-  // range tests pass and its source is shown, so it ends with the last of those that applies.
+  // PaintTileRow for one pixel per cell over turned rows, pixel by pixel: column px of the tile
+  // is painted by cell px - 1 (lower cell row, then upper) and then by cell px (the same), each
+  // where its range tests pass and its source is shown, so it ends with the last of those that
+  // applies. Without branches on the pixels (neighbouring cells here take turns at passing).
   template <TNyxFxRotation Rot>
   void GatherTileRowTurned(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
                            int32_t jHi) noexcept {
     const TTurnedCell* rowLo = TurnedRow<Rot>(jLo);
     const TTurnedCell* rowHi = TurnedRow<Rot>(jHi);
-    // The source pixel a visit gives target column px, or null where it does not paint.
-    const auto source = [&](const TSlideVisit& v, int64_t px) -> const TNyxFxColor* {
-      if (v.Alpha == 0) return nullptr;
-      const int64_t sy = py + v.ShiftY;
-      if (sy < 0 || sy >= FDestH || sy < oy || sy > oy + FTileH) return nullptr;
-      if (px < -v.ShiftX || px < ox - v.ShiftX || px > FDestW - 1 - v.ShiftX || px > ox + FTileW - v.ShiftX)
-        return nullptr;
-      const TNyxFxColor* d = FDest + sy * FDestW + px + v.ShiftX;
-      return (*d >> 24) != 0 ? d : nullptr;
-    };
-    const int64_t last = std::min<int64_t>(ox + FC, FMaxW - 1);
     // A visit of cell i reads source column ox + Col (cell i - 1: one further) and row
-    // py - j + Row; the range tests above are these bounds on it. Most pixels are decided by
-    // cell i of the upper row, the last visit: tried first with the bounds alone.
+    // py - j + Row; its range tests are bounds on these: within Dest and the tile's span.
     const int64_t sxLo = std::max<int64_t>(ox, 0), sxHi = std::min<int64_t>(FDestW - 1, ox + FTileW);
     const int64_t syLo = std::max<int64_t>(oy, 0), syHi = std::min<int64_t>(FDestH - 1, oy + FTileH);
-    const bool any = sxLo <= sxHi && syLo <= syHi;
+    if (sxLo > sxHi || syLo > syHi) return;  // no visit passes
     const uint64_t sxSpan = static_cast<uint64_t>(sxHi - sxLo), sySpan = static_cast<uint64_t>(syHi - syLo);
-    const int64_t rowHiBase = py - jHi - syLo;
-    for (int64_t px = std::max<int64_t>(ox, 0); px <= last; ++px) {
+    // When every cell has the same visit in both cell rows, the lower row's visits repeat the
+    // upper row's and decide nothing.
+    bool twoRows = jLo != jHi;
+    if (twoRows) {
+      twoRows = false;
+      for (int32_t i = 0; i < FC && !twoRows; ++i) {
+        const TTurnedCell &l = rowLo[i], &h = rowHi[i];
+        twoRows = l.Alpha != h.Alpha ||
+                  (l.Alpha != 0 && (l.Col != h.Col || int64_t{l.Row} - jLo != int64_t{h.Row} - jHi));
+      }
+    }
+    // The visit of c, its source column at sx0 + Col and row at sy0 + Row (both from the span's
+    // start), replaces r where it passes and its source is shown.
+    const uint64_t destW = static_cast<uint64_t>(FDestW);
+    const auto apply = [&](const TTurnedCell& c, int64_t sx0, int64_t sy0, TNyxFxColor& r) {
+      const uint64_t sx = static_cast<uint64_t>(sx0 + c.Col), sy = static_cast<uint64_t>(sy0 + c.Row);
+      const uint64_t passes = (c.Alpha != 0) & (sx <= sxSpan) & (sy <= sySpan);
+      // Pixel 0 stands in for a visit that does not pass: read, never used.
+      const uint64_t at = ((sy + syLo) * destW + sx + sxLo) & (0 - passes);
+      const TNyxFxColor v = FDest[at];
+      const TNyxFxColor use = 0u - static_cast<TNyxFxColor>(passes & ((v >> 24) != 0));
+      r = (v & use) | (r & ~use);
+    };
+    const int64_t sx0 = ox - sxLo, syHi0 = py - jHi - syLo, syLo0 = py - jLo - syLo;
+    const auto pixel = [&](int64_t px, bool own, bool left) {
       const int32_t i = static_cast<int32_t>(px - ox);
-      if (any && i < FC) {
-        const TTurnedCell& c = rowHi[i];
-        const uint64_t sx = static_cast<uint64_t>(ox + c.Col - sxLo);
-        const uint64_t sy = static_cast<uint64_t>(rowHiBase + c.Row);
-        if (c.Alpha != 0 && sx <= sxSpan && sy <= sySpan) {
-          const TNyxFxColor v =
-              FDest[static_cast<int64_t>(sy + syLo) * FDestW + static_cast<int64_t>(sx + sxLo)];
-          if ((v >> 24) != 0) {
-            workRow[px] = v;
-            continue;
-          }
-        }
+      TNyxFxColor r = workRow[px];
+      if (left) {
+        if (twoRows) apply(rowLo[i - 1], sx0 + 1, syLo0, r);
+        apply(rowHi[i - 1], sx0 + 1, syHi0, r);
       }
-      const TNyxFxColor* d = nullptr;
-      if (i < FC) {
-        d = source(TurnedVisit(rowHi[i], i, jHi, 1), px);
-        if (d == nullptr && jLo != jHi) d = source(TurnedVisit(rowLo[i], i, jLo, 1), px);
+      if (own) {
+        if (twoRows) apply(rowLo[i], sx0, syLo0, r);
+        apply(rowHi[i], sx0, syHi0, r);
       }
-      if (d == nullptr && i >= 1) {
-        d = source(TurnedVisit(rowHi[i - 1], i - 1, jHi, 1), px);
-        if (d == nullptr && jLo != jHi) d = source(TurnedVisit(rowLo[i - 1], i - 1, jLo, 1), px);
-      }
-      if (d != nullptr) workRow[px] = *d;
-    }
-  }
-
-  // PaintTileRow over turned rows.
-  template <TNyxFxRotation Rot>
-  void PaintTileRowTurned(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
-                          int32_t jHi) noexcept {
-    const TTurnedCell* rowLo = TurnedRow<Rot>(jLo);
-    const TTurnedCell* rowHi = TurnedRow<Rot>(jHi);
-    int32_t i0 = 0;
-    TSlideVisit lo = TurnedVisit(rowLo[0], 0, jLo, FS), hi = TurnedVisit(rowHi[0], 0, jHi, FS);
-    for (int32_t i = 1; i <= FC; ++i) {
-      TSlideVisit nextLo{}, nextHi{};
-      if (i < FC) {
-        nextLo = TurnedVisit(rowLo[i], i, jLo, FS);
-        nextHi = TurnedVisit(rowHi[i], i, jHi, FS);
-        if (SameVisit(nextLo, lo) && SameVisit(nextHi, hi)) continue;
-      }
-      const int64_t left = ox + int64_t{FS} * i0, right = ox + int64_t{FS} * i;
-      if (!SameVisit(lo, hi)) PaintRun(workRow, py, ox, oy, left, right, lo);
-      PaintRun(workRow, py, ox, oy, left, right, hi);
-      if (i < FC) {
-        i0 = i;
-        lo = nextLo;
-        hi = nextHi;
-      }
-    }
+      workRow[px] = r;
+    };
+    const int64_t first = std::max<int64_t>(ox, 0), last = std::min<int64_t>(ox + FC, FMaxW - 1);
+    // Columns ox + 1 .. ox + FC - 1 have both cells; the tile's first and last column one each.
+    const int64_t inner0 = std::max(first, ox + 1), inner1 = std::min(last, ox + FC - 1);
+    for (int64_t px = first; px <= last && px < inner0; ++px) pixel(px, px - ox < FC, px - ox >= 1);
+    for (int64_t px = inner0; px <= inner1; ++px) pixel(px, true, true);
+    for (int64_t px = std::max(first, inner1 + 1); px <= last; ++px) pixel(px, px - ox < FC, px - ox >= 1);
   }
 
   // The groups of PaintTileRow taken from the two cell rows' runs: their boundaries merged.
@@ -1428,53 +1478,110 @@ class TSlideComposer {
       const TRun& h = hi.Runs[b];
       const int32_t end = std::min(l.End, h.End);
       const int64_t left = ox + int64_t{FS} * first, right = ox + int64_t{FS} * end;
-      if (!SameVisit(l.Visit, h.Visit)) PaintRun(workRow, py, ox, oy, left, right, l.Visit);
-      PaintRun(workRow, py, ox, oy, left, right, h.Visit);
+      if (SameVisit(l.Visit, h.Visit)) {
+        PaintRun(workRow, py, ox, oy, left, right, h.Visit);
+      } else {
+        PaintRunPair(workRow, py, ox, oy, left, right, l.Visit, h.Visit);
+      }
       first = end;
       if (l.End == end) ++a;
       if (h.End == end) ++b;
     }
   }
 
-  // Pixel row py of the tile at (ox, oy), which lies in cell rows jLo and jHi of the tile.
-  template <TNyxFxRotation Rot>
-  void PaintTileRow(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
-                    int32_t jHi) noexcept {
+  // Pixel row py of the tile at (ox, oy), which lies in cell rows jLo and jHi of the tile (rows
+  // lo and hi of them), cell by cell: neighbours with the same visits in both rows in one run.
+  template <class TRow>
+  void PaintTileRow(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, const TRow& lo, const TRow& hi,
+                    bool sameRow) noexcept {
+    const auto visit = [&](const TRow& row, int32_t i) {
+      NoteAlpha(row.Alpha(i));
+      return row.Visit(i);
+    };
     int32_t i0 = 0;
-    TSlideVisit lo = VisitOf<Rot>(0, jLo), hi = jLo == jHi ? lo : VisitOf<Rot>(0, jHi);
-    NoteAlpha(lo.Alpha);
-    NoteAlpha(hi.Alpha);
+    TSlideVisit vLo = visit(lo, 0), vHi = sameRow ? vLo : visit(hi, 0);
     for (int32_t i = 1; i <= FC; ++i) {
       TSlideVisit nextLo{}, nextHi{};
       if (i < FC) {
-        nextLo = VisitOf<Rot>(i, jLo);
-        nextHi = jLo == jHi ? nextLo : VisitOf<Rot>(i, jHi);
-        NoteAlpha(nextLo.Alpha);
-        NoteAlpha(nextHi.Alpha);
-        if (SameVisit(nextLo, lo) && SameVisit(nextHi, hi)) continue;
+        nextLo = visit(lo, i);
+        nextHi = sameRow ? nextLo : visit(hi, i);
+        if (SameVisit(nextLo, vLo) && SameVisit(nextHi, vHi)) continue;
       }
       // Cells i0 .. i - 1: pixel columns S i0 .. S i of the tile.
       const int64_t left = ox + int64_t{FS} * i0, right = ox + int64_t{FS} * i;
-      if (!SameVisit(lo, hi)) PaintRun(workRow, py, ox, oy, left, right, lo);
-      PaintRun(workRow, py, ox, oy, left, right, hi);
+      if (SameVisit(vLo, vHi)) {
+        PaintRun(workRow, py, ox, oy, left, right, vHi);
+      } else {
+        PaintRunPair(workRow, py, ox, oy, left, right, vLo, vHi);
+      }
       if (i < FC) {
         i0 = i;
-        lo = nextLo;
-        hi = nextHi;
+        vLo = nextLo;
+        vHi = nextHi;
       }
     }
+  }
+
+  // The target columns X0 .. X1 of row py that one visit paints (where its range tests pass), and
+  // its source for target column 0; empty (X0 > X1) where it paints nothing.
+  struct TClipped {
+    int64_t X0 = 0, X1 = -1;
+    const TNyxFxColor* Source = nullptr;
+  };
+  TClipped Clip(int64_t py, int64_t ox, int64_t oy, int64_t left, int64_t right,
+                const TSlideVisit& v) const noexcept {
+    if (v.Alpha == 0) return {};
+    const int64_t sy = py + v.ShiftY;
+    if (sy < 0 || sy >= FDestH || sy < oy || sy > oy + FTileH) return {};
+    const int64_t x0 = std::max({left, int64_t{0}, -v.ShiftX, ox - v.ShiftX});
+    const int64_t x1 = std::min({right, FMaxW - 1, FDestW - 1 - v.ShiftX, ox + FTileW - v.ShiftX});
+    return {x0, x1, FDest + sy * FDestW + v.ShiftX};
+  }
+  void CopyClipped(const TClipped& c, int64_t x0, int64_t x1, TNyxFxColor* workRow) const noexcept {
+    if (x0 > x1) return;
+    const int32_t n = static_cast<int32_t>(x1 - x0 + 1);
+    if (FOldRow != nullptr) {
+      FxCopyShownSpanOver(c.Source + x0, FOldRow + x0, workRow + x0, FMask + x0, n);
+    } else {
+      FxCopyShownSpan(c.Source + x0, workRow + x0, n);
+    }
+  }
+
+  // The old pixels the row's visits left, while the old row waits (see ComposeOpaqueRows).
+  void FinishOldRow(TNyxFxColor* workRow) noexcept {
+    if (FOldRow == nullptr) return;
+    FxCopyUnwritten(FOldRow, workRow, FMask, static_cast<int32_t>(FOldWidth));
+    FOldRow = nullptr;
   }
 
   // Target columns left .. right of row py from one visit's shift, where its range tests pass.
   void PaintRun(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int64_t left, int64_t right,
                 const TSlideVisit& v) const noexcept {
-    if (v.Alpha == 0) return;
-    const int64_t sy = py + v.ShiftY;
-    if (sy < 0 || sy >= FDestH || sy < oy || sy > oy + FTileH) return;
-    const int64_t x0 = std::max({left, int64_t{0}, -v.ShiftX, ox - v.ShiftX});
-    const int64_t x1 = std::min({right, FMaxW - 1, FDestW - 1 - v.ShiftX, ox + FTileW - v.ShiftX});
-    if (x0 > x1) return;
-    FxCopyShownSpan(FDest + sy * FDestW + x0 + v.ShiftX, workRow + x0, static_cast<int32_t>(x1 - x0 + 1));
+    const TClipped c = Clip(py, ox, oy, left, right, v);
+    CopyClipped(c, c.X0, c.X1, workRow);
+  }
+
+  // PaintRun of Lo and then of Hi, in one pass where both paint.
+  void PaintRunPair(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int64_t left, int64_t right,
+                    const TSlideVisit& Lo, const TSlideVisit& Hi) const noexcept {
+    const TClipped a = Clip(py, ox, oy, left, right, Lo), b = Clip(py, ox, oy, left, right, Hi);
+    const int64_t o0 = std::max(a.X0, b.X0), o1 = std::min(a.X1, b.X1);
+    if (a.X0 > a.X1 || b.X0 > b.X1 || o0 > o1) {
+      CopyClipped(a, a.X0, a.X1, workRow);
+      CopyClipped(b, b.X0, b.X1, workRow);
+      return;
+    }
+    // Each side's columns outside the other's, then the shared ones.
+    CopyClipped(a, a.X0, o0 - 1, workRow);
+    CopyClipped(a, o1 + 1, a.X1, workRow);
+    CopyClipped(b, b.X0, o0 - 1, workRow);
+    CopyClipped(b, o1 + 1, b.X1, workRow);
+    const int32_t n = static_cast<int32_t>(o1 - o0 + 1);
+    if (FOldRow != nullptr) {
+      FxCopyShownPairOver(b.Source + o0, a.Source + o0, FOldRow + o0, workRow + o0, FMask + o0, n);
+    } else {
+      FxCopyShownPair(b.Source + o0, a.Source + o0, workRow + o0, n);
+    }
   }
 
   // The range tests are bounds on target columns and rows, taken once per cell: inside Work and
@@ -1504,6 +1611,14 @@ class TSlideComposer {
   TTurnedCell* FTurned = nullptr;
   bool FBlends = false;  // a record read by the opaque rows blends
   int32_t FTurnedBlock[2] = {-1, -1};
+  TNyxFxSlideRectProc FRect = nullptr;  // band mode, see SetBands
+  uint8_t FPercent = 0;
+  TNyxFxSlideCell* FBand = nullptr;
+  int32_t* FBandBlock = nullptr;  // the record row block each band holds, -1: none
+  int32_t FBandTy = 0;            // the tile row being painted: it has bands of its own
+  uint8_t* FMask = nullptr;       // per Work column of the row: 0 while it still stands for the old pixel
+  const TNyxFxColor* FOldRow = nullptr;  // the old row not yet copied in, or null
+  int64_t FOldWidth = 0;
 };
 
 }  // namespace
@@ -1626,6 +1741,13 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
         composer.SetTurnedScratch(nullptr);  // the records are read through the rotation instead
       }
     }
+    static thread_local std::vector<uint8_t> mask;
+    try {
+      mask.resize(static_cast<size_t>(Work.Width()));
+      composer.SetOldMask(mask.data());
+    } catch (const std::bad_alloc&) {
+      composer.SetOldMask(nullptr);  // every old row copied in first
+    }
     done = composer.ComposeOpaqueRows(T, Old != nullptr ? &old : nullptr, Target);
     if (done) {
       // Rows below Dest are not composed but still show the old image.
@@ -1652,6 +1774,75 @@ void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const 
   TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
   ComposeSlideInColumns(composer, T);
   LeaveMMX();
+}
+
+bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRectProc Rect, uint8_t Percent,
+                         int32_t C, int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
+                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target) noexcept {
+  if (Rect == nullptr || Work.Empty() || Dest.Empty() || C <= 0 || R <= 0 || S <= 0 || T <= 0) return false;
+  // A blending record sends the frame back to the caller, which starts it again from the whole
+  // map: the old image must then still be what overwrites every Work pixel.
+  if (Old.Empty() || Old.AlphaBlend() || Old.Transparent() || Old.Width() < Work.Width() ||
+      Old.Height() < Work.Height() || Old.Bits() == Work.Bits() || Dest.Bits() == Work.Bits())
+    return false;
+  // Kept from frame to frame like the turned rows: they grow once per grid and are then reused.
+  static thread_local std::vector<TNyxFxSlideCell> band;
+  static thread_local std::vector<int32_t> blocks;
+  static thread_local std::vector<TTurnedCell> turned;
+  static thread_local std::vector<uint8_t> mask;
+  TSlideComposer composer(Work, Dest, nullptr, C, R, S, T, Rotation);
+  try {
+    mask.resize(static_cast<size_t>(Work.Width()));
+    composer.SetOldMask(mask.data());
+    band.resize(static_cast<size_t>(TSlideComposer::BandRecords(C, T, Rotation)));
+    blocks.assign(static_cast<size_t>(TSlideComposer::BandBlocks(T)), -1);
+    if (Rotation != krNone) {
+      turned.resize(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C));
+      composer.SetTurnedScratch(turned.data());
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  composer.SetBands(Rect, Percent, band.data(), blocks.data());
+  const TOldRows old(Old, Work);
+  const bool done = composer.ComposeOpaqueRows(T, &old, Target);
+  if (done) {
+    // Rows below Dest are not composed but still show the old image.
+    const int32_t below = std::min(Work.Height(), Dest.Height());
+    for (int64_t y = below; y < Work.Height(); ++y) old.Row(y, Work.Bits() + y * Work.Width());
+    ShowWorkRows(Work, Target, below, Work.Height());
+  }
+  LeaveMMX();
+  return done;
+}
+
+namespace {
+
+struct TSlideRectEntry {
+  TNyxFxSlideProc Proc;
+  TNyxFxSlideRectProc Rect;
+};
+constinit TSlideRectEntry gSlideRects[8] = {};
+constinit int32_t gSlideRectCount = 0;
+
+}  // namespace
+
+bool FxRegisterSlideRect(TNyxFxSlideProc Proc, TNyxFxSlideRectProc Rect) noexcept {
+  if (Proc == nullptr) return false;
+  for (int32_t k = 0; k < gSlideRectCount; ++k)
+    if (gSlideRects[k].Proc == Proc) {
+      gSlideRects[k].Rect = Rect;
+      return true;
+    }
+  if (gSlideRectCount == static_cast<int32_t>(std::size(gSlideRects))) return false;
+  gSlideRects[gSlideRectCount++] = {Proc, Rect};
+  return true;
+}
+
+TNyxFxSlideRectProc FxSlideRectOf(TNyxFxSlideProc Proc) noexcept {
+  for (int32_t k = 0; k < gSlideRectCount; ++k)
+    if (gSlideRects[k].Proc == Proc) return gSlideRects[k].Rect;
+  return nullptr;
 }
 
 }  // namespace nyx

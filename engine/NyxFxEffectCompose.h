@@ -114,9 +114,31 @@ int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor
 int32_t FxScanSlideRecordsAvx2(const TNyxFxSlideCell* In, int32_t Count, int32_t Col0, int32_t Row,
                                bool AnyShift, uint8_t* Out) noexcept;
 
+// FxComposeSlideFrame with Old for the records Rect writes (the rectangle form of the slide
+// procedure, for the procedure's grid: C x R, or R x C for the quarter turns) at Percent, made
+// band by band as the rows need them instead of read from a whole map: the same frame. Needs an
+// opaque Old that covers Work and three distinct images; false when those are missing or a record
+// blends (the frame is then unfinished: the caller composes it from the whole map).
+bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRectProc Rect, uint8_t Percent,
+                         int32_t C, int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
+                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
 // Dst[i] = Src[i] for every i whose Src pixel has a non-zero alpha; the others stay. The runs do
 // not overlap.
 void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept;
+// FxCopyShownSpan from Under and then from Top in one pass: Dst[i] = Top[i] where Top's pixel is
+// shown, else Under[i] where that one is, else Dst[i] stays.
+void FxCopyShownPair(const TNyxFxColor* Top, const TNyxFxColor* Under, TNyxFxColor* Dst,
+                     int32_t Count) noexcept;
+// The same two over a row whose old pixels have not been copied in yet: Mask[i] is 0 while pixel
+// i still stands for Old[i]. A hidden source then writes Old[i]; every pixel passed becomes
+// written (0xFF). FxCopyUnwritten copies the old pixels of those still unwritten, reading Old
+// only where some are.
+void FxCopyShownSpanOver(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxColor* Dst, uint8_t* Mask,
+                         int32_t Count) noexcept;
+void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
+                         TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
+void FxCopyUnwritten(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask, int32_t Count) noexcept;
 
 // How many of the Count records from Cells on surely continue a run of one visit: record k has
 // alpha Alpha (low byte), column Col0 + k and row Row0, or, for Alpha 0, alpha 0 whatever the

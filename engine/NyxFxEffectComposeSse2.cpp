@@ -4,6 +4,8 @@
 // blend table holds a lane-formula span, so the integers are those of the table's routines.
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include <algorithm>
 
 #include "engine/NyxFxBitmap.h"
@@ -106,6 +108,141 @@ void FxCopyShownSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) no
   }
   for (; i < Count; ++i)
     if ((Src[i] >> 24) != 0) Dst[i] = Src[i];
+}
+
+void FxCopyShownPair(const TNyxFxColor* Top, const TNyxFxColor* Under, TNyxFxColor* Dst,
+                     int32_t Count) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= Count; i += 4) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Top + i));
+    const __m128i tHidden = _mm_cmpeq_epi32(_mm_and_si128(t, alphaMask), zero);
+    if (_mm_movemask_epi8(tHidden) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), t);
+      continue;
+    }
+    // Where Top is hidden: Under where it is shown, else what Dst holds.
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Under + i));
+    const __m128i uHidden = _mm_cmpeq_epi32(_mm_and_si128(u, alphaMask), zero);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dst + i));
+    const __m128i under = _mm_or_si128(_mm_andnot_si128(uHidden, u), _mm_and_si128(uHidden, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i),
+                     _mm_or_si128(_mm_andnot_si128(tHidden, t), _mm_and_si128(tHidden, under)));
+  }
+  for (; i < Count; ++i) {
+    if ((Top[i] >> 24) != 0) {
+      Dst[i] = Top[i];
+    } else if ((Under[i] >> 24) != 0) {
+      Dst[i] = Under[i];
+    }
+  }
+}
+
+namespace {
+
+// The four mask bytes at Mask as 32-bit lanes: all ones where the byte is 0 (not yet written).
+inline __m128i Unwritten4(const uint8_t* Mask) noexcept {
+  int32_t m;
+  std::memcpy(&m, Mask, 4);
+  const __m128i bytes = _mm_cvtsi32_si128(m), zero = _mm_setzero_si128();
+  return _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero), zero);
+}
+
+inline void MarkWritten4(uint8_t* Mask) noexcept {
+  std::memset(Mask, 0xFF, 4);
+}
+
+}  // namespace
+
+void FxCopyShownSpanOver(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxColor* Dst, uint8_t* Mask,
+                         int32_t Count) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= Count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
+    const __m128i hidden = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero);
+    if (_mm_movemask_epi8(hidden) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), s);
+    } else {
+      // Hidden pixels: the old one where nothing was written yet, else what is there.
+      const __m128i fresh = Unwritten4(Mask + i);
+      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Old + i));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dst + i));
+      const __m128i under = _mm_or_si128(_mm_and_si128(fresh, o), _mm_andnot_si128(fresh, d));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i),
+                       _mm_or_si128(_mm_andnot_si128(hidden, s), _mm_and_si128(hidden, under)));
+    }
+    MarkWritten4(Mask + i);
+  }
+  for (; i < Count; ++i) {
+    if ((Src[i] >> 24) != 0) {
+      Dst[i] = Src[i];
+    } else if (Mask[i] == 0) {
+      Dst[i] = Old[i];
+    }
+    Mask[i] = 0xFF;
+  }
+}
+
+void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
+                         TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= Count; i += 4) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Top + i));
+    const __m128i tHidden = _mm_cmpeq_epi32(_mm_and_si128(t, alphaMask), zero);
+    if (_mm_movemask_epi8(tHidden) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), t);
+    } else {
+      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Under + i));
+      const __m128i uHidden = _mm_cmpeq_epi32(_mm_and_si128(u, alphaMask), zero);
+      const __m128i fresh = Unwritten4(Mask + i);
+      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Old + i));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dst + i));
+      const __m128i base = _mm_or_si128(_mm_and_si128(fresh, o), _mm_andnot_si128(fresh, d));
+      const __m128i under = _mm_or_si128(_mm_andnot_si128(uHidden, u), _mm_and_si128(uHidden, base));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i),
+                       _mm_or_si128(_mm_andnot_si128(tHidden, t), _mm_and_si128(tHidden, under)));
+    }
+    MarkWritten4(Mask + i);
+  }
+  for (; i < Count; ++i) {
+    if ((Top[i] >> 24) != 0) {
+      Dst[i] = Top[i];
+    } else if ((Under[i] >> 24) != 0) {
+      Dst[i] = Under[i];
+    } else if (Mask[i] == 0) {
+      Dst[i] = Old[i];
+    }
+    Mask[i] = 0xFF;
+  }
+}
+
+void FxCopyUnwritten(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask, int32_t Count) noexcept {
+  int32_t i = 0;
+  for (; i + 16 <= Count; i += 16) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + i));
+    const int written = _mm_movemask_epi8(m);
+    if (written == 0xFFFF) continue;  // the old pixels are not even read
+    if (written == 0) {
+      for (int k = 0; k < 16; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(Old + i + k)));
+      continue;
+    }
+    for (int k = 0; k < 16; k += 4) {
+      const __m128i fresh = Unwritten4(Mask + i + k);
+      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Old + i + k));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dst + i + k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i + k),
+                       _mm_or_si128(_mm_and_si128(fresh, o), _mm_andnot_si128(fresh, d)));
+    }
+  }
+  for (; i < Count; ++i)
+    if (Mask[i] == 0) Dst[i] = Old[i];
 }
 
 }  // namespace nyx

@@ -32,6 +32,13 @@ static_assert(sizeof(TNyxFxSlideCell) == 6, "the slide map is an array of 6-byte
 // Map/Cells are row-major (cell (x, y) at y * Width + x) and all zero on entry.
 using TNyxFxFadeProc = void (*)(uint8_t* Map, int32_t Width, int32_t Height, uint8_t Percent);
 using TNyxFxSlideProc = void (*)(TNyxFxSlideCell* Cells, int32_t Width, int32_t Height, uint8_t Percent);
+// A slide procedure's map one rectangle at a time: records X0 .. X1 - 1 of rows Y0 .. Y1 - 1 of
+// the Width x Height map the procedure writes for Percent, record (x, y) at
+// Out[(y - Y0) Stride + x - X0]. Every record of the rectangle is written, zero ones included
+// (Out holds anything on entry). 0 <= X0 < X1 <= Width and 0 <= Y0 < Y1 <= Height. The engine
+// composes a frame band by band from it, without the whole map.
+using TNyxFxSlideRectProc = void (*)(TNyxFxSlideCell* Out, int64_t Stride, int32_t Width, int32_t Height,
+                                     int32_t X0, int32_t X1, int32_t Y0, int32_t Y1, uint8_t Percent);
 // Work holds the old image on entry and receives the frame; Dest is the new image.
 using TNyxFxManualProc = void (*)(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxAnimationRec& Animation,
                                   uint8_t Percent);
@@ -52,5 +59,11 @@ constexpr TNyxFxProcKind FxProcKindOf(const TNyxFxProc& Proc) noexcept {
 constexpr bool FxProcIsNull(const TNyxFxProc& Proc) noexcept {
   return std::visit([](auto p) { return p == nullptr; }, Proc);
 }
+
+// The rectangle form of a slide procedure, for the procedure's frames from then on; false when
+// the (small, fixed) table is full. Registered before any frame plays (start-up or static
+// initialisation); FxSlideRectOf gives the form, or null for a procedure without one.
+bool FxRegisterSlideRect(TNyxFxSlideProc Proc, TNyxFxSlideRectProc Rect) noexcept;
+TNyxFxSlideRectProc FxSlideRectOf(TNyxFxSlideProc Proc) noexcept;
 
 }  // namespace nyx

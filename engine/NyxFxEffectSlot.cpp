@@ -412,27 +412,36 @@ void StepBitmap(TNyxFxSlot& s, uint8_t Percent) {
   ComposeAndShowMapFrame(s, &thresholds);
 }
 
-// The old image reaches Work inside the slide composition's pass over the rows.
+// The old image reaches Work inside the slide composition's pass over the rows. A procedure with
+// a rectangle form writes its records band by band inside that pass; the whole map is filled
+// only for the others, or when a record blends.
 void StepSlide(TNyxFxSlot& s, uint8_t Percent) {
   const int32_t C = s.Cols, R = s.Rows;
+  const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
+  const TNyxFxSlideProc proc = std::get<TNyxFxSlideProc>(s.ProcItem->Proc());
+  TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
+  TNyxFxFrameTarget direct;
+  const bool directOk = target != nullptr && target != s.Source && target != s.Dest &&
+                        target != s.Work.get() && DirectTarget(s, target, direct);
+  if (const TNyxFxSlideRectProc rect = FxSlideRectOf(proc);
+      rect != nullptr && FxComposeSlideBands(*s.Work, *s.Dest, rect, Percent, C, R, S, T, s.Rotation,
+                                             *s.Source, directOk ? &direct : nullptr)) {
+    if (s.Canvas != nullptr && !directOk) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
+    return;
+  }
   std::memset(static_cast<void*>(s.Cells.get()), 0,
               static_cast<size_t>(C) * static_cast<size_t>(R) * sizeof(TNyxFxSlideCell));
-  const TNyxFxSlideProc proc = std::get<TNyxFxSlideProc>(s.ProcItem->Proc());
   if (QuarterTurn(s.Rotation)) {
     proc(s.Cells.get(), R, C, Percent);
   } else {
     proc(s.Cells.get(), C, R, Percent);
   }
   // A canvas that is another image gets each row in the composition's pass. Not for quarter
-  // turns: their records are read a record row apart, and the canvas rows written in the same
-  // pass push them out of the cache (measured slower).
-  TNyxFxBitmap* target =
-      s.Canvas != nullptr && !QuarterTurn(s.Rotation) ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
-  TNyxFxFrameTarget direct;
-  const bool fused = target != nullptr && target != s.Source && target != s.Dest && target != s.Work.get() &&
-                     DirectTarget(s, target, direct);
-  FxComposeSlideFrame(*s.Work, *s.Dest, s.Cells.get(), C, R, std::max(s.Animation->Resolution(), 1),
-                      std::max(s.Animation->TileCount(), 1), s.Rotation, s.Source, fused ? &direct : nullptr);
+  // turns from the whole map: their records are read a record row apart, and the canvas rows
+  // written in the same pass push them out of the cache (measured slower).
+  const bool fused = directOk && !QuarterTurn(s.Rotation);
+  FxComposeSlideFrame(*s.Work, *s.Dest, s.Cells.get(), C, R, S, T, s.Rotation, s.Source,
+                      fused ? &direct : nullptr);
   if (s.Canvas != nullptr && !fused) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -185,6 +186,45 @@ TEST(EffectSlide, RowsWrittenAtOnceMatchTheRecordByRecordReading) {
         ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(TNyxFxSlideCell)), 0)
             << proc.name << " " << g.w << "x" << g.h << " at " << p;
       }
+}
+
+TEST(EffectSlide, RectangleFormsWriteEveryRecordOfTheWholeMap) {
+  using TProc = void (*)(TNyxFxSlideCell*, int32_t, int32_t, uint8_t) noexcept;
+  const struct {
+    const char* name;
+    TProc proc;
+    TNyxFxSlideRectProc rect;
+  } procs[] = {{"Interlace", FxInterlace, FxInterlaceRect}, {"Corner", FxCorner, FxCornerRect}};
+  const struct { int32_t w, h; } grids[] = {{1, 1}, {2, 7}, {13, 5}, {61, 40}, {40000, 3}, {3, 33000}};
+  std::mt19937 rng(7);
+  for (const auto& proc : procs) {
+    // The engine finds the form for the procedure.
+    EXPECT_EQ(FxSlideRectOf(proc.proc), proc.rect) << proc.name;
+    for (const auto& g : grids)
+      for (int p : {0, 1, 37, 50, 99, 100, 101, 255}) {
+        const std::vector<TNyxFxSlideCell> whole = Cells(proc.proc, g.w, g.h, p);
+        for (int k = 0; k < 6; ++k) {
+          const int32_t x0 = static_cast<int32_t>(rng() % g.w), y0 = static_cast<int32_t>(rng() % g.h);
+          const int32_t x1 = x0 + 1 + static_cast<int32_t>(rng() % std::min(g.w - x0, 300));
+          const int32_t y1 = y0 + 1 + static_cast<int32_t>(rng() % std::min(g.h - y0, 20));
+          // A stride wider than the rectangle, and records that are not zero on entry.
+          const int64_t stride = x1 - x0 + 3;
+          std::vector<TNyxFxSlideCell> out(static_cast<size_t>(stride) * (y1 - y0),
+                                           TNyxFxSlideCell{0x1234, 77, -5});
+          proc.rect(out.data(), stride, g.w, g.h, x0, x1, y0, y1, static_cast<uint8_t>(p));
+          for (int32_t y = y0; y < y1; ++y) {
+            ASSERT_EQ(std::memcmp(&out[static_cast<size_t>((y - y0) * stride)],
+                                  &whole[static_cast<size_t>(y) * g.w + x0],
+                                  static_cast<size_t>(x1 - x0) * sizeof(TNyxFxSlideCell)),
+                      0)
+                << proc.name << " " << g.w << "x" << g.h << " at " << p << " row " << y << " from " << x0;
+            for (int64_t x = x1 - x0; x < stride; ++x)
+              ASSERT_EQ(out[static_cast<size_t>((y - y0) * stride + x)].Alpha, 0x1234)
+                  << "written past the rectangle";
+          }
+        }
+      }
+  }
 }
 
 // The kind follows from the procedure's type, and a procedure of no kind's signature cannot

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/NyxFxEffectSlide.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBitmapBlend.h"
 #include "engine/NyxFxEffect.h"
@@ -550,6 +551,170 @@ TEST_F(ComposeFrameTest, SlideFramesMatchTheDefinitionOverRandomRecords) {
     EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
     EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
     EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
+  }
+}
+
+// The rectangle form over a whole map held by the test: the procedure's grid, row-major.
+struct TRectRecords {
+  const TNyxFxSlideCell* Cells = nullptr;
+  int32_t Width = 0, Height = 0;
+  bool BadCall = false;  // a rectangle outside the grid, or another grid than the map's
+};
+TRectRecords gRectRecords;
+
+void RectFromRecords(TNyxFxSlideCell* Out, int64_t Stride, int32_t W, int32_t H, int32_t X0, int32_t X1,
+                     int32_t Y0, int32_t Y1, uint8_t /*Percent*/) noexcept {
+  TRectRecords& r = gRectRecords;
+  if (W != r.Width || H != r.Height || X0 < 0 || X0 >= X1 || X1 > W || Y0 < 0 || Y0 >= Y1 || Y1 > H ||
+      Stride < X1 - X0) {
+    r.BadCall = true;
+    return;
+  }
+  for (int32_t y = Y0; y < Y1; ++y)
+    std::memcpy(static_cast<void*>(Out + (y - Y0) * Stride), r.Cells + static_cast<int64_t>(y) * W + X0,
+                static_cast<size_t>(X1 - X0) * sizeof(TNyxFxSlideCell));
+}
+
+TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
+  std::mt19937 rng(47);
+  for (int round = 0; round < 160; ++round) {
+    const TNyxFxRotation rot = static_cast<TNyxFxRotation>(round % 4);
+    // Kinds of records, a group of four rounds (each rotation once) each: runs of one shift broken
+    // by empty and random records; rows alternating their shift as Interlace writes them; the
+    // same with some blending records (the frame goes back to the whole map); Interlace and
+    // Corner themselves through their rectangle forms.
+    const int kind = (round / 4) % 5;
+    const bool large = round >= 120;
+    int32_t w = 1 + static_cast<int32_t>(rng() % (large ? 400 : 40));
+    const int32_t h = 1 + static_cast<int32_t>(rng() % (large ? 120 : 30));
+    int32_t S = 1 + static_cast<int32_t>(rng() % 3), T = 1 + static_cast<int32_t>(rng() % 2);
+    // Half the large rounds at one pixel per cell on a wide grid: turned rows with more runs than
+    // are kept are gathered pixel by pixel.
+    if (large && round % 2 == 0) {
+      w = std::max(w, 380);
+      S = 1;
+      T = round % 8 == 0 ? 2 : 1;
+    }
+    const int32_t C = w / S / T + 1, R = h / S / T + 1;
+    const bool quarter = rot == krRotate90 || rot == krRotate270;
+    const int32_t pw = quarter ? R : C, ph = quarter ? C : R;
+    std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(C) * R);
+    const uint8_t percent = static_cast<uint8_t>(rng() % 101);
+    TNyxFxSlideRectProc rect = RectFromRecords;
+    bool blends = false;
+    if (kind == 3 || kind == 4) {
+      const TNyxFxSlideProc proc = kind == 3 ? FxInterlace : FxCorner;
+      rect = FxSlideRectOf(proc);
+      ASSERT_NE(rect, nullptr);
+      proc(cells.data(), pw, ph, percent);
+    } else {
+      int32_t dx = 0, dy = 0;
+      for (int32_t j = 0; j < ph; ++j)
+        for (int32_t i = 0; i < pw; ++i) {
+          const uint32_t pick = rng() % 10;
+          if (pick == 0) {
+            dx = static_cast<int32_t>(rng() % 5) - 2;
+            dy = static_cast<int32_t>(rng() % 5) - 2;
+          }
+          TNyxFxSlideCell& cell = cells[static_cast<size_t>(j) * pw + i];
+          if (kind >= 1) {
+            const int32_t shift = static_cast<int32_t>(round % 7) * (j % 2 == 0 ? 1 : -1);
+            const bool blend = kind == 2 && rng() % 50 == 0;
+            blends |= blend;
+            cell = {static_cast<uint16_t>(blend       ? 1 + rng() % 254
+                                          : pick == 1 ? 0
+                                                      : 255),
+                    static_cast<int16_t>(i + shift), static_cast<int16_t>(j)};
+          } else if (pick == 1) {
+            cell = {0, static_cast<int16_t>(rng() % 3), static_cast<int16_t>(rng() % 3)};
+          } else if (pick == 2) {
+            cell = {static_cast<uint16_t>(0x1FF),
+                    static_cast<int16_t>(static_cast<int32_t>(rng() % (pw + 2)) - 1),
+                    static_cast<int16_t>(static_cast<int32_t>(rng() % (ph + 2)) - 1)};
+          } else {
+            cell = {255, static_cast<int16_t>(i + dx), static_cast<int16_t>(j + dy)};
+          }
+        }
+    }
+    gRectRecords = {cells.data(), pw, ph, false};
+    // Dest of another size in every third round; an opaque old image at least as large as Work.
+    const int32_t dw = round % 3 == 0 ? std::max(1, w + static_cast<int32_t>(rng() % 9) - 4) : w;
+    const int32_t dh = round % 3 == 0 ? std::max(1, h + static_cast<int32_t>(rng() % 5) - 2) : h;
+    TNyxFxBitmap work1, work2, dest1, dest2, old;
+    work1.SetSize(w, h);
+    Fill(work1, rng, false);
+    work2.Assign(&work1);
+    dest1.SetSize(dw, dh);
+    Fill(dest1, rng, false);  // a quarter of the pixels hidden (alpha 0)
+    dest2.Assign(&dest1);
+    old.SetSize(w + static_cast<int32_t>(rng() % 3), h + static_cast<int32_t>(rng() % 2));
+    Fill(old, rng, false);
+    const int32_t tw = 1 + static_cast<int32_t>(rng() % (w + 20)),
+                  th = 1 + static_cast<int32_t>(rng() % (h + 6));
+    TNyxFxBitmap target1, target2;
+    target1.SetSize(tw, th);
+    Fill(target1, rng, false);
+    target2.Assign(&target1);
+    const int32_t tx = static_cast<int32_t>(rng() % (w + 20)) - 10,
+                  ty = static_cast<int32_t>(rng() % (h + 6)) - 3;
+    const TNyxFxFrameTarget t1{target1.Bits(), tw, th, tx, ty}, t2{target2.Bits(), tw, th, tx, ty};
+    // The definition's reading too, so that what both paths share is checked as well.
+    TNyxFxBitmap work3, dest3;
+    work3.Assign(&work1);
+    dest3.Assign(&dest1);
+    old.Draw(work3, 0, 0);
+    ReferenceSlide(work3, dest3, cells.data(), C, R, S, T, rot);
+    FxComposeSlideFrame(work1, dest1, cells.data(), C, R, S, T, rot, &old, &t1);
+    const bool banded = FxComposeSlideBands(work2, dest2, rect, percent, C, R, S, T, rot, old, &t2);
+    const std::string what = std::to_string(w) + "x" + std::to_string(h) + " S" + std::to_string(S) + " T" +
+                             std::to_string(T) + " rotation " + std::to_string(static_cast<int>(rot)) +
+                             " kind " + std::to_string(kind);
+    EXPECT_FALSE(gRectRecords.BadCall) << what;
+    // Only a blending record sends the frame back; it is then composed from the whole map.
+    if (!blends) {
+      EXPECT_TRUE(banded) << what;
+    }
+    if (!banded) FxComposeSlideFrame(work2, dest2, cells.data(), C, R, S, T, rot, &old, &t2);
+    EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
+    EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
+    EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
+    EXPECT_EQ(CountDifferences(work3, work2, "definition, work " + what), 0);
+    EXPECT_EQ(CountDifferences(dest3, dest2, "definition, dest " + what), 0);
+  }
+}
+
+TEST_F(ComposeFrameTest, SlideBandsLeaveFramesTheyCannotTakeUntouched) {
+  // An old image that blends, is keyed or is smaller than Work, Work as Dest or as the old image:
+  // nothing is composed and the caller takes the whole map.
+  const int32_t w = 9, h = 6, C = w + 1, R = h + 1;
+  std::mt19937 rng(5);
+  TNyxFxBitmap work, dest, old;
+  work.SetSize(w, h);
+  Fill(work, rng, false);
+  dest.SetSize(w, h);
+  Fill(dest, rng, false);
+  const struct {
+    const char* what;
+    bool blend, key;
+    int32_t ow, oh;
+    bool workAsDest, workAsOld;
+  } cases[] = {
+      {"blending", true, false, w, h, false, false},     {"keyed", false, true, w, h, false, false},
+      {"narrow", false, false, w - 1, h, false, false},  {"short", false, false, w, h - 1, false, false},
+      {"work as dest", false, false, w, h, true, false}, {"work as old", false, false, w, h, false, true}};
+  for (const auto& c : cases) {
+    old.SetSize(c.ow, c.oh);
+    Fill(old, rng, false);
+    old.SetAlphaBlend(c.blend);
+    old.SetTransparent(c.key);
+    TNyxFxBitmap before, destBefore;
+    before.Assign(&work);
+    destBefore.Assign(&dest);
+    EXPECT_FALSE(FxComposeSlideBands(work, c.workAsDest ? work : dest, FxInterlaceRect, 50, C, R, 1, 1,
+                                     krNone, c.workAsOld ? work : old))
+        << c.what;
+    EXPECT_EQ(CountDifferences(work, before, c.what), 0);
+    EXPECT_EQ(CountDifferences(dest, destBefore, c.what), 0);
   }
 }
 
