@@ -704,6 +704,10 @@ void FxBlendFourVisits(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, co
                        const uint8_t* Hi, int64_t Count) noexcept {
   int64_t k = 0;
   for (; k + 16 <= Count; k += 16) {
+    // A line 4 KiB ahead: the rows' streams cross a page every 4 KiB, where the processor's own
+    // prefetch starts again. Only an address, never read.
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(In + k) + 4096), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(Q + k) + 4096), _MM_HINT_T0);
     const __m128i a[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hi + k)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k + 1)),
@@ -1660,6 +1664,12 @@ bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBit
                          const TNyxFxSlideCell* Cells, int32_t C, int32_t R, int32_t T,
                          TNyxFxRotation Rotation, const TNyxFxBitmap* Old,
                          const TNyxFxFrameTarget* Target) noexcept {
+  // The column order draws the old image first and shows the frame last: an old image or target
+  // that is one of the images composed would see rows at other stages.
+  const TNyxFxColor* shown = Target != nullptr ? Target->Bits : nullptr;
+  if ((Old != nullptr && (Old->Bits() == Dest.Bits() || (shown != nullptr && Old->Bits() == shown))) ||
+      (shown != nullptr && (shown == Dest.Bits() || shown == Work.Bits())))
+    return false;
   // Kept from frame to frame: it grows once per grid size and is then reused.
   static thread_local std::vector<uint8_t> alphas;
   const int64_t P = int64_t{C} + 32;
