@@ -189,7 +189,9 @@ inline __m128i Reverse16(__m128i v) noexcept {
 // Map[y C + x] = Value(Aux[sx R + sy]) for the quarter turns, where sx is x or C - 1 - x and sy is y
 // or R - 1 - y: Map is Aux transposed (Aux has C rows of R bytes), turned by 16 x 16 blocks in
 // registers; the edge strips that do not fill a block go cell by cell. Only the map rows Y0 to
-// Y1 - 1 are made, row y at Out + (y - Y0) C.
+// Y1 - 1 are made, row y at Out + (y - Y0) C. Four blocks one above the other are turned from
+// the same 16 source rows in a row, so each source line is read from memory once, and the
+// source rows are visited in ascending order (what the processor fetches ahead best).
 template <bool FlipX, bool FlipY, class TValue>
 void TurnQuarter(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0, int32_t Y1,
                  TValue Value) noexcept {
@@ -199,26 +201,38 @@ void TurnQuarter(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t
   };
   const int32_t fullX = C / 16 * 16;
   int32_t y0 = Y0;
-  for (; y0 + 16 <= Y1; y0 += 16) {
-    // Aux columns c0 .. c0 + 15 hold map rows y0 .. y0 + 15 (in reverse order when flipped).
-    const int32_t c0 = FlipY ? R - 16 - y0 : y0;
-    for (int32_t x0 = 0; x0 < fullX; x0 += 16) {
-      __m128i r[16];
-      for (int k = 0; k < 16; ++k) {
-        const int64_t sx = FlipX ? C - 1 - (x0 + k) : x0 + k;
-        r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Aux + sx * R + c0));
-      }
-      Transpose16(r);
-      for (int j = 0; j < 16; ++j) {
-        const int64_t y = FlipY ? y0 + 15 - j : y0 + j;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + (y - Y0) * C + x0), Value(r[j]));
+  while (y0 + 16 <= Y1) {
+    const int32_t blocks = std::min<int32_t>(4, (Y1 - y0) / 16);
+    const int32_t y1 = y0 + 16 * blocks;
+    // Flipped, the strip beyond the last whole block comes first and the blocks from the right.
+    if constexpr (FlipX)
+      for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = C - 1; x >= fullX; --x) cell(x, y);
+    for (int32_t b = 0; b < fullX; b += 16) {
+      const int32_t x0 = FlipX ? fullX - 16 - b : b;
+      for (int32_t q = 0; q < blocks; ++q) {
+        const int32_t yb = y0 + 16 * q;
+        // Aux columns c0 .. c0 + 15 hold map rows yb .. yb + 15 (in reverse order when flipped).
+        const int32_t c0 = FlipY ? R - 16 - yb : yb;
+        __m128i r[16];
+        for (int k = 0; k < 16; ++k) {
+          const int64_t sx = FlipX ? C - 1 - (x0 + k) : x0 + k;
+          r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Aux + sx * R + c0));
+        }
+        Transpose16(r);
+        for (int j = 0; j < 16; ++j) {
+          const int64_t y = FlipY ? yb + 15 - j : yb + j;
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + (y - Y0) * C + x0), Value(r[j]));
+        }
       }
     }
-    for (int32_t y = y0; y < y0 + 16; ++y)
-      for (int32_t x = fullX; x < C; ++x) cell(x, y);
+    if constexpr (!FlipX)
+      for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = fullX; x < C; ++x) cell(x, y);
+    y0 = y1;
   }
   for (int32_t y = y0; y < Y1; ++y)
-    for (int32_t x = 0; x < C; ++x) cell(x, y);
+    for (int32_t x = 0; x < C; ++x) cell(FlipX ? C - 1 - x : x, y);
 }
 
 // Map[y C + x] = Value(Aux[(R - 1 - y) C + (C - 1 - x)]): rows and bytes reversed; rows Y0 to
@@ -691,6 +705,10 @@ void FxBlendFourVisits(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, co
                        const uint8_t* Hi, int64_t Count) noexcept {
   int64_t k = 0;
   for (; k + 16 <= Count; k += 16) {
+    // A line 4 KiB ahead: the rows' streams cross a page every 4 KiB, where the processor's own
+    // prefetch starts again. Only an address, never read.
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(In + k) + 4096), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(Q + k) + 4096), _MM_HINT_T0);
     const __m128i a[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hi + k)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(Lo + k + 1)),
@@ -1968,6 +1986,12 @@ bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBit
                          const TNyxFxSlideCell* Cells, int32_t C, int32_t R, int32_t T,
                          TNyxFxRotation Rotation, const TNyxFxBitmap* Old,
                          const TNyxFxFrameTarget* Target) noexcept {
+  // The column order draws the old image first and shows the frame last: an old image or target
+  // that is one of the images composed would see rows at other stages.
+  const TNyxFxColor* shown = Target != nullptr ? Target->Bits : nullptr;
+  if ((Old != nullptr && (Old->Bits() == Dest.Bits() || (shown != nullptr && Old->Bits() == shown))) ||
+      (shown != nullptr && (shown == Dest.Bits() || shown == Work.Bits())))
+    return false;
   // Kept from frame to frame: it grows once per grid size and is then reused.
   static thread_local std::vector<uint8_t> alphas;
   const int64_t P = int64_t{C} + 32;

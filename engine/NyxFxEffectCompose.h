@@ -65,7 +65,7 @@ struct TNyxFxTurnedMap {
 };
 
 // The map rows a turned composition makes at a time.
-inline constexpr int32_t kFxTurnRows = 32;
+inline constexpr int32_t kFxTurnRows = 64;
 
 // FxComposeMapRows over the map that Map stands for, without making it whole: its rows are made
 // kFxTurnRows at a time into Scratch (min(kFxTurnRows, R) * C bytes, not shared with another
@@ -102,8 +102,9 @@ void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const 
 
 // Count Work pixels W[k] of a blending slide row of one shift, each with the four visits of cells
 // k - 1 and k from the upper and the lower cell row (alphas Lo[k], Hi[k], Lo[k + 1], Hi[k + 1], in
-// that order) of the Dest pixel Q[k], W[k] starting as In[k] (In may be W), 32 at a time with
-// AVX2: how many it took. Only for a processor with AVX2.
+// that order) of the Dest pixel Q[k], W[k] starting as In[k] (In may be W), planned 32 at a
+// time with AVX2: how many it took, a multiple of 8. The alphas are read up to 32 bytes past
+// Lo + Count and Hi + Count. Only for a processor with AVX2.
 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const uint8_t* Lo,
                               const uint8_t* Hi, int64_t Count) noexcept;
 
