@@ -642,10 +642,10 @@ TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
     int32_t S = 1 + static_cast<int32_t>(rng() % 3), T = 1 + static_cast<int32_t>(rng() % 2);
     // Half the large rounds at one pixel per cell on a wide grid: turned rows with more runs than
     // are kept are gathered pixel by pixel.
-    if (large && round % 2 == 0) {
+    if (large && (round / 20) % 2 == 0) {
       w = std::max(w, 380);
       S = 1;
-      T = round % 8 == 0 ? 2 : 1;
+      T = round % 5 == 0 ? 2 : 1;
     }
     const int32_t C = w / S / T + 1, R = h / S / T + 1;
     const bool quarter = rot == krRotate90 || rot == krRotate270;
