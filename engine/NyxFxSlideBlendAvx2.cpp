@@ -48,8 +48,10 @@ NYX_AVX2 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TN
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi8(-1);
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   alignas(32) uint8_t reset[32], last[32], blend[4][32];
-  int64_t k = 0;
-  for (; k + 32 <= Count; k += 32) {
+  int64_t k = 0, done = 0;
+  // The last plan may reach past Count (the alpha rows are padded): only its whole groups of
+  // eight pixels are applied.
+  for (; k + 8 <= Count; k += 32) {
     // The plan, as PlanFourVisits makes it: reset 0 where no visit is opaque, else Dest's alpha
     // at the last opaque one (255: its own); blend[v] visit v's alpha where it blends after the
     // last opaque visit; last Dest's alpha in the end (0: its own).
@@ -80,7 +82,7 @@ NYX_AVX2 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TN
     Ahead(In + k + 16, 4096);
     Ahead(Q + k, 4096);
     Ahead(Q + k + 16, 4096);
-    for (int g = 0; g < 32; g += 8) {
+    for (int g = 0; g < 32 && k + g + 8 <= Count; g += 8) {
       TNyxFxColor* w8 = W + k + g;
       TNyxFxColor* q8 = Q + k + g;
       const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q8));
@@ -103,9 +105,10 @@ NYX_AVX2 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TN
       // Dest's lines stay clean where no alpha changes.
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(q2, q)) != -1)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(q8), q2);
+      done = k + g + 8;
     }
   }
-  return k;
+  return done;
 }
 
 }  // namespace nyx

@@ -129,7 +129,10 @@ TEST_F(SlideBlendRowsTest, BlendingFramesGiveTheColumnOrdersBytes) {
 
     TNyxFxBitmap& d1 = oneImage ? work1 : dest1;
     TNyxFxBitmap& d2 = oneImage ? work2 : dest2;
-    if (withOld) old.Draw(work1, 0, 0);
+    // Now and then the old image is Dest itself, drawn before Dest's alphas change.
+    const bool oldIsDest = withOld && !oneImage && round % 7 == 3;
+    const TNyxFxBitmap& oldImage = oldIsDest ? dest2 : old;
+    if (withOld) (oldIsDest ? dest1 : old).Draw(work1, 0, 0);
     TNyxFxBitmap work3, dest3;  // the per-pixel reading, for the small frames
     const bool perPixel = !large && !oneImage;
     if (perPixel) {
@@ -138,13 +141,13 @@ TEST_F(SlideBlendRowsTest, BlendingFramesGiveTheColumnOrdersBytes) {
     }
     FxComposeSlideFrameInColumns(work1, d1, cells.data(), C, R, S, T, rot);
     if (withTarget) work1.Draw(target1, ox, oy);
-    FxComposeSlideFrame(work2, d2, cells.data(), C, R, S, T, rot, withOld ? &old : nullptr,
+    FxComposeSlideFrame(work2, d2, cells.data(), C, R, S, T, rot, withOld ? &oldImage : nullptr,
                         withTarget ? &target : nullptr);
-    const std::string what = "round " + std::to_string(round) + ": " + std::to_string(w) + "x" +
-                             std::to_string(h) + " S" + std::to_string(S) + " T" + std::to_string(T) +
-                             " rotation " + std::to_string(static_cast<int>(rot)) + " records " +
-                             std::to_string(static_cast<int>(kind)) + (oneImage ? " one image" : "") +
-                             (withOld ? " with the old image" : "");
+    const std::string what =
+        "round " + std::to_string(round) + ": " + std::to_string(w) + "x" + std::to_string(h) + " S" +
+        std::to_string(S) + " T" + std::to_string(T) + " rotation " + std::to_string(static_cast<int>(rot)) +
+        " records " + std::to_string(static_cast<int>(kind)) + (oneImage ? " one image" : "") +
+        (withOld ? oldIsDest ? " with Dest as the old image" : " with the old image" : "");
     EXPECT_EQ(Differences(work1, work2), 0) << "work " << what;
     EXPECT_EQ(Differences(dest1, dest2), 0) << "dest " << what;
     EXPECT_EQ(Differences(target1, target2), 0) << "target " << what;
