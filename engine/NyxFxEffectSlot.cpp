@@ -446,14 +446,99 @@ void StepSlide(TNyxFxSlot& s, uint8_t Percent) {
   if (s.Canvas != nullptr && !fused) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
 }
 
+// Rows [Y0, Y1) of Work into the target, as an unscaled copy-mode draw of Work puts them there.
+void ShowRowsOnTarget(const TNyxFxBitmap& Work, const TNyxFxFrameTarget& Target, int32_t Y0,
+                      int32_t Y1) noexcept {
+  const int32_t w = Work.Width();
+  const int64_t first = std::max<int64_t>(0, -int64_t{Target.X});
+  const int64_t end = std::min<int64_t>(w, int64_t{Target.Width} - Target.X);
+  if (first >= end) return;
+  for (int32_t y = Y0; y < Y1; ++y) {
+    const int64_t ty = int64_t{y} + Target.Y;
+    if (ty < 0 || ty >= Target.Height) continue;
+    FxBlendTable.CopySpan(Work.Bits() + int64_t{y} * w + first,
+                          Target.Bits + ty * Target.Width + (first + Target.X),
+                          static_cast<int32_t>(end - first));
+  }
+}
+
+// The band form's frame: each band of Work made from the old image itself (no whole copy of it
+// into Work first), Dest's key alpha cleared just before the band reads those rows, and the band
+// shown on the canvas while it is in the cache. False (nothing done) where the images do not
+// allow it: an old image that is not drawn as a plain copy of Work's size, images shared
+// between the roles, or a canvas that is one of them.
+bool StepManualBands(TNyxFxSlot& s, TNyxFxManualRowsProc Rows, uint8_t Percent) {
+  const TNyxFxBitmap &src = *s.Source, &work = *s.Work, &dest = *s.Dest;
+  if (Rows == nullptr || src.AlphaBlend() || src.Transparent() || dest.Empty() || src.Empty()) return false;
+  if (src.Width() != work.Width() || src.Height() != work.Height()) return false;
+  if (src.Bits() == work.Bits() || dest.Bits() == work.Bits() || dest.Bits() == src.Bits()) return false;
+  TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
+  if (target != nullptr && (target == s.Source || target == s.Dest || target == s.Work.get())) return false;
+  TNyxFxFrameTarget direct;
+  const bool directOk = target != nullptr && DirectTarget(s, target, direct);
+  const HDC dc = s.Canvas != nullptr ? s.Canvas->Handle() : HDC();
+  TNyxFxManualBand band{s.Source, s.Work.get(), s.Dest, s.Animation->Rotation(), Percent};
+  const int32_t w = work.Width(), h = work.Height();
+  for (int32_t y0 = 0; y0 < h; y0 += kBandRows) {
+    const int32_t y1 = std::min(y0 + kBandRows, h);
+    Rows(band, y0, y1);
+    if (directOk) {
+      ShowRowsOnTarget(work, direct, y0, y1);
+    } else if (s.Canvas != nullptr) {
+      work.Draw(dc, TRect{s.X, s.Y + y0, s.X + w, s.Y + y1}, TRect{0, y0, w, y1});
+    }
+  }
+  band.ClearDestTo(dest.Height());
+  return true;
+}
+
 void StepManual(TNyxFxSlot& s, uint8_t Percent) {
+  const TNyxFxManualProc proc = std::get<TNyxFxManualProc>(s.ProcItem->Proc());
+  if (StepManualBands(s, FxManualRowsOf(proc), Percent)) return;
   s.Source->Draw(*s.Work, 0, 0);
   FxClearKeyAlphaImage(*s.Dest);
-  std::get<TNyxFxManualProc>(s.ProcItem->Proc())(*s.Work, *s.Dest, *s.Animation, Percent);
+  proc(*s.Work, *s.Dest, *s.Animation, Percent);
   if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
 }
 
 }  // namespace
+
+void TNyxFxManualBand::ClearDestTo(int32_t Row) noexcept {
+  if (Dest == nullptr || Dest->Empty()) return;
+  const int32_t end = std::min(Row, Dest->Height());
+  for (; DestCleared < end; ++DestCleared)
+    FxBlendTable.ClearKeyAlpha(Dest->Bits() + int64_t{DestCleared} * Dest->Width(), Dest->Width(),
+                               kFxKeyColor);
+}
+
+namespace {
+
+struct TManualRowsEntry {
+  TNyxFxManualProc Proc;
+  TNyxFxManualRowsProc Rows;
+};
+constinit TManualRowsEntry gManualRows[8] = {};
+constinit int32_t gManualRowsCount = 0;
+
+}  // namespace
+
+bool FxRegisterManualRows(TNyxFxManualProc Proc, TNyxFxManualRowsProc Rows) noexcept {
+  if (Proc == nullptr) return false;
+  for (int32_t k = 0; k < gManualRowsCount; ++k)
+    if (gManualRows[k].Proc == Proc) {
+      gManualRows[k].Rows = Rows;
+      return true;
+    }
+  if (gManualRowsCount == static_cast<int32_t>(std::size(gManualRows))) return false;
+  gManualRows[gManualRowsCount++] = {Proc, Rows};
+  return true;
+}
+
+TNyxFxManualRowsProc FxManualRowsOf(TNyxFxManualProc Proc) noexcept {
+  for (int32_t k = 0; k < gManualRowsCount; ++k)
+    if (gManualRows[k].Proc == Proc) return gManualRows[k].Rows;
+  return nullptr;
+}
 
 TNyxFxSlot::TNyxFxSlot() = default;
 TNyxFxSlot::~TNyxFxSlot() = default;
