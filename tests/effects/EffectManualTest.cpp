@@ -1,6 +1,7 @@
 // Slide and Push on small images: where the new image stands at a percent for each rotation,
 // that the old picture moves as a whole under Push, and the ends of the range; Push made band by
-// band against the whole picture moved, then Dest laid over it, on random images.
+// band against the whole picture moved, then Dest laid over it, on random images; the band forms
+// the engine uses (straight from the old image) against the procedures on a copy of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
+#include "engine/NyxFxEffectCompose.h"
 
 namespace nyx {
 namespace {
@@ -216,6 +218,77 @@ TEST(EffectManual, PushBandByBandMatchesThePlainReadingOnRandomImages) {
           ASSERT_TRUE(std::equal(fast.GetScanLine(y), fast.GetScanLine(y) + s.w, plain.GetScanLine(y)))
               << s.w << "x" << s.h << " over " << s.dw << "x" << s.dh << " rotation "
               << static_cast<int>(rotation) << " p=" << p << " row " << y;
+      }
+    }
+  }
+}
+
+bool SameImage(const TNyxFxBitmap& a, const TNyxFxBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.AlphaBlend() != b.AlphaBlend()) return false;
+  for (int32_t y = 0; y < a.Height(); ++y)
+    if (!std::equal(a.GetScanLine(y), a.GetScanLine(y) + a.Width(), b.GetScanLine(y))) return false;
+  return true;
+}
+
+void CopyImage(const TNyxFxBitmap& from, TNyxFxBitmap& to) {
+  to.SetSize(from.Width(), from.Height());
+  to.SetAlphaBlend(from.AlphaBlend());
+  for (int32_t y = 0; y < from.Height(); ++y)
+    std::copy_n(from.GetScanLine(y), from.Width(), to.GetScanLine(y));
+}
+
+TEST(EffectManual, BandFormsMatchTheProceduresOnACopyOfTheOldImage) {
+  struct TProc {
+    const char* name;
+    TNyxFxManualProc proc;
+  };
+  const TProc procs[] = {{"Slide", FxSlide}, {"Push", FxPush}};
+  std::mt19937 rng(2222);
+  struct TSizes {
+    int32_t w, h, dw, dh;
+  };
+  std::vector<TSizes> sizes = {{1, 1, 1, 1},     {2, 17, 2, 17}, {33, 16, 33, 16}, {40, 35, 29, 50},
+                               {29, 50, 40, 35}, {97, 3, 97, 3}, {5, 40, 3, 70}};
+  for (int trial = 0; trial < 4; ++trial) {
+    const auto w = static_cast<int32_t>(1 + rng() % 70), h = static_cast<int32_t>(1 + rng() % 70);
+    sizes.push_back({w, h, w, h});
+  }
+  for (const TProc& pr : procs) {
+    const TNyxFxManualRowsProc rows = FxManualRowsOf(pr.proc);
+    ASSERT_NE(rows, nullptr) << pr.name;
+    for (const TSizes& s : sizes) {
+      TNyxFxBitmap old, dest0;
+      PaintRandom(old, s.w, s.h, rng);
+      PaintRandom(dest0, s.dw, s.dh, rng);
+      // Key-coloured pixels in the new image, opaque and not, which the clearing must reach.
+      for (int k = 0; k < (s.dw * s.dh) / 5 + 1; ++k)
+        dest0.SetPixel(static_cast<int32_t>(rng() % s.dw), static_cast<int32_t>(rng() % s.dh),
+                       (rng() % 2 ? 0xFF000000u : 0x40000000u) | kFxKeyColor);
+      for (TNyxFxRotation rotation : kRotations) {
+        TNyxFxAnimationRec settings(nullptr);
+        settings.SetRotation(rotation);
+        for (int p = 0; p <= 100; ++p) {
+          TNyxFxBitmap plainWork, plainDest, fastWork, fastDest;
+          CopyImage(old, plainWork);
+          CopyImage(dest0, plainDest);
+          FxClearKeyAlphaImage(plainDest);
+          pr.proc(plainWork, plainDest, settings, static_cast<uint8_t>(p));
+          // Work holds a stale frame: the band form must write every pixel.
+          PaintRandom(fastWork, s.w, s.h, rng);
+          CopyImage(dest0, fastDest);
+          TNyxFxManualBand band{&old, &fastWork, &fastDest, rotation, static_cast<uint8_t>(p)};
+          for (int32_t y0 = 0; y0 < s.h;) {
+            const int32_t y1 = std::min(s.h, y0 + 1 + static_cast<int32_t>(rng() % 20));
+            rows(band, y0, y1);
+            y0 = y1;
+          }
+          band.ClearDestTo(fastDest.Height());
+          ASSERT_TRUE(SameImage(fastWork, plainWork))
+              << pr.name << " " << s.w << "x" << s.h << " over " << s.dw << "x" << s.dh << " rotation "
+              << static_cast<int>(rotation) << " p=" << p;
+          ASSERT_TRUE(SameImage(fastDest, plainDest))
+              << pr.name << " Dest, rotation " << static_cast<int>(rotation) << " p=" << p;
+        }
       }
     }
   }
