@@ -16,6 +16,7 @@
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
 #include "engine/NyxFxEffectCompose.h"
+#include "platform/ui/Graphics.h"
 
 namespace nyx {
 namespace {
@@ -292,6 +293,82 @@ TEST(EffectManual, BandFormsMatchTheProceduresOnACopyOfTheOldImage) {
       }
     }
   }
+}
+
+// The same frames with no band form registered: the engine's tick then takes the copy of the
+// old image into Work, the key alpha pass over Dest, the procedure and the draw of the whole.
+void PlainSlide(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxAnimationRec& Animation,
+                uint8_t Percent) {
+  FxSlideFrame(Work, Dest, Animation.Rotation(), Percent);
+}
+void PlainPush(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxAnimationRec& Animation, uint8_t Percent) {
+  FxPushFrame(Work, Dest, Animation.Rotation(), Percent);
+}
+
+TEST(EffectManual, BandedTicksLeaveWorkDestAndCanvasAsThePlainTick) {
+  const std::vector<TNyxFxRegistration> table = {
+      {"Slide", &FxSlide}, {"Push", &FxPush}, {"PlainSlide", &PlainSlide}, {"PlainPush", &PlainPush}};
+  InitializeNyxFxEffect(table);
+  std::mt19937 rng(2223);
+  struct TCase {
+    int32_t w, h, dw, dh;
+    int canvas;  // 0 none, 1 a larger image at an offset, 2 a smaller one off the corner, 3 Dest itself
+    bool oldBlends;
+  };
+  const TCase cases[] = {{37, 23, 37, 23, 0, false}, {37, 23, 37, 23, 1, false}, {30, 41, 25, 50, 2, false},
+                         {30, 41, 41, 30, 1, false}, {20, 20, 20, 20, 3, false}, {20, 20, 20, 20, 1, true}};
+  for (const auto& [fast, plain] : {std::pair{"[ MANUAL ] - Slide", "[ MANUAL ] - PlainSlide"},
+                                    std::pair{"[ MANUAL ] - Push", "[ MANUAL ] - PlainPush"}}) {
+    for (const TCase& c : cases) {
+      for (TNyxFxRotation rotation : kRotations) {
+        TNyxFxBitmap old, destA, destB, screenA, screenB;
+        PaintRandom(old, c.w, c.h, rng);
+        old.SetAlphaBlend(c.oldBlends);
+        PaintRandom(destA, c.dw, c.dh, rng);
+        for (int k = 0; k < 40; ++k)
+          destA.SetPixel(static_cast<int32_t>(rng() % c.dw), static_cast<int32_t>(rng() % c.dh),
+                         (rng() % 2 ? 0xFF000000u : 0x40000000u) | kFxKeyColor);
+        CopyImage(destA, destB);
+        const int32_t sw = c.canvas == 2 ? c.w - 7 : c.w + 9, sh = c.canvas == 2 ? c.h - 5 : c.h + 6;
+        PaintRandom(screenA, sw, sh, rng);
+        CopyImage(screenA, screenB);
+        TCanvas canvasA, canvasB;
+        canvasA.SetHandle(c.canvas == 3 ? destA.DC() : screenA.DC());
+        canvasB.SetHandle(c.canvas == 3 ? destB.DC() : screenB.DC());
+        const int32_t x = c.canvas == 2 ? -4 : 3, y = c.canvas == 2 ? 6 : -2;
+        TNyxFxAnimationRec recA(nullptr), recB(nullptr);
+        recA.SetEffect(fast);
+        recB.SetEffect(plain);
+        for (TNyxFxAnimationRec* rec : {&recA, &recB}) {
+          rec->SetTime(300);
+          rec->SetRotation(rotation);
+        }
+        const int32_t a = StartSlot(c.canvas == 0 ? nullptr : &canvasA, x, y, &old, &destA, &recA);
+        const int32_t b = StartSlot(c.canvas == 0 ? nullptr : &canvasB, x, y, &old, &destB, &recB);
+        ASSERT_TRUE(SlotBusy(a) && SlotBusy(b)) << fast;
+        ASSERT_EQ(FxSlots()[a].ProcItem->Name(), fast);
+        ASSERT_EQ(FxSlots()[b].ProcItem->Name(), plain);
+        ASSERT_NE(FxManualRowsOf(std::get<TNyxFxManualProc>(FxSlots()[a].ProcItem->Proc())), nullptr);
+        const std::string what = std::string(fast) + " case " + std::to_string(&c - cases) + " rotation " +
+                                 std::to_string(static_cast<int>(rotation));
+        for (int tick = 0; SlotBusy(a); ++tick) {
+          const TNyxFxBitmap* workA = FxSlots()[a].Work.get();
+          const TNyxFxBitmap* workB = FxSlots()[b].Work.get();
+          StepSlot(a);
+          StepSlot(b);
+          ASSERT_EQ(SlotBusy(a), SlotBusy(b)) << what;
+          if (SlotBusy(a)) {
+            ASSERT_TRUE(SameImage(*workA, *workB)) << what << " tick " << tick;
+          }
+          ASSERT_TRUE(SameImage(destA, destB)) << what << " tick " << tick;
+          ASSERT_TRUE(SameImage(screenA, screenB)) << what << " tick " << tick;
+        }
+        canvasA.SetHandle(HDC());
+        canvasB.SetHandle(HDC());
+      }
+    }
+  }
+  FinalizeNyxFxEffect();
 }
 
 }  // namespace
