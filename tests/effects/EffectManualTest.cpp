@@ -352,6 +352,12 @@ TEST(EffectManual, BandedTicksLeaveWorkDestAndCanvasAsThePlainTick) {
         const std::string what = std::string(fast) + " case " + std::to_string(&c - cases) + " rotation " +
                                  std::to_string(static_cast<int>(rotation));
         for (int tick = 0; SlotBusy(a); ++tick) {
+          // The program may draw into the new image while it plays: key pixels, opaque again.
+          if (tick % 3 == 2) {
+            const auto px = static_cast<int32_t>(rng() % c.dw), py = static_cast<int32_t>(rng() % c.dh);
+            destA.SetPixel(px, py, 0xFF000000u | kFxKeyColor);
+            destB.SetPixel(px, py, 0xFF000000u | kFxKeyColor);
+          }
           const TNyxFxBitmap* workA = FxSlots()[a].Work.get();
           const TNyxFxBitmap* workB = FxSlots()[b].Work.get();
           StepSlot(a);
