@@ -448,9 +448,28 @@ void StepSlide(TNyxFxSlot& s, uint8_t Percent) {
   if (s.Canvas != nullptr && !fused) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
 }
 
-// Rows [Y0, Y1) of Work into the target, as an unscaled copy-mode draw of Work puts them there.
-void ShowRowsOnTarget(const TNyxFxBitmap& Work, const TNyxFxFrameTarget& Target, int32_t Y0,
-                      int32_t Y1) noexcept {
+// Count pixels from Src to Dst with stores that bypass the cache: the canvas of a large frame is
+// not read again by this tick, and a plain store would first read every line it writes.
+void StreamSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept {
+  int32_t i = 0;
+  for (; i < Count && (reinterpret_cast<uintptr_t>(Dst + i) & 15) != 0; ++i) Dst[i] = Src[i];
+  for (; i + 8 <= Count; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i + 4));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(Dst + i), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(Dst + i + 4), b);
+  }
+  for (; i < Count; ++i) Dst[i] = Src[i];
+}
+
+// From this many pixels a frame's canvas rows are streamed (a frame of 4 MB and more: beyond
+// what the caches keep of a tick that also streams the old, the new and the Work image).
+constexpr int64_t kStreamedCanvasPixels = 1'000'000;
+
+// Rows [Y0, Y1) of Work into the target, as an unscaled copy-mode draw of Work puts them there;
+// Stream: through StreamSpan (the caller fences once the frame is done).
+void ShowRowsOnTarget(const TNyxFxBitmap& Work, const TNyxFxFrameTarget& Target, int32_t Y0, int32_t Y1,
+                      bool Stream) noexcept {
   const int32_t w = Work.Width();
   const int64_t first = std::max<int64_t>(0, -int64_t{Target.X});
   const int64_t end = std::min<int64_t>(w, int64_t{Target.Width} - Target.X);
@@ -458,9 +477,14 @@ void ShowRowsOnTarget(const TNyxFxBitmap& Work, const TNyxFxFrameTarget& Target,
   for (int32_t y = Y0; y < Y1; ++y) {
     const int64_t ty = int64_t{y} + Target.Y;
     if (ty < 0 || ty >= Target.Height) continue;
-    FxBlendTable.CopySpan(Work.Bits() + int64_t{y} * w + first,
-                          Target.Bits + ty * Target.Width + (first + Target.X),
-                          static_cast<int32_t>(end - first));
+    const TNyxFxColor* from = Work.Bits() + int64_t{y} * w + first;
+    TNyxFxColor* to = Target.Bits + ty * Target.Width + (first + Target.X);
+    const auto count = static_cast<int32_t>(end - first);
+    if (Stream) {
+      StreamSpan(from, to, count);
+    } else {
+      FxBlendTable.CopySpan(from, to, count);
+    }
   }
 }
 
@@ -481,15 +505,17 @@ bool StepManualBands(TNyxFxSlot& s, TNyxFxManualRowsProc Rows, uint8_t Percent) 
   const HDC dc = s.Canvas != nullptr ? s.Canvas->Handle() : HDC();
   TNyxFxManualBand band{s.Source, s.Work.get(), s.Dest, s.Animation->Rotation(), Percent};
   const int32_t w = work.Width(), h = work.Height();
+  const bool stream = directOk && int64_t{w} * h >= kStreamedCanvasPixels;
   for (int32_t y0 = 0; y0 < h; y0 += kBandRows) {
     const int32_t y1 = std::min(y0 + kBandRows, h);
     Rows(band, y0, y1);
     if (directOk) {
-      ShowRowsOnTarget(work, direct, y0, y1);
+      ShowRowsOnTarget(work, direct, y0, y1, stream);
     } else if (s.Canvas != nullptr) {
       work.Draw(dc, TRect{s.X, s.Y + y0, s.X + w, s.Y + y1}, TRect{0, y0, w, y1});
     }
   }
+  if (stream) _mm_sfence();  // the streamed rows are seen before the tick returns
   band.ClearDestTo(dest.Height());
   return true;
 }

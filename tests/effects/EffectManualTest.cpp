@@ -315,8 +315,14 @@ TEST(EffectManual, BandedTicksLeaveWorkDestAndCanvasAsThePlainTick) {
     int canvas;  // 0 none, 1 a larger image at an offset, 2 a smaller one off the corner, 3 Dest itself
     bool oldBlends;
   };
-  const TCase cases[] = {{37, 23, 37, 23, 0, false}, {37, 23, 37, 23, 1, false}, {30, 41, 25, 50, 2, false},
-                         {30, 41, 41, 30, 1, false}, {20, 20, 20, 20, 3, false}, {20, 20, 20, 20, 1, true}};
+  const TCase cases[] = {{37, 23, 37, 23, 0, false},
+                         {37, 23, 37, 23, 1, false},
+                         {30, 41, 25, 50, 2, false},
+                         {30, 41, 41, 30, 1, false},
+                         {20, 20, 20, 20, 3, false},
+                         {20, 20, 20, 20, 1, true},
+                         // Large enough for the canvas rows to be streamed, at an odd offset.
+                         {1001, 1000, 1001, 1000, 1, false}};
   for (const auto& [fast, plain] : {std::pair{"[ MANUAL ] - Slide", "[ MANUAL ] - PlainSlide"},
                                     std::pair{"[ MANUAL ] - Push", "[ MANUAL ] - PlainPush"}}) {
     for (const TCase& c : cases) {
