@@ -28,6 +28,8 @@ namespace nyx {
 
 namespace {
 
+std::atomic<int32_t> gRevealScanners{0};  // 0: the default
+
 // The state after Steps advances of state = state * a + 1 (mod 2^32), by composing the affine
 // map with itself in O(log Steps): f^2(s) = a^2 s + (a c + c).
 uint32_t LcgAdvance(uint32_t state, uint64_t steps) noexcept {
@@ -228,14 +230,17 @@ class TRevealOrder {
     return FCells >= kTailMinCells && uint64_t{FCells - revealed} * 16 <= FCells;
   }
 
-  // One scanner fewer than the processors this process may run on, so the frames keep one.
+  // Two scanners fewer than the processors this process may run on, so that the frames and the
+  // rest of the program keep theirs (a preempted frame is a late one); one means the walk alone.
   static uint32_t TailScanners() noexcept {
+    const int32_t chosen = gRevealScanners.load(std::memory_order_relaxed);
+    if (chosen > 0) return std::min(static_cast<uint32_t>(chosen), kTailScanners);
     uint32_t usable = std::thread::hardware_concurrency();
 #if defined(__linux__)
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof(set), &set) == 0) usable = static_cast<uint32_t>(CPU_COUNT(&set));
 #endif
-    return std::clamp(usable > 1 ? usable - 1 : 1u, 1u, kTailScanners);
+    return std::clamp(usable > 2 ? usable - 2 : 1u, 1u, kTailScanners);
   }
 
   struct TCandidate {
@@ -263,6 +268,7 @@ class TRevealOrder {
 
   void BuildTail() noexcept {
     uint32_t scanners = TailScanners();
+    if (scanners < 2) scanners = 0;  // one scanner gains nothing over the walk
     std::vector<std::vector<TCandidate>> found;
     try {
       found.resize(scanners);
@@ -623,6 +629,10 @@ void FxPixelFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
 
 void FxForgetPixelOrders() noexcept {
   RevealCache().Forget();
+}
+
+void FxSetRevealScanners(int32_t Count) noexcept {
+  gRevealScanners.store(Count > 0 ? Count : 0, std::memory_order_relaxed);
 }
 
 void FxPixelLine(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) {

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "base/NyxArith.h"
@@ -87,8 +88,11 @@ void CornerRow(TNyxFxSlideCell* Out, int32_t W, int32_t H, int32_t y, int32_t X0
   }
 }
 
+// Zero records are zero bytes: a byte fill, which the library does in wide stores.
 void ZeroRect(TNyxFxSlideCell* Out, int64_t Stride, int32_t X0, int32_t X1, int32_t Y0, int32_t Y1) noexcept {
-  for (int32_t y = Y0; y < Y1; ++y) std::fill_n(Out + (y - Y0) * Stride, X1 - X0, TNyxFxSlideCell{0, 0, 0});
+  for (int32_t y = Y0; y < Y1; ++y)
+    std::memset(static_cast<void*>(Out + (y - Y0) * Stride), 0,
+                static_cast<size_t>(X1 - X0) * sizeof(TNyxFxSlideCell));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "base/NyxArith.h"
@@ -188,7 +189,9 @@ inline __m128i Reverse16(__m128i v) noexcept {
 // Map[y C + x] = Value(Aux[sx R + sy]) for the quarter turns, where sx is x or C - 1 - x and sy is y
 // or R - 1 - y: Map is Aux transposed (Aux has C rows of R bytes), turned by 16 x 16 blocks in
 // registers; the edge strips that do not fill a block go cell by cell. Only the map rows Y0 to
-// Y1 - 1 are made, row y at Out + (y - Y0) C.
+// Y1 - 1 are made, row y at Out + (y - Y0) C. Four blocks one above the other are turned from
+// the same 16 source rows in a row, so each source line is read from memory once, and the
+// source rows are visited in ascending order (what the processor fetches ahead best).
 template <bool FlipX, bool FlipY, class TValue>
 void TurnQuarter(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0, int32_t Y1,
                  TValue Value) noexcept {
@@ -198,26 +201,38 @@ void TurnQuarter(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t
   };
   const int32_t fullX = C / 16 * 16;
   int32_t y0 = Y0;
-  for (; y0 + 16 <= Y1; y0 += 16) {
-    // Aux columns c0 .. c0 + 15 hold map rows y0 .. y0 + 15 (in reverse order when flipped).
-    const int32_t c0 = FlipY ? R - 16 - y0 : y0;
-    for (int32_t x0 = 0; x0 < fullX; x0 += 16) {
-      __m128i r[16];
-      for (int k = 0; k < 16; ++k) {
-        const int64_t sx = FlipX ? C - 1 - (x0 + k) : x0 + k;
-        r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Aux + sx * R + c0));
-      }
-      Transpose16(r);
-      for (int j = 0; j < 16; ++j) {
-        const int64_t y = FlipY ? y0 + 15 - j : y0 + j;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + (y - Y0) * C + x0), Value(r[j]));
+  while (y0 + 16 <= Y1) {
+    const int32_t blocks = std::min<int32_t>(4, (Y1 - y0) / 16);
+    const int32_t y1 = y0 + 16 * blocks;
+    // Flipped, the strip beyond the last whole block comes first and the blocks from the right.
+    if constexpr (FlipX)
+      for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = C - 1; x >= fullX; --x) cell(x, y);
+    for (int32_t b = 0; b < fullX; b += 16) {
+      const int32_t x0 = FlipX ? fullX - 16 - b : b;
+      for (int32_t q = 0; q < blocks; ++q) {
+        const int32_t yb = y0 + 16 * q;
+        // Aux columns c0 .. c0 + 15 hold map rows yb .. yb + 15 (in reverse order when flipped).
+        const int32_t c0 = FlipY ? R - 16 - yb : yb;
+        __m128i r[16];
+        for (int k = 0; k < 16; ++k) {
+          const int64_t sx = FlipX ? C - 1 - (x0 + k) : x0 + k;
+          r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Aux + sx * R + c0));
+        }
+        Transpose16(r);
+        for (int j = 0; j < 16; ++j) {
+          const int64_t y = FlipY ? yb + 15 - j : yb + j;
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + (y - Y0) * C + x0), Value(r[j]));
+        }
       }
     }
-    for (int32_t y = y0; y < y0 + 16; ++y)
-      for (int32_t x = fullX; x < C; ++x) cell(x, y);
+    if constexpr (!FlipX)
+      for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = fullX; x < C; ++x) cell(x, y);
+    y0 = y1;
   }
   for (int32_t y = y0; y < Y1; ++y)
-    for (int32_t x = 0; x < C; ++x) cell(x, y);
+    for (int32_t x = 0; x < C; ++x) cell(FlipX ? C - 1 - x : x, y);
 }
 
 // Map[y C + x] = Value(Aux[(R - 1 - y) C + (C - 1 - x)]): rows and bytes reversed; rows Y0 to
@@ -934,6 +949,12 @@ class TSlideComposer {
           const int32_t jHi = static_cast<int32_t>(std::min<int64_t>(yr / FS, FR - 1));
           const int32_t jLo = yr >= 1 ? static_cast<int32_t>((yr - 1) / FS) : 0;
           FBandTy = ty;
+          if constexpr (Rot == krRotate90 || Rot == krRotate270) {
+            if (FColumns != nullptr) {
+              PaintRowFromColumns(workRow, py, jLo, jHi);
+              continue;
+            }
+          }
           if (Rot != krNone && FTurned != nullptr) {
             // Turned rows read like unturned ones: the column walk of the records happens once
             // per block of cell rows instead of once per pixel row.
@@ -945,7 +966,7 @@ class TSlideComposer {
               PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
             } else if (FS == 1) {
               FinishOldRow(workRow);  // read pixel by pixel as the fall-back
-              GatherTileRowTurned<Rot>(workRow, py, ox, oy, jLo, jHi);
+              GatherTileRow(workRow, py, ox, oy, jLo, jHi, rowLo, rowHi, TwoRows(rowLo, rowHi));
             } else {
               PaintTileRow(workRow, py, ox, oy, TurnedRowOf<Rot>(jLo), TurnedRowOf<Rot>(jHi), jLo == jHi);
             }
@@ -1057,6 +1078,7 @@ class TSlideComposer {
   void SetTurnedScratch(TTurnedCell* Scratch) noexcept { FTurned = Scratch; }
   // Room for one byte per Work column, or null to copy every old row in before painting it.
   void SetOldMask(uint8_t* Mask) noexcept { FMask = Mask; }
+  bool Blends() const noexcept { return FBlends; }
 
   // Band mode: the records come from the procedure's rectangle form as the rows need them, into
   // Band (BandRecords() records) with BandBlocks() block numbers, instead of from a whole map.
@@ -1322,7 +1344,20 @@ class TSlideComposer {
     int32_t Staying(int32_t i) const noexcept { return Cells[i].Row; }
     TSlideVisit Visit(int32_t i) const noexcept { return TurnedVisit(Cells[i], i, J, S); }
     int32_t Continued(int32_t, int32_t) const noexcept { return 0; }
+    int32_t Col(int32_t i) const noexcept { return Cells[i].Col; }
+    int32_t Row(int32_t i) const noexcept { return Cells[i].Row; }
   };
+  // Whether some cell has another visit in row Lo than in row Hi.
+  bool TwoRows(const TTurnedRow& Lo, const TTurnedRow& Hi) const noexcept {
+    if (Lo.J == Hi.J) return false;
+    for (int32_t i = 0; i < FC; ++i) {
+      const TTurnedCell &l = Lo.Cells[i], &h = Hi.Cells[i];
+      if (l.Alpha != h.Alpha ||
+          (l.Alpha != 0 && (l.Col != h.Col || int64_t{l.Row} - Lo.J != int64_t{h.Row} - Hi.J)))
+        return true;
+    }
+    return false;
+  }
   template <TNyxFxRotation Rot>
   TTurnedRow TurnedRowOf(int32_t j) noexcept {
     return {TurnedRow<Rot>(j), j, FS};
@@ -1333,6 +1368,11 @@ class TSlideComposer {
     TRunList& list = FRunLists[j & 1];
     if (list.Row == j) return list.Count < 0 ? nullptr : &list;
     list.Row = j;
+    return FindRuns(list, row);
+  }
+  template <class TRow>
+  const TRunList* FindRuns(TRunList& list, const TRow& row) noexcept {
+    if constexpr (std::is_same_v<TRow, TRecordRow<krRotate180>>) return FindRunsHalfTurned(list, row);
     list.Count = 0;
     for (int32_t i0 = 0; i0 < FC;) {
       const uint8_t alpha = row.Alpha(i0);
@@ -1357,6 +1397,290 @@ class TSlideComposer {
     return &list;
   }
 
+  // A half-turned cell row is a record row read backwards: its runs are found forwards, eight
+  // records at a time as for an unturned row, and turned round (maximal runs are the same either
+  // way).
+  const TRunList* FindRunsHalfTurned(TRunList& list, const TRecordRow<krRotate180>& row) noexcept {
+    const TNyxFxSlideCell* rec = row.Base - (FC - 1);
+    int32_t starts[kMaxRuns];
+    int32_t n = 0;
+    for (int32_t x0 = 0; x0 < FC;) {
+      const TNyxFxSlideCell& f = rec[x0];
+      const uint8_t alpha = static_cast<uint8_t>(f.Alpha & 0xFF);
+      int32_t x = x0 + 1;
+      if (x < FC) x += FxSlideRunLength(rec + x, FC - x, alpha, f.Col + 1, f.Row);
+      if (alpha == 0) {
+        while (x < FC && (rec[x].Alpha & 0xFF) == 0) ++x;
+      } else {
+        while (x < FC && (rec[x].Alpha & 0xFF) == alpha && rec[x].Row == f.Row &&
+               int32_t{rec[x].Col} - x == int32_t{f.Col} - x0)
+          ++x;
+      }
+      if (n == kMaxRuns) {
+        list.Count = -1;
+        return nullptr;
+      }
+      NoteAlpha(alpha);
+      starts[n++] = x0;
+      x0 = x;
+    }
+    // Record columns x0 .. x - 1 are cell columns FC - x .. FC - 1 - x0.
+    list.Count = n;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t x0 = starts[n - 1 - k];
+      list.Runs[k] = {FC - x0, RecordVisit<krRotate180>(rec[x0], FC - 1 - x0, row.J)};
+    }
+    return &list;
+  }
+
+ public:
+  // Quarter turns of one tile in band mode: each cell column is a record row, whose records
+  // mostly form a few runs of one visit each (a whole column for Interlace and Corner). Those
+  // runs are found once per frame, record row by record row; the frame's rows then follow them:
+  // two tables hold every column's visit in the lower and the upper cell row, and change only
+  // where a column's run ends. A row whose columns all keep their visits reuses the row before's
+  // runs.
+  struct TColumnRun {
+    int32_t End;         // one past its last cell row
+    int32_t DCol, DRow;  // the visit's shift in cells
+    uint8_t Alpha;
+  };
+  struct TColumnScratch {
+    TNyxFxSlideCell* Records;  // one record row (R records)
+    TColumnRun* Runs;          // MaxRuns
+    int64_t MaxRuns;
+    int32_t* ColStart;    // C + 1: the runs of column i from ColStart[i]
+    int32_t* EventStart;  // R + 1: the columns whose visit changes at row r, in EventCol
+    int32_t* EventCol;    // MaxRuns
+    int32_t* Fill;        // R + 1
+    uint8_t* Alpha[2];    // the two tables, C entries each
+    int32_t *DCol[2], *DRow[2], *Cursor[2];
+    int32_t* Offset[2];  // DRow Dest width + DCol: the source's distance in Dest's pixels
+  };
+  static int64_t ColumnRunsKept(int32_t C, int32_t R) noexcept { return int64_t{8} * C + R; }
+
+  // False when the records have more runs than kept: the frame then turns blocks of rows.
+  template <TNyxFxRotation Rot>
+  bool UseColumns(const TColumnScratch& Scratch) noexcept {
+    static_assert(Rot == krRotate90 || Rot == krRotate270);
+    const TColumnScratch& t = Scratch;
+    int64_t n = 0;
+    for (int32_t i = 0; i < FC; ++i) {
+      const int32_t y = Rot == krRotate90 ? FC - 1 - i : i;
+      const TNyxFxSlideCell* rec = FCells + static_cast<int64_t>(y) * FR;
+      if (FRect != nullptr) {
+        FRect(t.Records, FR, FR, FC, 0, FR, y, y + 1, FPercent);
+        rec = t.Records;
+      }
+      t.ColStart[i] = static_cast<int32_t>(n);
+      for (int32_t x0 = 0; x0 < FR;) {
+        const TNyxFxSlideCell& f = rec[x0];
+        const uint8_t alpha = static_cast<uint8_t>(f.Alpha & 0xFF);
+        int32_t x = x0 + 1;
+        if (x < FR) x += FxSlideRunLength(rec + x, FR - x, alpha, f.Col + 1, f.Row);
+        if (alpha == 0) {
+          while (x < FR && (rec[x].Alpha & 0xFF) == 0) ++x;
+        } else {
+          while (x < FR && (rec[x].Alpha & 0xFF) == alpha && rec[x].Row == f.Row &&
+                 int32_t{rec[x].Col} - x == int32_t{f.Col} - x0)
+            ++x;
+        }
+        if (n == t.MaxRuns) return false;
+        NoteAlpha(alpha);
+        // Records x0 .. x - 1 are cell rows x0 .. x - 1 (krRotate90) or R - x .. R - 1 - x0.
+        TColumnRun& r = t.Runs[n++];
+        r.Alpha = alpha;
+        r.DCol = r.DRow = 0;
+        if constexpr (Rot == krRotate90) {
+          r.End = x;
+          if (alpha != 0) r.DCol = FC - 1 - f.Row - i, r.DRow = f.Col - x0;
+        } else {
+          r.End = FR - x0;
+          if (alpha != 0) r.DCol = f.Row - i, r.DRow = x0 - f.Col;
+        }
+        x0 = x;
+      }
+      // Found from the last cell row up: turned round into the rows' order.
+      if constexpr (Rot == krRotate270) std::reverse(t.Runs + t.ColStart[i], t.Runs + n);
+    }
+    t.ColStart[FC] = static_cast<int32_t>(n);
+    // Column i changes at the start of each of its runs but the first.
+    std::fill(t.EventStart, t.EventStart + FR + 1, 0);
+    for (int32_t i = 0; i < FC; ++i)
+      for (int32_t k = t.ColStart[i]; k + 1 < t.ColStart[i + 1]; ++k) ++t.EventStart[t.Runs[k].End];
+    for (int32_t r = 0, sum = 0; r <= FR; ++r) {
+      const int32_t c = t.EventStart[r];
+      t.EventStart[r] = sum;
+      sum += c;
+    }
+    // EventStart[r] is now where row r's columns begin; filled by advancing a copy of it.
+    std::copy(t.EventStart, t.EventStart + FR + 1, t.Fill);
+    for (int32_t i = 0; i < FC; ++i)
+      for (int32_t k = t.ColStart[i]; k + 1 < t.ColStart[i + 1]; ++k) t.EventCol[t.Fill[t.Runs[k].End]++] = i;
+    for (int side = 0; side < 2; ++side) {
+      for (int32_t i = 0; i < FC; ++i) {
+        t.Cursor[side][i] = t.ColStart[i];
+        SetColumn(t, side, i);
+      }
+      FTableRow[side] = 0;
+      FTableRunsValid[side] = false;
+    }
+    FColumns = &Scratch;
+    return true;
+  }
+
+ private:
+  void SetColumn(const TColumnScratch& t, int side, int32_t i) noexcept {
+    const TColumnRun& r = t.Runs[t.Cursor[side][i]];
+    t.Alpha[side][i] = r.Alpha;
+    t.DCol[side][i] = r.DCol;
+    t.DRow[side][i] = r.DRow;
+    const int64_t offset = int64_t{r.DRow} * FDestW + r.DCol;
+    FOffsetsFit &= offset >= -kOffsetLimit && offset <= kOffsetLimit;
+    t.Offset[side][i] = static_cast<int32_t>(std::clamp(offset, -kOffsetLimit, kOffsetLimit));
+  }
+  static constexpr int64_t kOffsetLimit = int64_t{1} << 30;
+
+  // Table side moved on to cell row To (never back).
+  void AdvanceTable(int side, int32_t To) noexcept {
+    const TColumnScratch& t = *FColumns;
+    for (int32_t r = FTableRow[side] + 1; r <= To; ++r) {
+      const int32_t k0 = t.EventStart[r], k1 = t.EventStart[r + 1];
+      for (int32_t k = k0; k < k1; ++k) {
+        const int32_t i = t.EventCol[k];
+        ++t.Cursor[side][i];
+        SetColumn(t, side, i);
+      }
+      if (k1 > k0) FTableRunsValid[side] = false;
+    }
+    FTableRow[side] = std::max(FTableRow[side], To);
+  }
+
+  // A table read like a cell row.
+  struct TColumnRow {
+    static constexpr int32_t kSign = -1;
+    const uint8_t* A;
+    const int32_t *DC, *DR;
+    int32_t J, S;
+    uint8_t Alpha(int32_t i) const noexcept { return A[i]; }
+    int32_t Moving(int32_t i) const noexcept { return i + DC[i]; }
+    int32_t Staying(int32_t i) const noexcept { return DR[i]; }
+    TSlideVisit Visit(int32_t i) const noexcept {
+      if (A[i] == 0) return {0, 0, 0};
+      return {A[i], int64_t{DC[i]} * S, int64_t{DR[i]} * S};
+    }
+    int32_t Continued(int32_t, int32_t) const noexcept { return 0; }
+    int32_t Col(int32_t i) const noexcept { return i + DC[i]; }
+    int32_t Row(int32_t i) const noexcept { return J + DR[i]; }
+  };
+  TColumnRow TableRow(int side) const noexcept {
+    const TColumnScratch& t = *FColumns;
+    return {t.Alpha[side], t.DCol[side], t.DRow[side], FTableRow[side], FS};
+  }
+  const TRunList* TableRuns(int side, const TColumnRow& row) noexcept {
+    TRunList& list = FTableRuns[side];
+    if (!FTableRunsValid[side]) {
+      FTableRunsValid[side] = true;
+      FindRuns(list, row);
+    }
+    return list.Count < 0 ? nullptr : &list;
+  }
+
+  // Pixel row py of the one tile from the column tables (jLo, jHi its cell rows).
+  void PaintRowFromColumns(TNyxFxColor* workRow, int64_t py, int32_t jLo, int32_t jHi) noexcept {
+    AdvanceTable(0, jLo);
+    AdvanceTable(1, jHi);
+    const TColumnRow lo = TableRow(0), hi = TableRow(1);
+    const TRunList* l = TableRuns(0, lo);
+    const TRunList* h = TableRuns(1, hi);
+    if (l != nullptr && h != nullptr) {
+      PaintTileRowRuns(workRow, py, 0, 0, *l, *h);
+      return;
+    }
+    // Some column changes its visit between the two rows only where a run ends in between.
+    const TColumnScratch& t = *FColumns;
+    const bool twoRows = t.EventStart[jHi + 1] > t.EventStart[jLo + 1];
+    if (FS == 1) {
+      FinishOldRow(workRow);
+      if (!twoRows && FOffsetsFit && FC >= 6) {
+        GatherColumnsRow(workRow, py);
+      } else {
+        GatherTileRow(workRow, py, 0, 0, jLo, jHi, lo, hi, twoRows);
+      }
+    } else {
+      PaintTileRow(workRow, py, 0, 0, lo, hi, !twoRows);
+    }
+  }
+
+  // GatherTileRow over the upper table alone (both rows have the same visits) on the one tile,
+  // four pixels at a time: every column between the first and the last has its own cell and its
+  // left neighbour's, the edges go pixel by pixel. Source offsets are 32-bit here (checked).
+  void GatherColumnsRow(TNyxFxColor* workRow, int64_t py) const noexcept {
+    const TColumnScratch& t = *FColumns;
+    const int64_t sxHi = std::min<int64_t>(FDestW - 1, FTileW), syHi = std::min<int64_t>(FDestH - 1, FTileH);
+    if (sxHi < 0 || syHi < 0) return;
+    const int64_t last = std::min<int64_t>(FC, FMaxW - 1);
+    const auto scalar = [&](int64_t px0, int64_t px1) {
+      for (int64_t px = px0; px <= px1; ++px) {
+        TNyxFxColor r = workRow[px];
+        for (int64_t c = px - 1; c <= px; ++c) {  // the left neighbour first
+          if (c < 0 || c >= FC || t.Alpha[1][c] == 0) continue;
+          const int64_t sx = px + t.DCol[1][c], sy = py + t.DRow[1][c];
+          if (sx < 0 || sx > sxHi || sy < 0 || sy > syHi) continue;
+          const TNyxFxColor v = FDest[sy * FDestW + sx];
+          if ((v >> 24) != 0) r = v;
+        }
+        workRow[px] = r;
+      }
+    };
+    // Whole fours of columns 1 .. min(FC - 1, last) whose offsets fit 32 bits with the row's.
+    const int64_t rowBase = py * FDestW;
+    const int64_t inner1 = std::min<int64_t>(FC - 1, last);
+    if (int64_t{FDestW} * FDestH > kOffsetLimit || inner1 < 1) return scalar(0, last);
+    scalar(0, 0);
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3), zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i spanX = _mm_set1_epi32(static_cast<int32_t>(sxHi)),
+                  spanY = _mm_set1_epi32(static_cast<int32_t>(syHi));
+    const __m128i pyV = _mm_set1_epi32(static_cast<int32_t>(py));
+    // Cell c's visit for the four columns px .. px + 3, where c is px (own) or px - 1 (left).
+    const auto apply = [&](int64_t px, int32_t c, __m128i & r) __attribute__((always_inline)) {
+      const __m128i dc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.DCol[1] + c));
+      const __m128i dr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.DRow[1] + c));
+      const __m128i off = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Offset[1] + c));
+      int32_t a4;
+      std::memcpy(&a4, t.Alpha[1] + c, 4);
+      const __m128i a = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(a4), zero), zero);
+      const __m128i pxV = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(px)), lane);
+      const __m128i sx = _mm_add_epi32(pxV, dc), sy = _mm_add_epi32(pyV, dr);
+      const __m128i outside =
+          _mm_or_si128(_mm_or_si128(_mm_cmplt_epi32(sx, zero), _mm_cmpgt_epi32(sx, spanX)),
+                       _mm_or_si128(_mm_cmplt_epi32(sy, zero), _mm_cmpgt_epi32(sy, spanY)));
+      const __m128i passes = _mm_andnot_si128(_mm_or_si128(outside, _mm_cmpeq_epi32(a, zero)), ones);
+      const __m128i at = _mm_and_si128(
+          _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(rowBase)), _mm_add_epi32(pxV, off)), passes);
+      alignas(16) int32_t k[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(k), at);
+      const __m128i v = _mm_setr_epi32(static_cast<int32_t>(FDest[k[0]]), static_cast<int32_t>(FDest[k[1]]),
+                                       static_cast<int32_t>(FDest[k[2]]), static_cast<int32_t>(FDest[k[3]]));
+      const __m128i use = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(v, alphaMask), zero), passes);
+      r = _mm_or_si128(_mm_and_si128(use, v), _mm_andnot_si128(use, r));
+    };
+    int64_t px = 1;
+    if (FxBlendTable.BlendSpan == FxBlendSpanAvx2)
+      px = FxGatherColumnsAvx2(workRow, FDest, px, inner1, static_cast<int32_t>(py),
+                               static_cast<int32_t>(sxHi), static_cast<int32_t>(syHi),
+                               static_cast<int32_t>(rowBase), t.Alpha[1], t.DCol[1], t.DRow[1], t.Offset[1]);
+    for (; px + 3 <= inner1; px += 4) {
+      __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(workRow + px));
+      apply(px, static_cast<int32_t>(px) - 1, r);  // the left neighbours first: their visits come earlier
+      apply(px, static_cast<int32_t>(px), r);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(workRow + px), r);
+    }
+    scalar(px, last);
+  }
+
+ private:
   // Cell row j with every record's source cell turned, from a block of kTurnBlock rows turned
   // together: the records of one cell column of a block lie next to each other in Cells (or in
   // the block of records the rectangle form wrote for it: every record row, kTurnBlock records).
@@ -1413,51 +1737,45 @@ class TSlideComposer {
   // is painted by cell px - 1 (lower cell row, then upper) and then by cell px (the same), each
   // where its range tests pass and its source is shown, so it ends with the last of those that
   // applies. Without branches on the pixels (neighbouring cells here take turns at passing).
-  template <TNyxFxRotation Rot>
-  void GatherTileRowTurned(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo,
-                           int32_t jHi) noexcept {
-    const TTurnedCell* rowLo = TurnedRow<Rot>(jLo);
-    const TTurnedCell* rowHi = TurnedRow<Rot>(jHi);
+  template <class TRow>
+  void GatherTileRow(TNyxFxColor* workRow, int64_t py, int64_t ox, int64_t oy, int32_t jLo, int32_t jHi,
+                     const TRow& rowLo, const TRow& rowHi, bool twoRows) const noexcept {
     // A visit of cell i reads source column ox + Col (cell i - 1: one further) and row
     // py - j + Row; its range tests are bounds on these: within Dest and the tile's span.
     const int64_t sxLo = std::max<int64_t>(ox, 0), sxHi = std::min<int64_t>(FDestW - 1, ox + FTileW);
     const int64_t syLo = std::max<int64_t>(oy, 0), syHi = std::min<int64_t>(FDestH - 1, oy + FTileH);
     if (sxLo > sxHi || syLo > syHi) return;  // no visit passes
     const uint64_t sxSpan = static_cast<uint64_t>(sxHi - sxLo), sySpan = static_cast<uint64_t>(syHi - syLo);
-    // When every cell has the same visit in both cell rows, the lower row's visits repeat the
-    // upper row's and decide nothing.
-    bool twoRows = jLo != jHi;
-    if (twoRows) {
-      twoRows = false;
-      for (int32_t i = 0; i < FC && !twoRows; ++i) {
-        const TTurnedCell &l = rowLo[i], &h = rowHi[i];
-        twoRows = l.Alpha != h.Alpha ||
-                  (l.Alpha != 0 && (l.Col != h.Col || int64_t{l.Row} - jLo != int64_t{h.Row} - jHi));
-      }
-    }
-    // The visit of c, its source column at sx0 + Col and row at sy0 + Row (both from the span's
-    // start), replaces r where it passes and its source is shown.
+    // twoRows false: every cell has the same visit in both cell rows, so the lower row's
+    // visits repeat the upper row's and decide nothing.
+    // The visit of cell i of row, its source column at sx0 + Col and row at sy0 + Row (both from
+    // the span's start), replaces r where it passes and its source is shown.
     const uint64_t destW = static_cast<uint64_t>(FDestW);
-    const auto apply = [&](const TTurnedCell& c, int64_t sx0, int64_t sy0, TNyxFxColor& r) {
-      const uint64_t sx = static_cast<uint64_t>(sx0 + c.Col), sy = static_cast<uint64_t>(sy0 + c.Row);
-      const uint64_t passes = (c.Alpha != 0) & (sx <= sxSpan) & (sy <= sySpan);
+    const auto apply = [&](const TRow& row, int32_t i, int64_t sx0, int64_t sy0, TNyxFxColor& r)
+        __attribute__((always_inline)) {
+      const uint64_t sx = static_cast<uint64_t>(sx0 + row.Col(i)),
+                     sy = static_cast<uint64_t>(sy0 + row.Row(i));
+      const uint64_t passes = (row.Alpha(i) != 0) & (sx <= sxSpan) & (sy <= sySpan);
       // Pixel 0 stands in for a visit that does not pass: read, never used.
       const uint64_t at = ((sy + syLo) * destW + sx + sxLo) & (0 - passes);
+      // The neighbours' sources lie in a few rows that change from cell to cell: fetched ahead,
+      // as the processor's own prefetch does not follow them.
+      __builtin_prefetch(FDest + at + 64);
       const TNyxFxColor v = FDest[at];
       const TNyxFxColor use = 0u - static_cast<TNyxFxColor>(passes & ((v >> 24) != 0));
       r = (v & use) | (r & ~use);
     };
     const int64_t sx0 = ox - sxLo, syHi0 = py - jHi - syLo, syLo0 = py - jLo - syLo;
-    const auto pixel = [&](int64_t px, bool own, bool left) {
+    const auto pixel = [&](int64_t px, bool own, bool left) __attribute__((always_inline)) {
       const int32_t i = static_cast<int32_t>(px - ox);
       TNyxFxColor r = workRow[px];
       if (left) {
-        if (twoRows) apply(rowLo[i - 1], sx0 + 1, syLo0, r);
-        apply(rowHi[i - 1], sx0 + 1, syHi0, r);
+        if (twoRows) apply(rowLo, i - 1, sx0 + 1, syLo0, r);
+        apply(rowHi, i - 1, sx0 + 1, syHi0, r);
       }
       if (own) {
-        if (twoRows) apply(rowLo[i], sx0, syLo0, r);
-        apply(rowHi[i], sx0, syHi0, r);
+        if (twoRows) apply(rowLo, i, sx0, syLo0, r);
+        apply(rowHi, i, sx0, syHi0, r);
       }
       workRow[px] = r;
     };
@@ -1614,9 +1932,14 @@ class TSlideComposer {
   TNyxFxSlideRectProc FRect = nullptr;  // band mode, see SetBands
   uint8_t FPercent = 0;
   TNyxFxSlideCell* FBand = nullptr;
-  int32_t* FBandBlock = nullptr;  // the record row block each band holds, -1: none
-  int32_t FBandTy = 0;            // the tile row being painted: it has bands of its own
-  uint8_t* FMask = nullptr;       // per Work column of the row: 0 while it still stands for the old pixel
+  int32_t* FBandBlock = nullptr;             // the record row block each band holds, -1: none
+  int32_t FBandTy = 0;                       // the tile row being painted: it has bands of its own
+  const TColumnScratch* FColumns = nullptr;  // quarter turns from column runs, see UseColumns
+  int32_t FTableRow[2] = {0, 0};             // the cell rows of the lower and upper tables
+  bool FTableRunsValid[2] = {false, false};
+  TRunList FTableRuns[2];
+  bool FOffsetsFit = true;   // every table offset fits 32 bits
+  uint8_t* FMask = nullptr;  // per Work column of the row: 0 while it still stands for the old pixel
   const TNyxFxColor* FOldRow = nullptr;  // the old row not yet copied in, or null
   int64_t FOldWidth = 0;
 };
@@ -1695,6 +2018,50 @@ bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBit
 
 }  // namespace
 
+namespace {
+
+// A quarter-turned frame of one tile from its column runs (see TSlideComposer::UseColumns), with
+// their room kept from frame to frame; false when it takes the blocks of turned rows instead.
+bool UseColumns(TSlideComposer& composer, int32_t C, int32_t R, TNyxFxRotation Rotation) noexcept {
+  static thread_local TSlideComposer::TColumnScratch t{};
+  static thread_local std::vector<TNyxFxSlideCell> records;
+  static thread_local std::vector<TSlideComposer::TColumnRun> runs;
+  static thread_local std::vector<int32_t> ints;
+  static thread_local std::vector<uint8_t> alphas;
+  const int64_t kept = TSlideComposer::ColumnRunsKept(C, R);
+  try {
+    records.resize(static_cast<size_t>(R));
+    runs.resize(static_cast<size_t>(kept));
+    ints.resize(static_cast<size_t>(C + 1 + 2 * (R + 1) + kept + 8 * int64_t{C}));
+    alphas.resize(static_cast<size_t>(2 * C));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  int32_t* p = ints.data();
+  const auto take = [&](int64_t n) {
+    int32_t* q = p;
+    p += n;
+    return q;
+  };
+  t.Records = records.data();
+  t.Runs = runs.data();
+  t.MaxRuns = kept;
+  t.ColStart = take(C + 1);
+  t.EventStart = take(R + 1);
+  t.Fill = take(R + 1);
+  t.EventCol = take(kept);
+  for (int side = 0; side < 2; ++side) {
+    t.Alpha[side] = alphas.data() + side * C;
+    t.DCol[side] = take(C);
+    t.DRow[side] = take(C);
+    t.Cursor[side] = take(C);
+    t.Offset[side] = take(C);
+  }
+  return Rotation == krRotate90 ? composer.UseColumns<krRotate90>(t) : composer.UseColumns<krRotate270>(t);
+}
+
+}  // namespace
+
 void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSlideCell* Cells, int32_t C,
                          int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation, const TNyxFxBitmap* Old,
                          const TNyxFxFrameTarget* Target) noexcept {
@@ -1716,8 +2083,13 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
   const bool restartable = Old != nullptr && !Old->AlphaBlend() && !Old->Transparent() &&
                            Old->Width() >= Work.Width() && Old->Height() >= Work.Height() &&
                            Rotation == krNone;
-  bool blends = false;
-  if (!restartable) {
+  TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
+  // A quarter turn of one tile reads every record once to find its column runs, noting their
+  // alphas: that read is the scan.
+  const bool columns = (Rotation == krRotate90 || Rotation == krRotate270) && T == 1 &&
+                       Work.Bits() != Dest.Bits() && UseColumns(composer, C, R, Rotation);
+  bool blends = columns && composer.Blends();
+  if (!restartable && !columns) {
     const int64_t count = static_cast<int64_t>(C) * R;
     // In blocks without an early exit, so the test of each record is a straight loop.
     for (int64_t k0 = 0; k0 < count && !blends; k0 += 1024) {
@@ -1727,7 +2099,6 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
       blends = found != 0;
     }
   }
-  TSlideComposer composer(Work, Dest, Cells, C, R, S, T, Rotation);
   // One image as both: every visit may change what later ones read, in the definition's order.
   bool done = false;
   if (!blends && Work.Bits() != Dest.Bits()) {
@@ -1797,7 +2168,8 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
     composer.SetOldMask(mask.data());
     band.resize(static_cast<size_t>(TSlideComposer::BandRecords(C, T, Rotation)));
     blocks.assign(static_cast<size_t>(TSlideComposer::BandBlocks(T)), -1);
-    if (Rotation != krNone) {
+    // The half turn reads its records' rows backwards in place.
+    if (Rotation == krRotate90 || Rotation == krRotate270) {
       turned.resize(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C));
       composer.SetTurnedScratch(turned.data());
     }
@@ -1805,6 +2177,11 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
     return false;
   }
   composer.SetBands(Rect, Percent, band.data(), blocks.data());
+  if ((Rotation == krRotate90 || Rotation == krRotate270) && T == 1 && UseColumns(composer, C, R, Rotation) &&
+      composer.Blends()) {
+    LeaveMMX();
+    return false;  // a record blends: nothing composed yet
+  }
   const TOldRows old(Old, Work);
   const bool done = composer.ComposeOpaqueRows(T, &old, Target);
   if (done) {

@@ -65,7 +65,7 @@ struct TNyxFxTurnedMap {
 };
 
 // The map rows a turned composition makes at a time.
-inline constexpr int32_t kFxTurnRows = 32;
+inline constexpr int32_t kFxTurnRows = 64;
 
 // FxComposeMapRows over the map that Map stands for, without making it whole: its rows are made
 // kFxTurnRows at a time into Scratch (min(kFxTurnRows, R) * C bytes, not shared with another
@@ -107,6 +107,15 @@ void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const 
 // Lo + Count and Hi + Count. Only for a processor with AVX2.
 int64_t FxBlendFourVisitsAvx2(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const uint8_t* Lo,
                               const uint8_t* Hi, int64_t Count) noexcept;
+
+// Columns Px, Px + 8, ... of one pixel row Py of a quarter-turned slide frame of one tile, eight
+// at a time while the eight end by Last: each column painted by its left neighbour's visit and
+// then its own, from the columns' tables (alpha, shift in cells, source offset in Dest's pixels
+// from the row's start RowBase). Sources outside 0 .. SpanX, 0 .. SpanY are not read. Returns
+// the first column not done. AVX2; only called where the blend table holds the AVX2 span.
+int64_t FxGatherColumnsAvx2(TNyxFxColor* WorkRow, const TNyxFxColor* Dest, int64_t Px, int64_t Last,
+                            int32_t Py, int32_t SpanX, int32_t SpanY, int32_t RowBase, const uint8_t* Alpha,
+                            const int32_t* DCol, const int32_t* DRow, const int32_t* Offset) noexcept;
 
 // Records In[0 .. Count) of one record row in blocks of sixteen, their alphas' low bytes into Out,
 // as long as every record of a block has column Col0 + k and row Row (or, with AnyShift, whatever

@@ -69,4 +69,52 @@ void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t*
                 Target != nullptr ? Target + done : nullptr, Count - done);
 }
 
+namespace {
+
+// Cell c's visit for the eight columns Px .. Px + 7 of FxGatherColumnsAvx2 (c is Px - 1 or Px).
+__attribute__((target("avx2"))) inline __m256i GatherVisit8(__m256i r, const TNyxFxColor* Dest, int64_t Px,
+                                                            int64_t c, __m256i pyV, __m256i baseV,
+                                                            __m256i spanX, __m256i spanY,
+                                                            const uint8_t* Alpha, const int32_t* DCol,
+                                                            const int32_t* DRow,
+                                                            const int32_t* Offset) noexcept {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), zero = _mm256_setzero_si256();
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), minus1 = _mm256_set1_epi32(-1);
+  const __m256i dc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(DCol + c));
+  const __m256i dr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(DRow + c));
+  const __m256i off = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Offset + c));
+  const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Alpha + c)));
+  const __m256i pxV = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(Px)), lane);
+  const __m256i sx = _mm256_add_epi32(pxV, dc), sy = _mm256_add_epi32(pyV, dr);
+  const __m256i outside =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(zero, sx), _mm256_cmpgt_epi32(sx, spanX)),
+                      _mm256_or_si256(_mm256_cmpgt_epi32(zero, sy), _mm256_cmpgt_epi32(sy, spanY)));
+  const __m256i passes = _mm256_xor_si256(_mm256_or_si256(outside, _mm256_cmpeq_epi32(a, zero)), minus1);
+  const __m256i at = _mm256_add_epi32(baseV, _mm256_add_epi32(pxV, off));
+  // Lanes that do not pass are not read.
+  const __m256i v = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(Dest), at, passes, 4);
+  const __m256i use = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(v, alphaMask), zero), passes);
+  return _mm256_blendv_epi8(r, v, use);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) int64_t FxGatherColumnsAvx2(TNyxFxColor* WorkRow, const TNyxFxColor* Dest,
+                                                            int64_t Px, int64_t Last, int32_t Py,
+                                                            int32_t SpanX, int32_t SpanY, int32_t RowBase,
+                                                            const uint8_t* Alpha, const int32_t* DCol,
+                                                            const int32_t* DRow,
+                                                            const int32_t* Offset) noexcept {
+  const __m256i spanX = _mm256_set1_epi32(SpanX), spanY = _mm256_set1_epi32(SpanY);
+  const __m256i pyV = _mm256_set1_epi32(Py), baseV = _mm256_set1_epi32(RowBase);
+  for (; Px + 7 <= Last; Px += 8) {
+    __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(WorkRow + Px));
+    // The left neighbours first: their visits come earlier.
+    r = GatherVisit8(r, Dest, Px, Px - 1, pyV, baseV, spanX, spanY, Alpha, DCol, DRow, Offset);
+    r = GatherVisit8(r, Dest, Px, Px, pyV, baseV, spanX, spanY, Alpha, DCol, DRow, Offset);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(WorkRow + Px), r);
+  }
+  return Px;
+}
+
 }  // namespace nyx

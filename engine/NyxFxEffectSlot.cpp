@@ -335,30 +335,33 @@ bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
 // Steps 3 to 5 of the map compositions and the draw onto the canvas, band by band: rows are
 // independent, so each band drawn right after it is composed gives the same canvas as drawing
 // the whole frame afterwards, unless the canvas is one of the slot's own images. A canvas that is
-// another image gets each row in the compose pass itself. With Turned, the frame's map is the one
-// it stands for, made row block by row block inside the pass (Map serves as the buffer).
+// another image gets each row in the compose pass itself. Turned, the frame's map is the one
+// Turned stands for: on the band pool each band makes its own map rows, a block at a time inside
+// the pass (so the turn is shared out too; Map holds the blocks); on one thread it is made whole
+// first, right after the procedure wrote its source, which is then still in the cache (blocks
+// inside the pass read it back from memory, measured slower).
 void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
+  if (Turned != nullptr && (!BandedFrames(s) || !EnsureFramePool())) {
+    MakeWholeMap(s, *Turned);
+    Turned = nullptr;
+  }
   TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
   const bool banded = s.Canvas != nullptr && target != s.Source && target != s.Dest && target != s.Work.get();
   const int32_t w = s.Work->Width(), h = s.Work->Height();
   const int32_t rows = std::max(h, s.Dest->Height());
-  const auto compose = [&](int32_t y0, int32_t y1, const TNyxFxFrameTarget* to) {
-    if (Turned != nullptr) {
-      FxComposeTurnedMapRows(*s.Source, *s.Work, *s.Dest, *Turned, s.Map.get(), s.Cols, s.Rows, S, T, y0, y1,
-                             to);
-    } else {
-      FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T, y0, y1, to);
-    }
+  const auto whole = [&](const TNyxFxFrameTarget* to) {
+    if (Turned != nullptr) MakeWholeMap(s, *Turned);  // the pool declined the frame after all
+    FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T, 0, rows, to);
   };
   if (!banded) {
-    if (!ComposeMapRowsThreaded(s, S, T, rows, nullptr, Turned)) compose(0, rows, nullptr);
+    if (!ComposeMapRowsThreaded(s, S, T, rows, nullptr, Turned)) whole(nullptr);
     if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
     return;
   }
   TNyxFxFrameTarget direct;
   if (DirectTarget(s, target, direct)) {
-    if (!ComposeMapRowsThreaded(s, S, T, rows, &direct, Turned)) compose(0, rows, &direct);
+    if (!ComposeMapRowsThreaded(s, S, T, rows, &direct, Turned)) whole(&direct);
     return;
   }
   if (ComposeMapRowsThreaded(s, S, T, rows, nullptr, Turned)) {
@@ -366,7 +369,6 @@ void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
     DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
     return;
   }
-  // Bands of pixel rows do not line up with blocks of map rows: the map is made whole.
   if (Turned != nullptr) MakeWholeMap(s, *Turned);
   const HDC dc = s.Canvas->Handle();
   for (int32_t y0 = 0; y0 < rows; y0 += kBandRows) {
@@ -384,8 +386,7 @@ bool QuarterTurn(TNyxFxRotation Rotation) noexcept {
 }
 
 // The map kinds: the old image reaches Work inside the fused pass, and each band of the frame
-// goes onto the canvas while it is still in the cache. A turned procedure writes AuxMap, which
-// the pass reads through the turn.
+// goes onto the canvas while it is still in the cache. A turned procedure writes AuxMap.
 void StepFade(TNyxFxSlot& s, uint8_t Percent) {
   const TNyxFxFadeProc proc = std::get<TNyxFxFadeProc>(s.ProcItem->Proc());
   const int32_t C = s.Cols, R = s.Rows;
@@ -406,7 +407,7 @@ void StepFade(TNyxFxSlot& s, uint8_t Percent) {
   ComposeAndShowMapFrame(s, &turned);
 }
 
-// The thresholds (AuxMap) shifted by the percent inside the pass.
+// The thresholds (AuxMap) shifted by the percent.
 void StepBitmap(TNyxFxSlot& s, uint8_t Percent) {
   const TNyxFxTurnedMap thresholds{s.AuxMap.get(), s.Rotation, true, Percent};
   ComposeAndShowMapFrame(s, &thresholds);

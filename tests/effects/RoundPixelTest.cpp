@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -117,10 +118,13 @@ TEST(RoundPixel, OrderDrawnAheadMatchesTheRetryLoop) {
 }
 
 // Past fifteen sixteenths of the cells the order is drawn in rounds of pieces scanned on several
-// threads from jump-ahead states: grids just above and well above the size where that starts,
-// odd and uneven, cold, at every percent in a transition's order (p = 0 draws nothing).
+// threads from jump-ahead states (four, three, two, or the walk alone): grids just above and well
+// above the size where that starts, odd and uneven, cold, at every percent in a transition's
+// order (p = 0 draws nothing).
 TEST(RoundPixel, OrderDrawnInParallelPiecesMatchesTheRetryLoopAtEveryPercent) {
-  for (auto [w, h] : {std::pair{257, 256}, std::pair{331, 199}, std::pair{1021, 67}}) {
+  for (auto [w, h, scanners] :
+       {std::tuple{257, 256, 4}, std::tuple{331, 199, 3}, std::tuple{1021, 67, 2}, std::tuple{299, 301, 1}}) {
+    FxSetRevealScanners(scanners);
     FxForgetPixelOrders();
     for (int p = 1; p <= 100; ++p) {
       const auto percent = static_cast<uint8_t>(p);
@@ -132,10 +136,12 @@ TEST(RoundPixel, OrderDrawnInParallelPiecesMatchesTheRetryLoopAtEveryPercent) {
       ASSERT_TRUE(actual == expected) << w << "x" << h << " p " << p;
     }
   }
+  FxSetRevealScanners(0);
 }
 
 // A grid whose last sixteenth takes many rounds (about 14 million draws).
 TEST(RoundPixel, OrderDrawnInManyRoundsMatchesTheRetryLoop) {
+  FxSetRevealScanners(4);
   FxForgetPixelOrders();
   for (int p : {50, 94, 97, 99, 100}) {
     const auto percent = static_cast<uint8_t>(p);
@@ -145,6 +151,7 @@ TEST(RoundPixel, OrderDrawnInManyRoundsMatchesTheRetryLoop) {
     ASSERT_EQ(FxRandState(), expectedState) << "p " << p;
     ASSERT_TRUE(actual == expected) << "p " << p;
   }
+  FxSetRevealScanners(0);
 }
 
 // Above the remembered-order budget the plain retry loop runs.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/NyxArith.h"
 #include "effects/NyxFxEffectSlide.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBitmapBlend.h"
@@ -129,6 +130,47 @@ TEST_F(ComposeFrameTest, FusedMapFrameWithATargetGivesTheStepByStepPixels) {
       EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
       EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
       EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
+    }
+  });
+}
+
+// The turned maps against their cell-by-cell definition, fade maps and shifted thresholds, grids
+// from below one 16 x 16 block to several four-block bands with edge strips, at every level
+// (the AVX2 pairs of blocks at the installed one).
+TEST_F(ComposeFrameTest, TurnedMapsMatchTheirDefinition) {
+  AtEveryLevel([](const char* level) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 60; ++round) {
+      const int32_t C = 1 + static_cast<int32_t>(rng() % 140), R = 1 + static_cast<int32_t>(rng() % 150);
+      const auto rotation = static_cast<TNyxFxRotation>(1 + round % 3);
+      const bool threshold = round % 2 == 1;
+      const uint8_t percent = static_cast<uint8_t>(rng() % 101);
+      const std::vector<uint8_t> aux = RandomMap(rng, C, R);
+      std::vector<uint8_t> map(aux.size());
+      if (threshold) {
+        FxThresholdToMap(aux.data(), map.data(), C, R, rotation, percent);
+      } else {
+        FxTurnFadeMap(aux.data(), map.data(), C, R, rotation);
+      }
+      const int32_t shift = threshold ? MulDiv(510, percent, 100) - 255 : 0;
+      int32_t bad = 0;
+      for (int32_t y = 0; y < R; ++y)
+        for (int32_t x = 0; x < C; ++x) {
+          size_t k = 0;
+          if (rotation == krRotate180) {
+            k = static_cast<size_t>(R - 1 - y) * C + (C - 1 - x);
+          } else if ((rotation == krRotate90) != threshold) {
+            k = static_cast<size_t>(x) * R + (R - 1 - y);  // fade 90, thresholds 270
+          } else if (threshold) {
+            k = static_cast<size_t>(x) * R + y;  // thresholds 90
+          } else {
+            k = static_cast<size_t>(C - 1 - x) * R + y;  // fade 270
+          }
+          const int32_t expected = std::clamp(aux[k] + shift, 0, 255);
+          if (map[static_cast<size_t>(y) * C + x] != expected && bad++ < 3)
+            ADD_FAILURE() << level << " " << C << "x" << R << " rotation " << round % 3 + 1
+                          << (threshold ? " thresholds" : "") << " at " << x << "," << y;
+        }
     }
   });
 }
@@ -369,16 +411,24 @@ TEST_F(ComposeFrameTest, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
   dest0.SetSize(w, h);
   Fill(dest0, rng, true);
   enum { kNoCanvas, kImageCanvas, kBitmapCanvas };
-  // Turned maps: made a block at a time in each band, or whole first when the map has too few
-  // rows for a block per band (S 3, T 2 on 4 threads).
+  // Turned maps, and the bitmap pseudo-effect's thresholds, which a quarter turn makes a block of
+  // map rows at a time in each band, or whole first when the map has too few rows for a block
+  // per band (S 3, T 2 on 4 threads).
   struct Case {
     int canvas, S, T, threads;
     TNyxFxRotation rotation;
-  } cases[] = {{kNoCanvas, 1, 1, 4, krNone},        {kImageCanvas, 1, 1, 2, krNone},
-               {kImageCanvas, 3, 2, 3, krNone},     {kBitmapCanvas, 2, 1, 4, krNone},
-               {kNoCanvas, 1, 1, 4, krRotate270},   {kImageCanvas, 3, 2, 3, krRotate90},
-               {kImageCanvas, 3, 2, 4, krRotate90}, {kBitmapCanvas, 2, 1, 4, krRotate180},
-               {kImageCanvas, 1, 1, 4, krRotate180}};
+    bool bitmap;
+  } cases[] = {{kNoCanvas, 1, 1, 4, krNone, false},          {kImageCanvas, 1, 1, 2, krNone, false},
+               {kImageCanvas, 3, 2, 3, krNone, false},       {kBitmapCanvas, 2, 1, 4, krNone, false},
+               {kNoCanvas, 1, 1, 4, krRotate270, false},     {kImageCanvas, 3, 2, 3, krRotate90, false},
+               {kBitmapCanvas, 2, 1, 4, krRotate180, false}, {kImageCanvas, 1, 1, 4, krRotate90, true},
+               {kImageCanvas, 1, 1, 3, krRotate270, true},   {kNoCanvas, 3, 2, 4, krRotate90, true},
+               {kBitmapCanvas, 2, 1, 4, krRotate270, true},  {kImageCanvas, 1, 1, 2, krRotate180, true}};
+  TBitmap picture;
+  picture.SetPixelFormat(pf32bit);
+  picture.SetSize(37, 23);
+  for (int32_t y = 0; y < 23; ++y)
+    for (int32_t x = 0; x < 37; ++x) static_cast<uint32_t*>(picture.ScanLine(y))[x] = rng();
   for (const Case& c : cases) {
     TNyxFxBitmap results[2][2];  // [threads off / on][work / dest]
     TBitmap bitmaps[2];
@@ -399,13 +449,15 @@ TEST_F(ComposeFrameTest, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
                     : c.canvas == kImageCanvas ? &canvas
                                                : bitmaps[run].Canvas();
       TNyxFxAnimationRec settings(nullptr);
-      settings.SetEffect("[ FADE ] - Map");
+      settings.SetEffect(c.bitmap ? kFxBitmapEffect : "[ FADE ] - Map");
+      if (c.bitmap) settings.SetBitmap(&picture);
       settings.SetTime(400);
       settings.SetResolution(c.S);
       settings.SetTileCount(c.T);
       settings.SetRotation(c.rotation);
       const int32_t slot = StartSlot(on, 3, -2, &source, &dest, &settings);
       ASSERT_TRUE(SlotBusy(slot));
+      FxSlots()[slot].ElapsedMs = 180.0f;  // 50 %: the thresholds as they stand
       StepSlot(slot);
       results[run][0].Assign(FxSlots()[slot].Work.get());
       results[run][1].Assign(&dest);
@@ -414,7 +466,7 @@ TEST_F(ComposeFrameTest, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
     }
     const std::string what = "canvas " + std::to_string(c.canvas) + " S" + std::to_string(c.S) + " T" +
                              std::to_string(c.T) + " threads " + std::to_string(c.threads) + " rotation " +
-                             std::to_string(static_cast<int>(c.rotation));
+                             std::to_string(static_cast<int>(c.rotation)) + (c.bitmap ? " bitmap" : "");
     EXPECT_EQ(CountDifferences(results[0][0], results[1][0], "work " + what), 0);
     EXPECT_EQ(CountDifferences(results[0][1], results[1][1], "dest " + what), 0);
     if (c.canvas == kImageCanvas) {
@@ -590,10 +642,10 @@ TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
     int32_t S = 1 + static_cast<int32_t>(rng() % 3), T = 1 + static_cast<int32_t>(rng() % 2);
     // Half the large rounds at one pixel per cell on a wide grid: turned rows with more runs than
     // are kept are gathered pixel by pixel.
-    if (large && round % 2 == 0) {
+    if (large && (round / 20) % 2 == 0) {
       w = std::max(w, 380);
       S = 1;
-      T = round % 8 == 0 ? 2 : 1;
+      T = round % 5 == 0 ? 2 : 1;
     }
     const int32_t C = w / S / T + 1, R = h / S / T + 1;
     const bool quarter = rot == krRotate90 || rot == krRotate270;
