@@ -923,7 +923,10 @@ class TSlideComposer {
     TNyxFxColor* shownRow = nullptr;  // the row before, copied to the target once this one starts
     int64_t shownY = 0;
     for (int64_t py = 0; py < FMaxH; ++py) {
-      if (FBlends) return false;
+      if (FBlends) {
+        _mm_sfence();  // the target rows streamed so far, before whatever writes them next
+        return false;
+      }
       TNyxFxColor* workRow = FWork + py * FWorkW;
       if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
       shownRow = Target != nullptr ? workRow : nullptr;
@@ -985,9 +988,9 @@ class TSlideComposer {
       }
       FinishOldRow(workRow);
     }
-    if (FBlends) return false;
-    if (shownRow != nullptr) ShowRow(Target, shownRow, shownY);
-    return true;
+    if (shownRow != nullptr && !FBlends) ShowRow(Target, shownRow, shownY);
+    _mm_sfence();
+    return !FBlends;
   }
 
   bool ComposeOpaqueRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target) noexcept {
@@ -1004,9 +1007,19 @@ class TSlideComposer {
     return false;
   }
 
-  // Work row y into the target where it lands there.
+  // Work row y into the target where it lands there, in streaming stores: the target is not read
+  // again by the frame, and its rows need not be fetched before they are overwritten.
   void ShowRow(const TNyxFxFrameTarget* Target, const TNyxFxColor* WorkRow, int64_t y) const noexcept {
-    ShowTargetRow(Target, WorkRow, static_cast<int32_t>(y), static_cast<int32_t>(FWorkW));
+    const TTargetRow t = TargetRowOf(Target, static_cast<int32_t>(y), static_cast<int32_t>(FWorkW));
+    if (t.Bits == nullptr) return;
+    const TNyxFxColor* in = WorkRow + t.First;
+    TNyxFxColor* out = t.Bits;
+    int32_t n = t.End - t.First, k = 0;
+    while (k < n && (reinterpret_cast<uintptr_t>(out + k) & 15) != 0) out[k] = in[k], ++k;
+    for (; k + 4 <= n; k += 4)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + k),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)));
+    for (; k < n; ++k) out[k] = in[k];
   }
 
   // The definition's order, cell columns outermost: needed as soon as a record blends, because
