@@ -1147,6 +1147,7 @@ class TSlideComposer {
       }
       ShowRow(Target, workRow, py);
     }
+    _mm_sfence();  // the target rows streamed, before whatever reads or writes them next
   }
 
   void ComposeBlendRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target,
