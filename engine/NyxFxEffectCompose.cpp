@@ -857,6 +857,10 @@ TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, 
       for (int32_t k = 0; k < w; ++k) Alphas[(R - 1 - k) * P + 1 + y] = out[k];  // cell (y, R - 1 - k)
     }
   }
+  TBlendScan scan;
+  scan.Sample = test.Sample;
+  scan.OneShift = scan.RowOrder = test.OneShift;
+  if (test.OneShift) return scan;
   // Which alphas there are, from the turned alphas (the padding is 0 and counts for nothing).
   const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
   __m128i opaque = zero, low = full, high = zero;
@@ -882,10 +886,7 @@ TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, 
     anyOpaque |= a == 255;
     if (a != 0 && a != 255) lowest = std::min(lowest, a), highest = std::max(highest, a);
   }
-  TBlendScan scan;
-  scan.Sample = test.Sample;
-  scan.OneShift = test.OneShift;
-  scan.RowOrder = test.OneShift || (!anyOpaque && lowest >= highest);
+  scan.RowOrder = !anyOpaque && lowest >= highest;
   return scan;
 }
 
