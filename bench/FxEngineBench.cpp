@@ -101,7 +101,7 @@ void BM_WriteMapToAlpha(benchmark::State& state) {
 }
 
 // Every cell shows its neighbour to the right: all opaque (as the slide effects write them), or
-// half of them blended, which takes the definition's column order.
+// half of them blended (one shift: the blending rows), also turned by a half.
 void RunComposeSlide(benchmark::State& state, bool blended, TNyxFxRotation rotation = krNone) {
   Images im;
   std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(kCols) * kRows);
@@ -183,6 +183,9 @@ const int kRegistered = [] {
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeSlide/blended", [](benchmark::State& s) {
     RunComposeSlide(s, true);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Engine/ComposeSlide/blended/180", [](benchmark::State& s) {
+    RunComposeSlide(s, true, krRotate180);
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeSlide/interlaced/90", [](benchmark::State& s) {
     RunComposeSlide(s, false, krRotate90);
