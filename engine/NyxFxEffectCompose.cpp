@@ -1537,6 +1537,7 @@ class TSlideComposer {
       }
       FTableRow[side] = 0;
       FTableRunsValid[side] = false;
+      FAltRunsValid = false;
     }
     FColumns = &Scratch;
     return true;
@@ -1565,6 +1566,7 @@ class TSlideComposer {
         SetColumn(t, side, i);
       }
       if (k1 > k0) FTableRunsValid[side] = false;
+      if (k1 > k0 && side == 1) FAltRunsValid = false;
     }
     FTableRow[side] = std::max(FTableRow[side], To);
   }
@@ -1614,6 +1616,10 @@ class TSlideComposer {
     const TColumnScratch& t = *FColumns;
     const bool twoRows = t.EventStart[jHi + 1] > t.EventStart[jLo + 1];
     if (FS == 1) {
+      if (!twoRows) {
+        const TAltList* alt = AlternatingRuns(hi);
+        if (alt != nullptr) return PaintRowAlternating(workRow, py, *alt);
+      }
       FinishOldRow(workRow);
       if (!twoRows && FOffsetsFit && FC >= 6) {
         GatherColumnsRow(workRow, py);
@@ -1623,6 +1629,119 @@ class TSlideComposer {
     } else {
       PaintTileRow(workRow, py, 0, 0, lo, hi, !twoRows);
     }
+  }
+
+  // Runs of cell columns whose cells take turns between two visits, Visit[c & 1] for cell c (a
+  // run of one visit has both the same): Interlace turned shifts every other column the other
+  // way, a run per column for the plain runs but a few for these. Found once per change of the
+  // upper table, or null when there are more than kept.
+  struct TAltRun {
+    int32_t End;  // one past the run's last cell column
+    TSlideVisit Visit[2];
+  };
+  struct TAltList {
+    int32_t Count = 0;
+    TAltRun Runs[kMaxRuns];
+  };
+  const TAltList* AlternatingRuns(const TColumnRow& row) noexcept {
+    if (FAltRunsValid) return FAltRuns.Count < 0 ? nullptr : &FAltRuns;
+    FAltRunsValid = true;
+    FAltRuns.Count = 0;
+    for (int32_t i0 = 0; i0 < FC;) {
+      TSlideVisit v[2];
+      v[i0 & 1] = row.Visit(i0);
+      v[(i0 + 1) & 1] = i0 + 1 < FC ? row.Visit(i0 + 1) : v[i0 & 1];
+      int32_t i = std::min(FC, i0 + 2);
+      while (i < FC && SameVisit(row.Visit(i), v[i & 1])) ++i;
+      if (FAltRuns.Count == kMaxRuns) {
+        FAltRuns.Count = -1;
+        return nullptr;
+      }
+      FAltRuns.Runs[FAltRuns.Count++] = {i, {v[0], v[1]}};
+      i0 = i;
+    }
+    return &FAltRuns;
+  }
+
+  // Pixel row py of the one tile at one pixel per cell from the alternating runs of the upper
+  // table (both rows have the same visits): tile column px is painted by cell px - 1 and then by
+  // cell px, so inside a run its two visits' sources are two rows of Dest read straight along,
+  // taking turns at being on top. The columns where a run meets the next go pixel by pixel.
+  void PaintRowAlternating(TNyxFxColor* workRow, int64_t py, const TAltList& list) noexcept {
+    const TColumnScratch& t = *FColumns;
+    const int64_t sxHi = std::min<int64_t>(FDestW - 1, FTileW), syHi = std::min<int64_t>(FDestH - 1, FTileH);
+    if (sxHi < 0 || syHi < 0) return;
+    const int64_t last = std::min<int64_t>(FC, FMaxW - 1);
+    const auto pixel = [&](int64_t px) {
+      TNyxFxColor r = 0;
+      bool painted = false;
+      for (int64_t c = px - 1; c <= px; ++c) {  // the left neighbour first
+        if (c < 0 || c >= FC || t.Alpha[1][c] == 0) continue;
+        const int64_t sx = px + t.DCol[1][c], sy = py + t.DRow[1][c];
+        if (sx < 0 || sx > sxHi || sy < 0 || sy > syHi) continue;
+        const TNyxFxColor v = FDest[sy * FDestW + sx];
+        if ((v >> 24) != 0) r = v, painted = true;
+      }
+      if (!painted) return;
+      workRow[px] = r;
+      if (FOldRow != nullptr) FMask[px] = 0xFF;
+    };
+    // The columns x0 .. x1 where visit v's range tests pass (empty: x0 > x1), and its source for
+    // column 0.
+    const auto clip = [&](const TSlideVisit& v, int64_t x0, int64_t x1, const TNyxFxColor*& src) {
+      const int64_t sy = py + v.ShiftY;
+      if (v.Alpha == 0 || sy < 0 || sy > syHi) return std::pair<int64_t, int64_t>{x0, x0 - 1};
+      src = FDest + sy * FDestW + v.ShiftX;
+      return std::pair<int64_t, int64_t>{std::max(x0, -v.ShiftX), std::min(x1, sxHi - v.ShiftX)};
+    };
+    const auto one = [&](const TNyxFxColor* src, int64_t x0, int64_t x1) {
+      if (x0 > x1) return;
+      const int32_t n = static_cast<int32_t>(x1 - x0 + 1);
+      if (FOldRow != nullptr) {
+        FxCopyShownSpanOver(src + x0, FOldRow + x0, workRow + x0, FMask + x0, n);
+      } else {
+        FxCopyShownSpan(src + x0, workRow + x0, n);
+      }
+    };
+    int32_t a = 0;  // the run's first cell
+    for (int32_t k = 0; k < list.Count && a <= last; ++k) {
+      const TAltRun& run = list.Runs[k];
+      pixel(a);  // cells a - 1 and a may lie in two runs
+      // Columns a + 1 .. End - 1: cells px - 1 and px both in the run.
+      const int64_t p0 = int64_t{a} + 1, p1 = std::min<int64_t>(run.End - 1, last);
+      a = run.End;
+      if (p0 > p1) continue;
+      const TNyxFxColor *s0 = nullptr, *s1 = nullptr;
+      const auto [e0, e1] = clip(run.Visit[0], p0, p1, s0);  // the even cells' visit
+      if (SameVisit(run.Visit[0], run.Visit[1])) {
+        one(s0, e0, e1);
+        continue;
+      }
+      const auto [o0, o1] = clip(run.Visit[1], p0, p1, s1);
+      // Pieces in which each of the two passes everywhere or nowhere.
+      int64_t cuts[6] = {p0, e0, e1 + 1, o0, o1 + 1, p1 + 1};
+      std::sort(cuts, cuts + 6);
+      for (int q = 0; q + 1 < 6; ++q) {
+        const int64_t x0 = std::max(cuts[q], p0), x1 = std::min(cuts[q + 1], p1 + 1) - 1;
+        if (x0 > x1) continue;
+        const bool even = x0 >= e0 && x0 <= e1, odd = x0 >= o0 && x0 <= o1;
+        if (even && odd) {
+          // Column x0's own cell is x0: its source on top at the first column.
+          const TNyxFxColor* own = (x0 & 1) == 0 ? s0 : s1;
+          const TNyxFxColor* left = (x0 & 1) == 0 ? s1 : s0;
+          const int32_t n = static_cast<int32_t>(x1 - x0 + 1);
+          if (FOldRow != nullptr) {
+            FxCopyShownAlternateOver(own + x0, left + x0, FOldRow + x0, workRow + x0, FMask + x0, n);
+          } else {
+            FxCopyShownAlternate(own + x0, left + x0, workRow + x0, n);
+          }
+        } else if (even || odd) {
+          // One visit passes: both of the column's visits read it or nothing.
+          one(even ? s0 : s1, x0, x1);
+        }
+      }
+    }
+    if (a <= last) pixel(a);  // the last column, painted by the last cell alone
   }
 
   // GatherTileRow over the upper table alone (both rows have the same visits) on the one tile,
@@ -1951,6 +2070,8 @@ class TSlideComposer {
   int32_t FTableRow[2] = {0, 0};             // the cell rows of the lower and upper tables
   bool FTableRunsValid[2] = {false, false};
   TRunList FTableRuns[2];
+  bool FAltRunsValid = false;
+  TAltList FAltRuns;
   bool FOffsetsFit = true;   // every table offset fits 32 bits
   uint8_t* FMask = nullptr;  // per Work column of the row: 0 while it still stands for the old pixel
   const TNyxFxColor* FOldRow = nullptr;  // the old row not yet copied in, or null

@@ -149,6 +149,13 @@ void FxCopyShownSpanOver(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxC
 void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
                          TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
 void FxCopyUnwritten(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask, int32_t Count) noexcept;
+// FxCopyShownPair over two sources taking turns: at even i Even is on top of Odd, at odd i Odd
+// on top of Even (a pixel painted by its left neighbour's visit and then by its own, where the
+// cells alternate between two visits). The Over form as above.
+void FxCopyShownAlternate(const TNyxFxColor* Even, const TNyxFxColor* Odd, TNyxFxColor* Dst,
+                          int32_t Count) noexcept;
+void FxCopyShownAlternateOver(const TNyxFxColor* Even, const TNyxFxColor* Odd, const TNyxFxColor* Old,
+                              TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
 
 // How many of the Count records from Cells on surely continue a run of one visit: record k has
 // alpha Alpha (low byte), column Col0 + k and row Row0, or, for Alpha 0, alpha 0 whatever the
