@@ -1666,25 +1666,36 @@ class TSlideComposer {
   // Pixel row py of the one tile at one pixel per cell from the alternating runs of the upper
   // table (both rows have the same visits): tile column px is painted by cell px - 1 and then by
   // cell px, so inside a run its two visits' sources are two rows of Dest read straight along,
-  // taking turns at being on top. The columns where a run meets the next go pixel by pixel.
+  // taking turns at being on top. The columns where a run meets the next go pixel by pixel. Every
+  // column is written once, from its visits or else from the waiting old row, which the row then
+  // no longer waits for.
   void PaintRowAlternating(TNyxFxColor* workRow, int64_t py, const TAltList& list) noexcept {
     const TColumnScratch& t = *FColumns;
     const int64_t sxHi = std::min<int64_t>(FDestW - 1, FTileW), syHi = std::min<int64_t>(FDestH - 1, FTileH);
     if (sxHi < 0 || syHi < 0) return;
     const int64_t last = std::min<int64_t>(FC, FMaxW - 1);
+    const TNyxFxColor* base = FOldRow != nullptr ? FOldRow : workRow;
+    const bool avx2 = FxBlendTable.BlendSpan == FxBlendSpanAvx2;
     const auto pixel = [&](int64_t px) {
-      TNyxFxColor r = 0;
-      bool painted = false;
+      TNyxFxColor r = base[px];
       for (int64_t c = px - 1; c <= px; ++c) {  // the left neighbour first
         if (c < 0 || c >= FC || t.Alpha[1][c] == 0) continue;
         const int64_t sx = px + t.DCol[1][c], sy = py + t.DRow[1][c];
         if (sx < 0 || sx > sxHi || sy < 0 || sy > syHi) continue;
         const TNyxFxColor v = FDest[sy * FDestW + sx];
-        if ((v >> 24) != 0) r = v, painted = true;
+        if ((v >> 24) != 0) r = v;
       }
-      if (!painted) return;
       workRow[px] = r;
-      if (FOldRow != nullptr) FMask[px] = 0xFF;
+    };
+    const auto keep = [&](int64_t x0, int64_t x1) {
+      if (x0 <= x1 && base != workRow)
+        std::memcpy(workRow + x0, base + x0, static_cast<size_t>(x1 - x0 + 1) * sizeof(TNyxFxColor));
+    };
+    const auto one = [&](const TNyxFxColor* src, int64_t x0, int64_t x1) {
+      if (x0 > x1) return;
+      const int32_t n = static_cast<int32_t>(x1 - x0 + 1);
+      const int32_t done = avx2 ? FxCopyShownOrBaseAvx2(src + x0, base + x0, workRow + x0, n) : 0;
+      FxCopyShownOrBase(src + x0 + done, base + x0 + done, workRow + x0 + done, n - done);
     };
     // The columns x0 .. x1 where visit v's range tests pass (empty: x0 > x1), and its source for
     // column 0.
@@ -1693,15 +1704,6 @@ class TSlideComposer {
       if (v.Alpha == 0 || sy < 0 || sy > syHi) return std::pair<int64_t, int64_t>{x0, x0 - 1};
       src = FDest + sy * FDestW + v.ShiftX;
       return std::pair<int64_t, int64_t>{std::max(x0, -v.ShiftX), std::min(x1, sxHi - v.ShiftX)};
-    };
-    const auto one = [&](const TNyxFxColor* src, int64_t x0, int64_t x1) {
-      if (x0 > x1) return;
-      const int32_t n = static_cast<int32_t>(x1 - x0 + 1);
-      if (FOldRow != nullptr) {
-        FxCopyShownSpanOver(src + x0, FOldRow + x0, workRow + x0, FMask + x0, n);
-      } else {
-        FxCopyShownSpan(src + x0, workRow + x0, n);
-      }
     };
     int32_t a = 0;  // the run's first cell
     for (int32_t k = 0; k < list.Count && a <= last; ++k) {
@@ -1713,11 +1715,9 @@ class TSlideComposer {
       if (p0 > p1) continue;
       const TNyxFxColor *s0 = nullptr, *s1 = nullptr;
       const auto [e0, e1] = clip(run.Visit[0], p0, p1, s0);  // the even cells' visit
-      if (SameVisit(run.Visit[0], run.Visit[1])) {
-        one(s0, e0, e1);
-        continue;
-      }
-      const auto [o0, o1] = clip(run.Visit[1], p0, p1, s1);
+      const auto [o0, o1] = SameVisit(run.Visit[0], run.Visit[1]) ? std::pair<int64_t, int64_t>{e0, e1}
+                                                                  : clip(run.Visit[1], p0, p1, s1);
+      if (s1 == nullptr) s1 = s0;
       // Pieces in which each of the two passes everywhere or nowhere.
       int64_t cuts[6] = {p0, e0, e1 + 1, o0, o1 + 1, p1 + 1};
       std::sort(cuts, cuts + 6);
@@ -1725,23 +1725,26 @@ class TSlideComposer {
         const int64_t x0 = std::max(cuts[q], p0), x1 = std::min(cuts[q + 1], p1 + 1) - 1;
         if (x0 > x1) continue;
         const bool even = x0 >= e0 && x0 <= e1, odd = x0 >= o0 && x0 <= o1;
-        if (even && odd) {
+        if (even && odd && s0 != s1) {
           // Column x0's own cell is x0: its source on top at the first column.
-          const TNyxFxColor* own = (x0 & 1) == 0 ? s0 : s1;
-          const TNyxFxColor* left = (x0 & 1) == 0 ? s1 : s0;
+          const TNyxFxColor* own = ((x0 & 1) == 0 ? s0 : s1) + x0;
+          const TNyxFxColor* left = ((x0 & 1) == 0 ? s1 : s0) + x0;
           const int32_t n = static_cast<int32_t>(x1 - x0 + 1);
-          if (FOldRow != nullptr) {
-            FxCopyShownAlternateOver(own + x0, left + x0, FOldRow + x0, workRow + x0, FMask + x0, n);
-          } else {
-            FxCopyShownAlternate(own + x0, left + x0, workRow + x0, n);
-          }
+          const int32_t done = avx2 ? FxCopyShownAlternateAvx2(own, left, base + x0, workRow + x0, n) : 0;
+          FxCopyShownAlternate(own + done, left + done, base + x0 + done, workRow + x0 + done, n - done);
         } else if (even || odd) {
-          // One visit passes: both of the column's visits read it or nothing.
+          // One source (or both the same): both of the column's visits read it or nothing.
           one(even ? s0 : s1, x0, x1);
+        } else {
+          keep(x0, x1);
         }
       }
     }
     if (a <= last) pixel(a);  // the last column, painted by the last cell alone
+    if (FOldRow != nullptr) {
+      keep(last + 1, FOldWidth - 1);
+      FOldRow = nullptr;  // the row is whole
+    }
   }
 
   // GatherTileRow over the upper table alone (both rows have the same visits) on the one tile,

@@ -149,13 +149,20 @@ void FxCopyShownSpanOver(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxC
 void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
                          TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
 void FxCopyUnwritten(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask, int32_t Count) noexcept;
-// FxCopyShownPair over two sources taking turns: at even i Even is on top of Odd, at odd i Odd
-// on top of Even (a pixel painted by its left neighbour's visit and then by its own, where the
-// cells alternate between two visits). The Over form as above.
-void FxCopyShownAlternate(const TNyxFxColor* Even, const TNyxFxColor* Odd, TNyxFxColor* Dst,
-                          int32_t Count) noexcept;
-void FxCopyShownAlternateOver(const TNyxFxColor* Even, const TNyxFxColor* Odd, const TNyxFxColor* Old,
-                              TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
+// Dst[i] = Src[i] where that pixel is shown (non-zero alpha), else Base[i]; Base may be Dst.
+void FxCopyShownOrBase(const TNyxFxColor* Src, const TNyxFxColor* Base, TNyxFxColor* Dst,
+                       int32_t Count) noexcept;
+// The same over two sources taking turns: at even i Even is on top of Odd, at odd i Odd on top of
+// Even (a pixel painted by its left neighbour's visit and then by its own, where the cells
+// alternate between two visits); Base where neither is shown.
+void FxCopyShownAlternate(const TNyxFxColor* Even, const TNyxFxColor* Odd, const TNyxFxColor* Base,
+                          TNyxFxColor* Dst, int32_t Count) noexcept;
+// The two eight pixels at a time with AVX2, while eight remain: how many they took (a multiple of
+// 8). Only for a processor with AVX2.
+int32_t FxCopyShownOrBaseAvx2(const TNyxFxColor* Src, const TNyxFxColor* Base, TNyxFxColor* Dst,
+                              int32_t Count) noexcept;
+int32_t FxCopyShownAlternateAvx2(const TNyxFxColor* Even, const TNyxFxColor* Odd, const TNyxFxColor* Base,
+                                 TNyxFxColor* Dst, int32_t Count) noexcept;
 
 // How many of the Count records from Cells on surely continue a run of one visit: record k has
 // alpha Alpha (low byte), column Col0 + k and row Row0, or, for Alpha 0, alpha 0 whatever the

@@ -117,4 +117,37 @@ __attribute__((target("avx2"))) int64_t FxGatherColumnsAvx2(TNyxFxColor* WorkRow
   return Px;
 }
 
+__attribute__((target("avx2"))) int32_t FxCopyShownOrBaseAvx2(const TNyxFxColor* Src, const TNyxFxColor* Base,
+                                                              TNyxFxColor* Dst, int32_t Count) noexcept {
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
+  int32_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Base + i));
+    const __m256i hidden = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), zero);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), _mm256_blendv_epi8(s, b, hidden));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int32_t FxCopyShownAlternateAvx2(const TNyxFxColor* Even,
+                                                                 const TNyxFxColor* Odd,
+                                                                 const TNyxFxColor* Base, TNyxFxColor* Dst,
+                                                                 int32_t Count) noexcept {
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
+  const __m256i odd = _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
+  int32_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Even + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Odd + i));
+    const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Base + i));
+    const __m256i t = _mm256_blendv_epi8(a, b, odd), u = _mm256_blendv_epi8(b, a, odd);
+    const __m256i tHidden = _mm256_cmpeq_epi32(_mm256_and_si256(t, alphaMask), zero);
+    const __m256i uHidden = _mm256_cmpeq_epi32(_mm256_and_si256(u, alphaMask), zero);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i),
+                        _mm256_blendv_epi8(t, _mm256_blendv_epi8(u, base, uHidden), tHidden));
+  }
+  return i;
+}
+
 }  // namespace nyx

@@ -221,61 +221,43 @@ void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const
   }
 }
 
-namespace {
+void FxCopyShownOrBase(const TNyxFxColor* Src, const TNyxFxColor* Base, TNyxFxColor* Dst,
+                       int32_t Count) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= Count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Base + i));
+    const __m128i hidden = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i),
+                     _mm_or_si128(_mm_andnot_si128(hidden, s), _mm_and_si128(hidden, b)));
+  }
+  for (; i < Count; ++i) Dst[i] = (Src[i] >> 24) != 0 ? Src[i] : Base[i];
+}
 
-// FxCopyShownAlternate(Over): Top and Under are Even and Odd at even k and the other way round at
-// odd k; the lanes of four pixels starting at an even k take them by a fixed mask.
-template <bool Over>
-void CopyShownAlternate(const TNyxFxColor* Even, const TNyxFxColor* Odd, const TNyxFxColor* Old,
-                        TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept {
+void FxCopyShownAlternate(const TNyxFxColor* Even, const TNyxFxColor* Odd, const TNyxFxColor* Base,
+                          TNyxFxColor* Dst, int32_t Count) noexcept {
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i zero = _mm_setzero_si128(), even = _mm_setr_epi32(-1, 0, -1, 0);
   int32_t i = 0;
   for (; i + 4 <= Count; i += 4) {
+    // Lanes 0 and 2 are even pixels: Even on top there, Odd in lanes 1 and 3.
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Even + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Odd + i));
+    const __m128i base = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Base + i));
     const __m128i t = _mm_or_si128(_mm_and_si128(even, a), _mm_andnot_si128(even, b));
     const __m128i u = _mm_or_si128(_mm_and_si128(even, b), _mm_andnot_si128(even, a));
     const __m128i tHidden = _mm_cmpeq_epi32(_mm_and_si128(t, alphaMask), zero);
-    if (_mm_movemask_epi8(tHidden) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), t);
-    } else {
-      const __m128i uHidden = _mm_cmpeq_epi32(_mm_and_si128(u, alphaMask), zero);
-      __m128i base = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dst + i));
-      if constexpr (Over) {
-        const __m128i fresh = Unwritten4(Mask + i);
-        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Old + i));
-        base = _mm_or_si128(_mm_and_si128(fresh, o), _mm_andnot_si128(fresh, base));
-      }
-      const __m128i under = _mm_or_si128(_mm_andnot_si128(uHidden, u), _mm_and_si128(uHidden, base));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i),
-                       _mm_or_si128(_mm_andnot_si128(tHidden, t), _mm_and_si128(tHidden, under)));
-    }
-    if constexpr (Over) MarkWritten4(Mask + i);
+    const __m128i uHidden = _mm_cmpeq_epi32(_mm_and_si128(u, alphaMask), zero);
+    const __m128i under = _mm_or_si128(_mm_andnot_si128(uHidden, u), _mm_and_si128(uHidden, base));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i),
+                     _mm_or_si128(_mm_andnot_si128(tHidden, t), _mm_and_si128(tHidden, under)));
   }
   for (; i < Count; ++i) {
     const TNyxFxColor top = (i & 1) == 0 ? Even[i] : Odd[i], under = (i & 1) == 0 ? Odd[i] : Even[i];
-    if ((top >> 24) != 0) {
-      Dst[i] = top;
-    } else if ((under >> 24) != 0) {
-      Dst[i] = under;
-    } else if (Over && Mask[i] == 0) {
-      Dst[i] = Old[i];
-    }
-    if constexpr (Over) Mask[i] = 0xFF;
+    Dst[i] = (top >> 24) != 0 ? top : (under >> 24) != 0 ? under : Base[i];
   }
-}
-
-}  // namespace
-
-void FxCopyShownAlternate(const TNyxFxColor* Even, const TNyxFxColor* Odd, TNyxFxColor* Dst,
-                          int32_t Count) noexcept {
-  CopyShownAlternate<false>(Even, Odd, nullptr, Dst, nullptr, Count);
-}
-
-void FxCopyShownAlternateOver(const TNyxFxColor* Even, const TNyxFxColor* Odd, const TNyxFxColor* Old,
-                              TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept {
-  CopyShownAlternate<true>(Even, Odd, Old, Dst, Mask, Count);
 }
 
 void FxCopyUnwritten(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask, int32_t Count) noexcept {

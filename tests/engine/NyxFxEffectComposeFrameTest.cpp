@@ -795,23 +795,26 @@ TEST_F(ComposeFrameTest, QuarterTurnedColumnsTakingTurnsMatchTheDefinition) {
     ReferenceSlide(expectedOver, expectedDest, cells.data(), C, R, 1, 1, rot);
     gRectRecords = {cells.data(), R, C, false};
     // The whole map without and with the old image (whose rows then wait for the visits), and the
-    // bands from the rectangle form.
-    for (int path = 0; path < 3; ++path) {
+    // bands from the rectangle form; each also with the SSE2 span in the table (no AVX2 rows).
+    const TNyxFxBlendTable saved = FxBlendTable;
+    for (int path = 0; path < 6; ++path) {
+      if (path == 3) FxBlendTable.BlendSpan = FxBlendSpanSse2;
       TNyxFxBitmap work, d;
       work.Assign(&start);
       d.Assign(&dest);
-      if (path == 0) {
+      if (path % 3 == 0) {
         FxComposeSlideFrame(work, d, cells.data(), C, R, 1, 1, rot, nullptr, nullptr);
-      } else if (path == 1) {
+      } else if (path % 3 == 1) {
         FxComposeSlideFrame(work, d, cells.data(), C, R, 1, 1, rot, &old, nullptr);
       } else {
         EXPECT_TRUE(FxComposeSlideBands(work, d, RectFromRecords, 50, C, R, 1, 1, rot, old));
       }
       const std::string what = std::to_string(w) + "x" + std::to_string(h) + " rotation " +
                                std::to_string(static_cast<int>(rot)) + " path " + std::to_string(path);
-      EXPECT_EQ(CountDifferences(path == 0 ? expected : expectedOver, work, "work " + what), 0);
+      EXPECT_EQ(CountDifferences(path % 3 == 0 ? expected : expectedOver, work, "work " + what), 0);
       EXPECT_EQ(CountDifferences(dest, d, "dest " + what), 0);
     }
+    FxBlendTable = saved;
     EXPECT_FALSE(gRectRecords.BadCall);
   }
 }
