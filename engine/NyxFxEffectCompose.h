@@ -169,6 +169,12 @@ int32_t FxCopyShownAlternateAvx2(const TNyxFxColor* Even, const TNyxFxColor* Odd
 // rest. A multiple of 8; the records after it are for a plain test to decide.
 int32_t FxSlideRunLength(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
                          int32_t Row0) noexcept;
+// The same eight records at a time in SSE2, and sixteen at a time with AVX2 (a multiple of 16; only
+// for a processor with AVX2).
+int32_t FxSlideRunLengthSse2(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
+                             int32_t Row0) noexcept;
+int32_t FxSlideRunLengthAvx2(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
+                             int32_t Row0) noexcept;
 
 // Clears the alpha of every key-coloured pixel of Image.
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept;

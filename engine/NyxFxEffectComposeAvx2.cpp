@@ -3,6 +3,8 @@
 // Only these functions are compiled for AVX2; they run after the processor probe found it.
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBlendKernels.h"
 #include "engine/NyxFxEffectCompose.h"
@@ -148,6 +150,45 @@ __attribute__((target("avx2"))) int32_t FxCopyShownAlternateAvx2(const TNyxFxCol
                         _mm256_blendv_epi8(t, _mm256_blendv_epi8(u, base, uHidden), tHidden));
   }
   return i;
+}
+
+__attribute__((target("avx2"))) int32_t FxSlideRunLengthAvx2(const TNyxFxSlideCell* Cells, int32_t Count,
+                                                             uint8_t Alpha, int32_t Col0,
+                                                             int32_t Row0) noexcept {
+  // Sixteen 6-byte records are 48 16-bit lanes, three registers; lane l holds field l % 3 (alpha,
+  // column, row) of record l / 3. Only the low byte of an alpha lane counts; for Alpha 0 only the
+  // alphas do.
+  int32_t limit = Count;
+  if (Alpha != 0) {
+    // The columns compared stay within 16 bits, so a wrapped lane never matches a record.
+    if (Col0 < -32768 || Col0 > 32767 || Row0 < -32768 || Row0 > 32767) return 0;
+    limit = static_cast<int32_t>(std::min<int64_t>(Count, 32768 - int64_t{Col0}));
+  }
+  alignas(32) int16_t want[48], mask[48], step[48];
+  for (int l = 0; l < 48; ++l) {
+    const int field = l % 3, k = l / 3;
+    const bool any = Alpha == 0 && field != 0;
+    want[l] = any ? 0 : static_cast<int16_t>(field == 0 ? Alpha : field == 1 ? Col0 + k : Row0);
+    mask[l] = any ? 0 : static_cast<int16_t>(field == 0 ? 0xFF : 0xFFFF);
+    step[l] = field == 1 && Alpha != 0 ? 16 : 0;
+  }
+  __m256i e[3], m[3], d[3];
+  for (int r = 0; r < 3; ++r) {
+    e[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(want + 16 * r));
+    m[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask + 16 * r));
+    d[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(step + 16 * r));
+  }
+  int32_t k = 0;
+  for (; k + 16 <= limit; k += 16) {
+    const auto* p = reinterpret_cast<const __m256i*>(Cells + k);
+    const __m256i eq = _mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_and_si256(_mm256_loadu_si256(p), m[0]), e[0]),
+                         _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_loadu_si256(p + 1), m[1]), e[1])),
+        _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_loadu_si256(p + 2), m[2]), e[2]));
+    if (_mm256_movemask_epi8(eq) != -1) break;
+    for (int r = 0; r < 3; ++r) e[r] = _mm256_add_epi16(e[r], d[r]);
+  }
+  return k;
 }
 
 }  // namespace nyx

@@ -290,6 +290,17 @@ namespace nyx {
 
 int32_t FxSlideRunLength(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
                          int32_t Row0) noexcept {
+  // Sixteen at a time first where the processor has AVX2 (the table holds its span only then);
+  // the eight-record blocks below take over where a block of sixteen stopped.
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2 && Count >= 16) {
+    const int32_t done = FxSlideRunLengthAvx2(Cells, Count, Alpha, Col0, Row0);
+    if (done > 0) return done + FxSlideRunLength(Cells + done, Count - done, Alpha, Col0 + done, Row0);
+  }
+  return FxSlideRunLengthSse2(Cells, Count, Alpha, Col0, Row0);
+}
+
+int32_t FxSlideRunLengthSse2(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
+                             int32_t Row0) noexcept {
   // Eight 6-byte records are 24 16-bit lanes, three registers: alpha, column and row lanes at
   // fixed places. Only the low byte of an alpha lane counts.
   const short a = Alpha, r = static_cast<short>(Row0), f = static_cast<short>(0xFFFF);

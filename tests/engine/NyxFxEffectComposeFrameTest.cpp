@@ -294,7 +294,7 @@ TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
 TEST_F(ComposeFrameTest, SlideRunLengthNeverReachesARecordThatBreaksTheRun) {
   std::mt19937 rng(8);
   for (int round = 0; round < 2000; ++round) {
-    const int32_t count = static_cast<int32_t>(rng() % 40);
+    const int32_t count = static_cast<int32_t>(rng() % 72);
     const uint8_t alpha = rng() % 3 == 0 ? 0 : 255;
     // Columns near the 16-bit limit now and then: a wrapped column must not pass.
     const int32_t col0 =
@@ -330,8 +330,14 @@ TEST_F(ComposeFrameTest, SlideRunLengthNeverReachesARecordThatBreaksTheRun) {
       ++exact;
     }
     const int32_t n = FxSlideRunLength(cells.data(), count, alpha, col0, row0);
-    // Every whole block of eight inside the run, and nothing beyond it.
+    // Every whole block of eight inside the run, and nothing beyond it; the same from the SSE2
+    // form alone (the installed one takes sixteen at a time with AVX2 first).
     EXPECT_EQ(n, exact - exact % 8) << "count " << count << " col " << col0;
+    EXPECT_EQ(FxSlideRunLengthSse2(cells.data(), count, alpha, col0, row0), exact - exact % 8)
+        << "count " << count << " col " << col0;
+    if (FxBlendTable.BlendSpan == FxBlendSpanAvx2)
+      EXPECT_EQ(FxSlideRunLengthAvx2(cells.data(), count, alpha, col0, row0), exact - exact % 16)
+          << "count " << count << " col " << col0;
   }
 }
 
