@@ -164,19 +164,32 @@ __attribute__((target("avx2"))) int32_t FxSlideRunLengthAvx2(const TNyxFxSlideCe
     if (Col0 < -32768 || Col0 > 32767 || Row0 < -32768 || Row0 > 32767) return 0;
     limit = static_cast<int32_t>(std::min<int64_t>(Count, 32768 - int64_t{Col0}));
   }
-  alignas(32) int16_t want[48], mask[48], step[48];
-  for (int l = 0; l < 48; ++l) {
-    const int field = l % 3, k = l / 3;
-    const bool any = Alpha == 0 && field != 0;
-    want[l] = any ? 0 : static_cast<int16_t>(field == 0 ? Alpha : field == 1 ? Col0 + k : Row0);
-    mask[l] = any ? 0 : static_cast<int16_t>(field == 0 ? 0xFF : 0xFFFF);
-    step[l] = field == 1 && Alpha != 0 ? 16 : 0;
-  }
+  // Per lane of the three registers: which field it holds, and the record's place for columns.
+  alignas(32) static constexpr int16_t kField[48] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
+                                                     1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1,
+                                                     2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2};
+  alignas(32) static constexpr int16_t kPlace[48] = {
+      0, 0, 0, 1, 1, 1, 2,  2,  2,  3,  3,  3,  4,  4,  4,  5,  5,  5,  6,  6,  6,  7,  7,  7,
+      8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15};
+  const __m256i alpha = _mm256_set1_epi16(Alpha), col = _mm256_set1_epi16(static_cast<int16_t>(Col0));
+  const __m256i row = _mm256_set1_epi16(static_cast<int16_t>(Row0)), low = _mm256_set1_epi16(0xFF);
+  const __m256i sixteen = _mm256_set1_epi16(Alpha != 0 ? 16 : 0);
   __m256i e[3], m[3], d[3];
   for (int r = 0; r < 3; ++r) {
-    e[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(want + 16 * r));
-    m[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask + 16 * r));
-    d[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(step + 16 * r));
+    const __m256i field = _mm256_load_si256(reinterpret_cast<const __m256i*>(kField + 16 * r));
+    const __m256i place = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPlace + 16 * r));
+    const __m256i isA = _mm256_cmpeq_epi16(field, _mm256_setzero_si256());
+    const __m256i isC = _mm256_cmpeq_epi16(field, _mm256_set1_epi16(1));
+    const __m256i isR = _mm256_cmpeq_epi16(field, _mm256_set1_epi16(2));
+    // For Alpha 0 the columns and rows are masked out and compared with 0.
+    const __m256i rest = Alpha != 0 ? _mm256_or_si256(isC, isR) : _mm256_setzero_si256();
+    m[r] = _mm256_or_si256(_mm256_and_si256(isA, low), rest);
+    e[r] = _mm256_and_si256(
+        _mm256_or_si256(
+            _mm256_and_si256(isA, alpha),
+            _mm256_or_si256(_mm256_and_si256(isC, _mm256_add_epi16(col, place)), _mm256_and_si256(isR, row))),
+        m[r]);
+    d[r] = _mm256_and_si256(isC, sixteen);
   }
   int32_t k = 0;
   for (; k + 16 <= limit; k += 16) {
