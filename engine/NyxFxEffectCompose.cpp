@@ -1016,6 +1016,7 @@ class TSlideComposer {
     TNyxFxColor* out = t.Bits;
     int32_t n = t.End - t.First, k = 0;
     while (k < n && (reinterpret_cast<uintptr_t>(out + k) & 15) != 0) out[k] = in[k], ++k;
+    if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) k += FxStreamPixelsAvx2(in + k, out + k, n - k);
     for (; k + 4 <= n; k += 4)
       _mm_stream_si128(reinterpret_cast<__m128i*>(out + k),
                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)));

@@ -117,6 +117,11 @@ int64_t FxGatherColumnsAvx2(TNyxFxColor* WorkRow, const TNyxFxColor* Dest, int64
                             int32_t Py, int32_t SpanX, int32_t SpanY, int32_t RowBase, const uint8_t* Alpha,
                             const int32_t* DCol, const int32_t* DRow, const int32_t* Offset) noexcept;
 
+// In[0 ..] into Out[0 ..] (16-byte aligned) in streaming stores, 32 bytes at a time with AVX2 once
+// Out is 32-byte aligned, while eight pixels remain: how many it copied (a multiple of 4). Only
+// for a processor with AVX2; the caller fences.
+int32_t FxStreamPixelsAvx2(const TNyxFxColor* In, TNyxFxColor* Out, int32_t Count) noexcept;
+
 // Records In[0 .. Count) of one record row in blocks of sixteen, their alphas' low bytes into Out,
 // as long as every record of a block has column Col0 + k and row Row (or, with AnyShift, whatever
 // they show), with AVX2: how many it took, a multiple of 16 (the block that stopped it is not

@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBlendKernels.h"
@@ -201,6 +202,20 @@ __attribute__((target("avx2"))) int32_t FxSlideRunLengthAvx2(const TNyxFxSlideCe
     if (_mm256_movemask_epi8(eq) != -1) break;
     for (int r = 0; r < 3; ++r) e[r] = _mm256_add_epi16(e[r], d[r]);
   }
+  return k;
+}
+
+__attribute__((target("avx2"))) int32_t FxStreamPixelsAvx2(const TNyxFxColor* In, TNyxFxColor* Out,
+                                                           int32_t Count) noexcept {
+  int32_t k = 0;
+  if ((reinterpret_cast<uintptr_t>(Out) & 31) != 0) {
+    if (Count < 12) return 0;
+    _mm_stream_si128(reinterpret_cast<__m128i*>(Out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(In)));
+    k = 4;
+  }
+  for (; k + 8 <= Count; k += 8)
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(Out + k),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + k)));
   return k;
 }
 
