@@ -154,6 +154,14 @@ void FxCopyShownSpanOver(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxC
 void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
                          TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
 void FxCopyUnwritten(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask, int32_t Count) noexcept;
+// The three with AVX2, eight pixels at a time (FxCopyUnwrittenAvx2: 32) while that many remain:
+// how many they took. Only for a processor with AVX2; the ones above call them where it has it.
+int32_t FxCopyShownSpanOverAvx2(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxColor* Dst,
+                                uint8_t* Mask, int32_t Count) noexcept;
+int32_t FxCopyShownPairOverAvx2(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
+                                TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
+int32_t FxCopyUnwrittenAvx2(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask,
+                            int32_t Count) noexcept;
 // Dst[i] = Src[i] where that pixel is shown (non-zero alpha), else Base[i]; Base may be Dst.
 void FxCopyShownOrBase(const TNyxFxColor* Src, const TNyxFxColor* Base, TNyxFxColor* Dst,
                        int32_t Count) noexcept;

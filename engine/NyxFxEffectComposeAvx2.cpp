@@ -219,4 +219,73 @@ __attribute__((target("avx2"))) int32_t FxStreamPixelsAvx2(const TNyxFxColor* In
   return k;
 }
 
+namespace {
+
+// FxCopyShownSpanOver (Pair false: Under unused) and FxCopyShownPairOver eight pixels at a time.
+template <bool Pair>
+__attribute__((target("avx2"))) int32_t ShownOver8(const TNyxFxColor* Top, const TNyxFxColor* Under,
+                                                   const TNyxFxColor* Old, TNyxFxColor* Dst, uint8_t* Mask,
+                                                   int32_t Count) noexcept {
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
+  const __m128i written = _mm_set1_epi8(static_cast<char>(0xFF));
+  int32_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Top + i));
+    const __m256i tHidden = _mm256_cmpeq_epi32(_mm256_and_si256(t, alphaMask), zero);
+    if (_mm256_movemask_epi8(tHidden) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), t);
+    } else {
+      // Hidden pixels: Under where it is shown, else the old one where nothing was written yet,
+      // else what is there.
+      const __m256i fresh = _mm256_cmpeq_epi32(
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Mask + i))), zero);
+      const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old + i));
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dst + i));
+      __m256i under = _mm256_blendv_epi8(d, o, fresh);
+      if constexpr (Pair) {
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Under + i));
+        const __m256i uHidden = _mm256_cmpeq_epi32(_mm256_and_si256(u, alphaMask), zero);
+        under = _mm256_blendv_epi8(u, under, uHidden);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), _mm256_blendv_epi8(t, under, tHidden));
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Mask + i), written);
+  }
+  return i;
+}
+
+}  // namespace
+
+int32_t FxCopyShownSpanOverAvx2(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxColor* Dst,
+                                uint8_t* Mask, int32_t Count) noexcept {
+  return ShownOver8<false>(Src, nullptr, Old, Dst, Mask, Count);
+}
+
+int32_t FxCopyShownPairOverAvx2(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
+                                TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept {
+  return ShownOver8<true>(Top, Under, Old, Dst, Mask, Count);
+}
+
+__attribute__((target("avx2"))) int32_t FxCopyUnwrittenAvx2(const TNyxFxColor* Old, TNyxFxColor* Dst,
+                                                            const uint8_t* Mask, int32_t Count) noexcept {
+  const __m256i zero = _mm256_setzero_si256();
+  int32_t i = 0;
+  for (; i + 32 <= Count; i += 32) {
+    const int written = _mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(Mask + i)));
+    if (written == -1) continue;  // the old pixels are not even read
+    for (int k = 0; k < 32; k += 8) {
+      const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old + i + k));
+      if (written == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i + k), o);
+        continue;
+      }
+      const __m256i fresh = _mm256_cmpeq_epi32(
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Mask + i + k))), zero);
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dst + i + k));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i + k), _mm256_blendv_epi8(d, o, fresh));
+    }
+  }
+  return i;
+}
+
 }  // namespace nyx

@@ -160,6 +160,8 @@ void FxCopyShownSpanOver(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxC
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i zero = _mm_setzero_si128();
   int32_t i = 0;
+  // The AVX2 span is installed only after the processor reported AVX2.
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) i = FxCopyShownSpanOverAvx2(Src, Old, Dst, Mask, Count);
   for (; i + 4 <= Count; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
     const __m128i hidden = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero);
@@ -191,6 +193,9 @@ void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i zero = _mm_setzero_si128();
   int32_t i = 0;
+  // The AVX2 span is installed only after the processor reported AVX2.
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2)
+    i = FxCopyShownPairOverAvx2(Top, Under, Old, Dst, Mask, Count);
   for (; i + 4 <= Count; i += 4) {
     const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Top + i));
     const __m128i tHidden = _mm_cmpeq_epi32(_mm_and_si128(t, alphaMask), zero);
@@ -262,6 +267,8 @@ void FxCopyShownAlternate(const TNyxFxColor* Even, const TNyxFxColor* Odd, const
 
 void FxCopyUnwritten(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask, int32_t Count) noexcept {
   int32_t i = 0;
+  // The AVX2 span is installed only after the processor reported AVX2.
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) i = FxCopyUnwrittenAvx2(Old, Dst, Mask, Count);
   for (; i + 16 <= Count; i += 16) {
     const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + i));
     const int written = _mm_movemask_epi8(m);
