@@ -6,9 +6,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/NyxUtils.h"
+#include "effects/NyxFxEffectSlide.h"
 #include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
@@ -98,7 +101,7 @@ void BM_WriteMapToAlpha(benchmark::State& state) {
 }
 
 // Every cell shows its neighbour to the right: all opaque (as the slide effects write them), or
-// half of them blended, which takes the definition's column order.
+// half of them blended (one shift: the blending rows), also turned by a half.
 void RunComposeSlide(benchmark::State& state, bool blended, TNyxFxRotation rotation = krNone) {
   Images im;
   std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(kCols) * kRows);
@@ -149,6 +152,21 @@ void BM_ComposeManual(benchmark::State& state) {
   ReportFrameCost(state, started);
 }
 
+// The manual step with Push instead of Slide at 50 %, sideways and upward: the old picture moves
+// half a frame in Work before the new one is laid over the other half.
+void BM_ComposeManualPush(benchmark::State& state, TNyxFxRotation rotation) {
+  Images im;
+  const auto started = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    im.Source.Draw(im.Work, 0, 0);
+    FxClearKeyAlphaImage(im.Dest);
+    FxPushFrame(im.Work, im.Dest, rotation, 50);
+    benchmark::DoNotOptimize(im.Work.Bits());
+    benchmark::ClobberMemory();
+  }
+  ReportFrameCost(state, started);
+}
+
 const int kRegistered = [] {
   benchmark::RegisterBenchmark("Engine/ComposeFade", BM_ComposeFade)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeSlide", [](benchmark::State& s) {
@@ -157,10 +175,18 @@ const int kRegistered = [] {
   benchmark::RegisterBenchmark("Engine/ComposeSlide/blended", [](benchmark::State& s) {
     RunComposeSlide(s, true);
   })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Engine/ComposeSlide/blended/180", [](benchmark::State& s) {
+    RunComposeSlide(s, true, krRotate180);
+  })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeSlide/interlaced/90", [](benchmark::State& s) {
     RunComposeSlide(s, false, krRotate90);
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeManual", BM_ComposeManual)->Unit(benchmark::kMillisecond);
+  for (const auto& [name, rotation] :
+       {std::pair{"none", krNone}, std::pair{"180", krRotate180}, std::pair{"90", krRotate90}})
+    benchmark::RegisterBenchmark((std::string("Engine/ComposeManual/Push/") + name).c_str(),
+                                 [rotation](benchmark::State& s) { BM_ComposeManualPush(s, rotation); })
+        ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeBitmap", BM_ComposeBitmap)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/WriteMapToAlpha", BM_WriteMapToAlpha)->Unit(benchmark::kMillisecond);
   return 0;

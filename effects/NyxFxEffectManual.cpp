@@ -2,6 +2,8 @@
 // Work) and the new one (Dest), turned by the animation's rotation.
 #include "effects/NyxFxEffectSlide.h"
 
+#include <algorithm>
+
 #include "base/NyxArith.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
@@ -62,6 +64,27 @@ void FxPushFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxRotation Rotation
   // the far edge is dropped and the uncovered strip keeps its pixels until Dest covers it.
   // RowsCopy moves overlapping rows as if from an unchanged copy.
   TNyxFxColor* bits = Work.Bits();
+  if ((Rotation == krNone || Rotation == krRotate180) && a > 0 && a < W) {
+    // Sideways every row moves on its own and Dest covers the strip it uncovers, so the frame
+    // is made band by band: a band's old pixels are still in the cache when Dest is laid over
+    // them, instead of being read once more from memory after the whole picture has moved.
+    constexpr int32_t kBand = 16;
+    const TOffset at = DestOffset(W, H, a, Rotation);
+    const int32_t dw = Dest.Width(), dh = std::min(Dest.Height(), H);
+    Dest.SetAlphaBlend(true);
+    for (int32_t y0 = 0; y0 < H; y0 += kBand) {
+      const int32_t rows = std::min(kBand, H - y0);
+      TNyxFxColor* band = bits + static_cast<int64_t>(y0) * W;
+      if (Rotation == krNone) {  // right by a
+        FxBlendTable.RowsCopy(band, W, band + a, W, W - a, rows);
+      } else {  // left by a
+        FxBlendTable.RowsCopy(band + a, W, band, W, W - a, rows);
+      }
+      const int32_t y1 = std::min(y0 + rows, dh);
+      if (y0 < y1) Dest.Draw(Work, TRect{at.X, y0, at.X + dw, y1}, TRect{0, y0, dw, y1});
+    }
+    return;
+  }
   switch (Rotation) {
     case krNone:  // right by a
       if (a > 0 && a < W) FxBlendTable.RowsCopy(bits, W, bits + a, W, W - a, H);

@@ -413,7 +413,10 @@ class TRevealCache {
       size_t slot = Find(cells);
       if (slot == kCachedOrders) {
         slot = Make(cells);
-        FOrders[slot]->Prime(count);
+        // A frame's worth more (up to a 32nd of the cells): the next frame then need not wait
+        // for the new thread to be scheduled and to fill its first pages.
+        FOrders[slot]->Prime(static_cast<uint32_t>(
+            std::min<uint64_t>(cells, uint64_t{count} + std::min<uint64_t>(count, cells / 32))));
         FOrders[slot]->Start();
       }
       Touch(slot);

@@ -805,10 +805,11 @@ __attribute__((target("ssse3"))) int32_t ScanRecordRowSsse3(const TNyxFxSlideCel
 }
 
 // The scan also writes the records' alphas turned, cell row j at Alphas + j P + 1 onwards, with a
-// zero byte before each row and P - C - 1 after it, and a zero row R below the last.
+// zero byte before each row and P - C - 1 after it, and a zero row R below the last; Row: room for
+// the alphas of one record row of a quarter turn (R bytes).
 template <TNyxFxRotation Rot>
-TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, uint8_t* Alphas,
-                            int64_t P) noexcept {
+TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, uint8_t* Alphas, int64_t P,
+                            uint8_t* Row) noexcept {
   constexpr bool kQuarter = Rot == krRotate90 || Rot == krRotate270;
   const int32_t w = kQuarter ? R : C, h = kQuarter ? C : R;
   for (int32_t j = 0; j <= R; ++j) {
@@ -822,41 +823,44 @@ TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, 
   TShiftTest test;
   for (int32_t y = 0; y < h; ++y) {
     const TNyxFxSlideCell* in = Cells + static_cast<int64_t>(y) * w;
+    // The record row's alphas in its own order: in place unturned or turned by a half (reversed
+    // afterwards), else gathered into the plane's columns afterwards.
+    uint8_t* out = Rot == krNone        ? Alphas + y * P + 1
+                   : Rot == krRotate180 ? Alphas + (R - 1 - y) * P + 1
+                                        : Row;
     int32_t x = 0;
-    if constexpr (Rot == krNone) {
-      uint8_t* out = Alphas + y * P + 1;
-      if (avx2) {
-        // Sixteen records at a time while they plainly keep the shift (or once it is lost, only
-        // their alphas), the block that stops it through the plain test.
-        while (x < w) {
-          const bool fits = int64_t{w} + 16 + test.Dx <= 32767 && test.Dx >= -32768 &&
-                            int64_t{y} + test.Dy <= 32767 && int64_t{y} + test.Dy >= -32768;
-          if (test.Sample >= 0 && (fits || !test.OneShift))
-            x += FxScanSlideRecordsAvx2(in + x, w - x, x + test.Dx, y + test.Dy, !test.OneShift, out + x);
-          for (const int32_t end = std::min(w, x + 16); x < end; ++x) {
-            out[x] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
-            test.Check(in[x], x, y, w);
-          }
+    if (avx2) {
+      // Sixteen records at a time while they plainly keep the shift (or once it is lost, only
+      // their alphas), the block that stops it through the plain test.
+      while (x < w) {
+        const bool fits = int64_t{w} + 16 + test.Dx <= 32767 && test.Dx >= -32768 &&
+                          int64_t{y} + test.Dy <= 32767 && int64_t{y} + test.Dy >= -32768;
+        if (test.Sample >= 0 && (fits || !test.OneShift))
+          x += FxScanSlideRecordsAvx2(in + x, w - x, x + test.Dx, y + test.Dy, !test.OneShift, out + x);
+        for (const int32_t end = std::min(w, x + 16); x < end; ++x) {
+          out[x] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
+          test.Check(in[x], x, y, w);
         }
-      } else if (ssse3) {
-        x = ScanRecordRowSsse3(in, w, y, out, test);
       }
+    } else if (ssse3) {
+      x = ScanRecordRowSsse3(in, w, y, out, test);
     }
     for (; x < w; ++x) {
-      int64_t i, j;
-      if constexpr (Rot == krNone) {
-        i = x, j = y;
-      } else if constexpr (Rot == krRotate90) {
-        i = C - 1 - y, j = x;
-      } else if constexpr (Rot == krRotate180) {
-        i = C - 1 - x, j = R - 1 - y;
-      } else {
-        i = y, j = R - 1 - x;
-      }
-      Alphas[j * P + 1 + i] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
+      out[x] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
       test.Check(in[x], x, y, w);
     }
+    if constexpr (Rot == krRotate180) {
+      std::reverse(out, out + w);
+    } else if constexpr (Rot == krRotate90) {
+      for (int32_t k = 0; k < w; ++k) Alphas[k * P + C - y] = out[k];  // cell (C - 1 - y, k)
+    } else if constexpr (Rot == krRotate270) {
+      for (int32_t k = 0; k < w; ++k) Alphas[(R - 1 - k) * P + 1 + y] = out[k];  // cell (y, R - 1 - k)
+    }
   }
+  TBlendScan scan;
+  scan.Sample = test.Sample;
+  scan.OneShift = scan.RowOrder = test.OneShift;
+  if (test.OneShift) return scan;
   // Which alphas there are, from the turned alphas (the padding is 0 and counts for nothing).
   const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
   __m128i opaque = zero, low = full, high = zero;
@@ -882,10 +886,7 @@ TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, 
     anyOpaque |= a == 255;
     if (a != 0 && a != 255) lowest = std::min(lowest, a), highest = std::max(highest, a);
   }
-  TBlendScan scan;
-  scan.Sample = test.Sample;
-  scan.OneShift = test.OneShift;
-  scan.RowOrder = test.OneShift || (!anyOpaque && lowest >= highest);
+  scan.RowOrder = !anyOpaque && lowest >= highest;
   return scan;
 }
 
@@ -1148,6 +1149,7 @@ class TSlideComposer {
       }
       ShowRow(Target, workRow, py);
     }
+    _mm_sfence();  // the target rows streamed, before whatever reads or writes them next
   }
 
   void ComposeBlendRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target,
@@ -2120,24 +2122,25 @@ bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBit
   // Kept from frame to frame: it grows once per grid size and is then reused.
   static thread_local std::vector<uint8_t> alphas;
   const int64_t P = int64_t{C} + 32;
+  const size_t plane = static_cast<size_t>(P) * (static_cast<size_t>(R) + 1);
   try {
-    alphas.resize(static_cast<size_t>(P) * (static_cast<size_t>(R) + 1));
+    alphas.resize(plane + static_cast<size_t>(R));
   } catch (const std::bad_alloc&) {
     return false;
   }
   TBlendScan scan;
   switch (Rotation) {
     case krNone:
-      scan = ScanBlendRecords<krNone>(Cells, C, R, alphas.data(), P);
+      scan = ScanBlendRecords<krNone>(Cells, C, R, alphas.data(), P, alphas.data() + plane);
       break;
     case krRotate90:
-      scan = ScanBlendRecords<krRotate90>(Cells, C, R, alphas.data(), P);
+      scan = ScanBlendRecords<krRotate90>(Cells, C, R, alphas.data(), P, alphas.data() + plane);
       break;
     case krRotate180:
-      scan = ScanBlendRecords<krRotate180>(Cells, C, R, alphas.data(), P);
+      scan = ScanBlendRecords<krRotate180>(Cells, C, R, alphas.data(), P, alphas.data() + plane);
       break;
     case krRotate270:
-      scan = ScanBlendRecords<krRotate270>(Cells, C, R, alphas.data(), P);
+      scan = ScanBlendRecords<krRotate270>(Cells, C, R, alphas.data(), P, alphas.data() + plane);
       break;
   }
   if (!scan.RowOrder) return false;

@@ -1,8 +1,11 @@
 // Slide and Push on small images: where the new image stands at a percent for each rotation,
-// that the old picture moves as a whole under Push, and the ends of the range.
+// that the old picture moves as a whole under Push, and the ends of the range; Push made band by
+// band against the whole picture moved, then Dest laid over it, on random images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "base/NyxArith.h"
@@ -138,6 +141,84 @@ TEST(EffectManual, TransparentNewPixelsShowThePictureBehind) {
   FxPushFrame(work, dest, krNone, 100);
   EXPECT_EQ(work.GetPixel(2, 1), Old(2, 1));
   EXPECT_EQ(work.GetPixel(3, 1), New(3, 1));
+}
+
+// The plain reading of Push: the whole old picture moved (RowsCopy reads overlapping rows as from
+// an unchanged copy), then Dest laid over Work with per-pixel alpha at its offset.
+void PlainPushFrame(TNyxFxBitmap& work, TNyxFxBitmap& dest, TNyxFxRotation rotation, uint8_t percent) {
+  const int32_t W = work.Width(), H = work.Height();
+  const int32_t p = std::min<int32_t>(percent, 100);
+  const bool horizontal = rotation == krNone || rotation == krRotate180;
+  const int32_t a = MulDiv(horizontal ? W : H, p, 100);
+  TNyxFxColor* bits = work.Bits();
+  int32_t x = 0, y = 0;
+  switch (rotation) {
+    case krNone:
+      if (a > 0 && a < W) FxBlendTable.RowsCopy(bits, W, bits + a, W, W - a, H);
+      x = a - W;
+      break;
+    case krRotate180:
+      if (a > 0 && a < W) FxBlendTable.RowsCopy(bits + a, W, bits, W, W - a, H);
+      x = W - a;
+      break;
+    case krRotate90:
+      if (a > 0 && a < H) FxBlendTable.RowsCopy(bits + static_cast<int64_t>(a) * W, W, bits, W, W, H - a);
+      y = H - a;
+      break;
+    case krRotate270:
+      if (a > 0 && a < H) FxBlendTable.RowsCopy(bits, W, bits + static_cast<int64_t>(a) * W, W, W, H - a);
+      y = a - H;
+      break;
+  }
+  dest.SetAlphaBlend(true);
+  dest.Draw(work, x, y);
+}
+
+void PaintRandom(TNyxFxBitmap& b, int32_t w, int32_t h, std::mt19937& rng) {
+  b.SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      // Mostly opaque, some transparent (key) pixels, some partly covering.
+      const uint32_t pick = rng() % 8, colour = rng() & 0x00FFFFFFu;
+      const uint32_t alpha = pick == 0 ? 0u : pick == 1 ? rng() & 0xFFu : 0xFFu;
+      b.SetPixel(x, y, alpha << 24 | colour);
+    }
+  }
+}
+
+TEST(EffectManual, PushBandByBandMatchesThePlainReadingOnRandomImages) {
+  std::mt19937 rng(22);
+  struct TSizes {
+    int32_t w, h, dw, dh;
+  };
+  std::vector<TSizes> sizes = {{1, 1, 1, 1},     {2, 17, 2, 17},   {33, 16, 33, 16}, {31, 47, 31, 47},
+                               {40, 35, 29, 50}, {29, 50, 40, 35}, {97, 3, 97, 3}};
+  for (int trial = 0; trial < 6; ++trial) {
+    const auto w = static_cast<int32_t>(1 + rng() % 90), h = static_cast<int32_t>(1 + rng() % 90);
+    sizes.push_back({w, h, w, h});
+  }
+  for (const TSizes& s : sizes) {
+    TNyxFxBitmap old, dest;
+    PaintRandom(old, s.w, s.h, rng);
+    PaintRandom(dest, s.dw, s.dh, rng);
+    for (TNyxFxRotation rotation : kRotations) {
+      for (int p = 0; p <= 100; ++p) {
+        TNyxFxBitmap fast, plain;
+        fast.SetSize(s.w, s.h);
+        plain.SetSize(s.w, s.h);
+        for (int32_t y = 0; y < s.h; ++y) {
+          std::copy_n(old.GetScanLine(y), s.w, fast.GetScanLine(y));
+          std::copy_n(old.GetScanLine(y), s.w, plain.GetScanLine(y));
+        }
+        FxPushFrame(fast, dest, rotation, static_cast<uint8_t>(p));
+        PlainPushFrame(plain, dest, rotation, static_cast<uint8_t>(p));
+        for (int32_t y = 0; y < s.h; ++y)
+          ASSERT_TRUE(std::equal(fast.GetScanLine(y), fast.GetScanLine(y) + s.w, plain.GetScanLine(y)))
+              << s.w << "x" << s.h << " over " << s.dw << "x" << s.dh << " rotation "
+              << static_cast<int>(rotation) << " p=" << p << " row " << y;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "platform/ui/Graphics.h"
 #include "tests/engine/NyxFxComposeReference.h"
 
+extern std::atomic<long> gNyxTestAllocations;
+
 namespace nyx {
 namespace {
 
@@ -485,6 +487,38 @@ TEST_F(ComposeFrameTest, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
             std::memcmp(bitmaps[0].ScanLine(y), bitmaps[1].ScanLine(y), static_cast<size_t>(w) * 4) != 0;
       EXPECT_EQ(differing, 0) << what;
     }
+  }
+  FxSetFrameThreads(0);
+  FinalizeNyxFxEffect();
+}
+
+// A large frame's first tick finds the band pool running and the map memory touched: the slot's
+// start did both, so that frame allocates nothing and starts no thread.
+TEST_F(ComposeFrameTest, TheFirstTickOfALargeFrameFindsItsBandPoolStarted) {
+  const std::vector<TNyxFxRegistration> table = {{"Map", &MapFade}};
+  InitializeNyxFxEffect(table);
+  std::mt19937 rng(41);
+  gTickMap = RandomMap(rng, 211, 3);
+  const int32_t w = 2600, h = 1200;  // above the size from which frames are split
+  TNyxFxBitmap source, dest;
+  source.SetSize(w, h);
+  Fill(source, rng, false);
+  dest.SetSize(w, h);
+  Fill(dest, rng, true);
+  FxSetFrameThreads(3);
+  for (TNyxFxRotation rotation : {krNone, krRotate90}) {
+    TNyxFxAnimationRec settings(nullptr);
+    settings.SetEffect("[ FADE ] - Map");
+    settings.SetTime(400);
+    settings.SetRotation(rotation);
+    const int32_t slot = StartSlot(nullptr, 0, 0, &source, &dest, &settings);
+    ASSERT_TRUE(SlotBusy(slot));
+    const long before = gNyxTestAllocations.load();
+    StepSlot(slot);
+    EXPECT_EQ(gNyxTestAllocations.load() - before, 0) << "rotation " << static_cast<int>(rotation);
+    StopSlot(slot);
+    FinalizeNyxFxEffect();  // the pool ends with the module: the next slot starts it again
+    InitializeNyxFxEffect(table);
   }
   FxSetFrameThreads(0);
   FinalizeNyxFxEffect();
