@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -2160,38 +2161,55 @@ bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBit
 
 namespace {
 
+// Room kept from frame to frame, grown without being written: only the pages a frame writes are
+// ever faulted in (most of the room for column runs and turned rows stays unused by most frames,
+// and faulting it all in would cost the first frame of a transition a millisecond). Throws
+// std::bad_alloc like a vector.
+template <class T>
+struct TScratch {
+  std::unique_ptr<T[]> Bits;
+  size_t Size = 0;
+  T* Get(size_t n) {
+    if (n > Size) {
+      Bits.reset();
+      Size = 0;
+      Bits = std::make_unique_for_overwrite<T[]>(n);
+      Size = n;
+    }
+    return Bits.get();
+  }
+};
+
 // A quarter-turned frame of one tile from its column runs (see TSlideComposer::UseColumns), with
 // their room kept from frame to frame; false when it takes the blocks of turned rows instead.
 bool UseColumns(TSlideComposer& composer, int32_t C, int32_t R, TNyxFxRotation Rotation) noexcept {
   static thread_local TSlideComposer::TColumnScratch t{};
-  static thread_local std::vector<TNyxFxSlideCell> records;
-  static thread_local std::vector<TSlideComposer::TColumnRun> runs;
-  static thread_local std::vector<int32_t> ints;
-  static thread_local std::vector<uint8_t> alphas;
+  static thread_local TScratch<TNyxFxSlideCell> records;
+  static thread_local TScratch<TSlideComposer::TColumnRun> runs;
+  static thread_local TScratch<int32_t> ints;
+  static thread_local TScratch<uint8_t> alphas;
   const int64_t kept = TSlideComposer::ColumnRunsKept(C, R);
+  int32_t* p = nullptr;
   try {
-    records.resize(static_cast<size_t>(R));
-    runs.resize(static_cast<size_t>(kept));
-    ints.resize(static_cast<size_t>(C + 1 + 2 * (R + 1) + kept + 8 * int64_t{C}));
-    alphas.resize(static_cast<size_t>(2 * C));
+    t.Records = records.Get(static_cast<size_t>(R));
+    t.Runs = runs.Get(static_cast<size_t>(kept));
+    p = ints.Get(static_cast<size_t>(C + 1 + 2 * (R + 1) + kept + 8 * int64_t{C}));
+    t.Alpha[0] = alphas.Get(static_cast<size_t>(2 * C));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  int32_t* p = ints.data();
   const auto take = [&](int64_t n) {
     int32_t* q = p;
     p += n;
     return q;
   };
-  t.Records = records.data();
-  t.Runs = runs.data();
   t.MaxRuns = kept;
   t.ColStart = take(C + 1);
   t.EventStart = take(R + 1);
   t.Fill = take(R + 1);
   t.EventCol = take(kept);
   for (int side = 0; side < 2; ++side) {
-    t.Alpha[side] = alphas.data() + side * C;
+    t.Alpha[side] = t.Alpha[0] + side * C;
     t.DCol[side] = take(C);
     t.DRow[side] = take(C);
     t.Cursor[side] = take(C);
@@ -2245,10 +2263,10 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
     const TOldRows old = Old != nullptr ? TOldRows(*Old, Work) : TOldRows(Work, Work);
     if (Rotation != krNone) {
       // Kept from frame to frame: it grows once per grid width and is then reused.
-      static thread_local std::vector<TTurnedCell> turned;
+      static thread_local TScratch<TTurnedCell> turned;
       try {
-        turned.resize(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C));
-        composer.SetTurnedScratch(turned.data());
+        composer.SetTurnedScratch(
+            turned.Get(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C)));
       } catch (const std::bad_alloc&) {
         composer.SetTurnedScratch(nullptr);  // the records are read through the rotation instead
       }
@@ -2298,25 +2316,26 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
       Old.Height() < Work.Height() || Old.Bits() == Work.Bits() || Dest.Bits() == Work.Bits())
     return false;
   // Kept from frame to frame like the turned rows: they grow once per grid and are then reused.
-  static thread_local std::vector<TNyxFxSlideCell> band;
+  static thread_local TScratch<TNyxFxSlideCell> band;
   static thread_local std::vector<int32_t> blocks;
-  static thread_local std::vector<TTurnedCell> turned;
+  static thread_local TScratch<TTurnedCell> turned;
   static thread_local std::vector<uint8_t> mask;
   TSlideComposer composer(Work, Dest, nullptr, C, R, S, T, Rotation);
+  TNyxFxSlideCell* bandRecords = nullptr;
   try {
     mask.resize(static_cast<size_t>(Work.Width()));
     composer.SetOldMask(mask.data());
-    band.resize(static_cast<size_t>(TSlideComposer::BandRecords(C, T, Rotation)));
+    // Neither is written by a quarter turn that follows its column runs.
+    bandRecords = band.Get(static_cast<size_t>(TSlideComposer::BandRecords(C, T, Rotation)));
     blocks.assign(static_cast<size_t>(TSlideComposer::BandBlocks(T)), -1);
     // The half turn reads its records' rows backwards in place.
-    if (Rotation == krRotate90 || Rotation == krRotate270) {
-      turned.resize(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C));
-      composer.SetTurnedScratch(turned.data());
-    }
+    if (Rotation == krRotate90 || Rotation == krRotate270)
+      composer.SetTurnedScratch(
+          turned.Get(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C)));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  composer.SetBands(Rect, Percent, band.data(), blocks.data());
+  composer.SetBands(Rect, Percent, bandRecords, blocks.data());
   if ((Rotation == krRotate90 || Rotation == krRotate270) && T == 1 && UseColumns(composer, C, R, Rotation) &&
       composer.Blends()) {
     LeaveMMX();
