@@ -807,12 +807,19 @@ TEST_F(ComposeFrameTest, QuarterTurnedColumnsTakingTurnsMatchTheDefinition) {
         }
       }
     };
+    // Every fourth round one stretch over the whole frame, unchanged down it, its two visits
+    // reading rows of Dest far apart as Interlace's do (the rows are then taken in chains).
+    const bool whole = round % 4 == 3;
     for (int32_t i = 0; i < C;) {
-      const int32_t n = 1 + static_cast<int32_t>(rng() % (round % 3 == 0 ? 8 : 120));
-      const TVisit a = randomVisit(), b = rng() % 5 == 0 ? a : randomVisit();
+      const int32_t n = whole ? C : 1 + static_cast<int32_t>(rng() % (round % 3 == 0 ? 8 : 120));
+      const int32_t apart = 8 + static_cast<int32_t>(rng() % static_cast<uint32_t>(R));
+      const TVisit a = whole ? TVisit{255, static_cast<int32_t>(rng() % 3) - 1, apart} : randomVisit();
+      const TVisit b = whole            ? TVisit{255, static_cast<int32_t>(rng() % 3) - 1, -apart}
+                       : rng() % 5 == 0 ? a
+                                        : randomVisit();
       for (int32_t k = i; k < std::min(C, i + n); ++k) {
         put(k, 0, (k - i) % 2 == 0 ? a : b);
-        if (rng() % 40 == 0) put(k, static_cast<int32_t>(rng() % R), randomVisit());
+        if (!whole && rng() % 40 == 0) put(k, static_cast<int32_t>(rng() % R), randomVisit());
       }
       i += n;
     }
