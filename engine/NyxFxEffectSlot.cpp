@@ -209,6 +209,10 @@ bool PrepareSlot(TNyxFxSlot& s) {
       break;
     case skSlide:
       s.Cells = std::make_unique_for_overwrite<TNyxFxSlideCell[]>(cells);
+      // Every frame of a procedure without a rectangle form clears and fills the whole map: its
+      // page faults come now, at slot start. The others fill it only for a frame that blends.
+      if (FxSlideRectOf(std::get<TNyxFxSlideProc>(s.ProcItem->Proc())) == nullptr)
+        std::memset(static_cast<void*>(s.Cells.get()), 0, static_cast<size_t>(bytes));
       break;
     case skManual:
       break;
