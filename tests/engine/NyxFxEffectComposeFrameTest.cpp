@@ -337,9 +337,10 @@ TEST_F(ComposeFrameTest, SlideRunLengthNeverReachesARecordThatBreaksTheRun) {
     EXPECT_EQ(n, exact - exact % 8) << "count " << count << " col " << col0;
     EXPECT_EQ(FxSlideRunLengthSse2(cells.data(), count, alpha, col0, row0), exact - exact % 8)
         << "count " << count << " col " << col0;
-    if (FxBlendTable.BlendSpan == FxBlendSpanAvx2)
+    if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) {
       EXPECT_EQ(FxSlideRunLengthAvx2(cells.data(), count, alpha, col0, row0), exact - exact % 16)
           << "count " << count << " col " << col0;
+    }
   }
 }
 
