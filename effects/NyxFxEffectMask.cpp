@@ -660,8 +660,14 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
     const int64_t rowLo = std::max<int64_t>(start, 0);
     const int64_t rowHi = runs == 0 ? -1 : std::min<int64_t>(stops[runs - 1], w - 1);
     if (!ordered || rowHi - rowLo >= 32 * static_cast<int64_t>(runs)) {  // long runs: each on its own
-      for (size_t i = 0; i < runs; ++i)
-        PutFrameRun(row, w, f.mirrorX, u, i == 0 ? start : stops[i - 1] + 1, stops[i], values[gc + i]);
+      auto each = [&]<bool MirrorX>() {
+        for (size_t i = 0; i < runs; ++i)
+          PutFrameRun(row, w, MirrorX, u, i == 0 ? start : stops[i - 1] + 1, stops[i], values[gc + i]);
+      };
+      if (f.mirrorX)
+        each.template operator()<true>();
+      else
+        each.template operator()<false>();
     } else if (rowLo <= rowHi) {
       int64_t lo = rowLo, hi = rowHi;
       a = start;
