@@ -552,34 +552,38 @@ class TSpanEnds {
 // The corner frames' coordinates the 32-bit ends hold.
 constexpr int64_t kCornerFrameLimit = int64_t{1} << 28;
 
-// Writes v into the cells a..b (0 <= a <= b) of a scratch row with 32 spare bytes on either side:
-// two 16-byte words from the run's first cell in the frame (its left end, or its right one when
-// the frame is mirrored), the rest of a longer run at once. What spills past the run is
-// overwritten by the next run, which starts right after it.
+// The runs of one row in the corner frame that never reach back (each ends at or past the previous
+// one's end, as the lines do), so that each starts right after the previous one: a run is written
+// as two 16-byte words from its first cell in the frame (its left end, or its right one when
+// mirrored), the rest of a longer one at once, and what spills past its end is overwritten by
+// the runs after it. Runs that, with their words, would reach past the row's last run or into
+// the cells of the other family (under) are written as they stand, by the smaller value there.
 template <bool MirrorX>
-inline void SpillFrameRun(uint8_t* scratch, int64_t a, int64_t b, const uint8_t* word) noexcept {
-  if constexpr (MirrorX) {
-    std::memcpy(scratch + b - 15, word, 16);
-    std::memcpy(scratch + b - 31, word, 16);
-    if (b - a >= 32) std::memset(scratch + a, word[0], static_cast<size_t>(b - a - 31));
-  } else {
-    std::memcpy(scratch + a, word, 16);
-    std::memcpy(scratch + a + 16, word, 16);
-    if (b - a >= 32) std::memset(scratch + a + 32, word[0], static_cast<size_t>(b - a - 31));
+void PutOrderedRuns(uint8_t* row, int32_t w, const TRowCover* under, const uint8_t* values,
+                    const std::array<uint8_t, 16>* words, const int64_t* stops, size_t runs,
+                    int64_t start) noexcept {
+  if (runs == 0) return;
+  const int64_t rowLo = std::max<int64_t>(start, 0), rowHi = std::min<int64_t>(stops[runs - 1], w - 1);
+  if (rowLo > rowHi) return;
+  const int64_t lo = MirrorX ? w - 1 - rowHi : rowLo, hi = MirrorX ? w - 1 - rowLo : rowHi;
+  const int64_t ulo = under != nullptr ? under->lo : INT64_MAX,
+                uhi = under != nullptr ? under->hi : INT64_MAX;
+  int64_t a = start;
+  for (size_t i = 0; i < runs; ++i) {
+    const int64_t fa = std::max<int64_t>(a, 0), fb = std::min<int64_t>(stops[i], w - 1);
+    a = stops[i] + 1;
+    if (fa > fb) continue;
+    const int64_t A = MirrorX ? w - 1 - fb : fa, B = MirrorX ? w - 1 - fa : fb;
+    const int64_t S = MirrorX ? B - 31 : A;                         // the words cover S..S+31
+    const int64_t from = std::min(A, S), to = std::max(B, S + 31);  // the cells the words and fill touch
+    if (from >= lo && to <= hi && (to < ulo || from > uhi)) {
+      std::memcpy(row + S, words[i].data(), 16);
+      std::memcpy(row + S + 16, words[i].data(), 16);
+      if (B - A >= 32) std::memset(row + (MirrorX ? A : A + 32), values[i], static_cast<size_t>(B - A - 31));
+    } else {
+      PutFrameRun(row, w, MirrorX, under, fa, fb, values[i]);
+    }
   }
-}
-
-// row[x] = min(row[x], src[x]) for x = a..b.
-inline void MinCells(uint8_t* row, const uint8_t* src, int64_t a, int64_t b) noexcept {
-  int64_t x = a;
-#if defined(__SSE2__)
-  for (; x + 16 <= b + 1; x += 16) {
-    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_min_epu8(m, s));
-  }
-#endif
-  for (; x <= b; ++x) row[x] = std::min(row[x], src[x]);
 }
 
 void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, const TRowCover* under,
@@ -603,9 +607,6 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
   std::vector<int64_t> stops(ng + 1);
   std::vector<std::array<uint8_t, 16>> words(ng + 1);
   for (size_t k = 0; k < ng; ++k) words[k].fill(values[k]);
-  // A map row with room for the spill past either end.
-  std::vector<uint8_t> scratchRow(static_cast<size_t>(w) + 64);
-  uint8_t* const scratch = scratchRow.data() + 32;
   TSpanEnd left = CornerLineEnd(f.walk, g[0].firstX, g[0].firstY, false, 0);
   TSpanEnd right = CornerLineEnd(f.walk, g[ng - 1].lastX, g[ng - 1].lastY, true, 0);
   const int64_t innerY = g[0].firstY;
@@ -639,9 +640,8 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
     if (cover != nullptr && lo <= hi) cover[r] = {static_cast<int32_t>(lo), static_cast<int32_t>(hi)};
     const TRowCover* u = under != nullptr && under[r].lo <= hi && under[r].hi >= lo ? under + r : nullptr;
     // The runs of the row, group by group from gc on, left to right in the corner frame, up to the
-    // grid's right edge, each starting after the previous one's end. Runs that never reach back
-    // (each ends at or past the previous one's end, as the lines do) cover disjoint cells, so they
-    // are formed in scratch, a word or two per run, and stored once; otherwise run by run.
+    // grid's right edge, each starting after the previous one's end; runs that reach back are
+    // written one by one.
     size_t k = gc, runs = 0;
     bool ordered = true;
     int64_t a = start;
@@ -657,45 +657,13 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
       stops[runs++] = end;
       ordered &= end >= a - 1;
     }
-    const int64_t rowLo = std::max<int64_t>(start, 0);
-    const int64_t rowHi = runs == 0 ? -1 : std::min<int64_t>(stops[runs - 1], w - 1);
-    if (!ordered || rowHi - rowLo >= 32 * static_cast<int64_t>(runs)) {  // long runs: each on its own
-      auto each = [&]<bool MirrorX>() {
-        for (size_t i = 0; i < runs; ++i)
-          PutFrameRun(row, w, MirrorX, u, i == 0 ? start : stops[i - 1] + 1, stops[i], values[gc + i]);
-      };
-      if (f.mirrorX)
-        each.template operator()<true>();
-      else
-        each.template operator()<false>();
-    } else if (rowLo <= rowHi) {
-      int64_t lo = rowLo, hi = rowHi;
-      a = start;
-      if (f.mirrorX) {
-        for (size_t i = 0; i < runs; ++i) {
-          const int64_t b = std::min<int64_t>(stops[i], w - 1);
-          if (std::max<int64_t>(a, 0) <= b)
-            SpillFrameRun<true>(scratch, w - 1 - b, w - 1 - std::max<int64_t>(a, 0), words[gc + i].data());
-          a = stops[i] + 1;
-        }
-        lo = w - 1 - rowHi;
-        hi = w - 1 - rowLo;
-      } else {
-        for (size_t i = 0; i < runs; ++i) {
-          const int64_t b = std::min<int64_t>(stops[i], w - 1);
-          if (std::max<int64_t>(a, 0) <= b)
-            SpillFrameRun<false>(scratch, std::max<int64_t>(a, 0), b, words[gc + i].data());
-          a = stops[i] + 1;
-        }
-      }
-      if (u != nullptr && u->lo <= hi && u->hi >= lo) {
-        const int64_t mlo = std::max<int64_t>(lo, u->lo), mhi = std::min<int64_t>(hi, u->hi);
-        if (lo < mlo) std::memcpy(row + lo, scratch + lo, static_cast<size_t>(mlo - lo));
-        MinCells(row, scratch, mlo, mhi);
-        if (mhi < hi) std::memcpy(row + mhi + 1, scratch + mhi + 1, static_cast<size_t>(hi - mhi));
-      } else {
-        std::memcpy(row + lo, scratch + lo, static_cast<size_t>(hi - lo + 1));
-      }
+    if (!ordered) {
+      for (size_t i = 0; i < runs; ++i)
+        PutFrameRun(row, w, f.mirrorX, u, i == 0 ? start : stops[i - 1] + 1, stops[i], values[gc + i]);
+    } else if (f.mirrorX) {
+      PutOrderedRuns<true>(row, w, u, values.data() + gc, words.data() + gc, stops.data(), runs, start);
+    } else {
+      PutOrderedRuns<false>(row, w, u, values.data() + gc, words.data() + gc, stops.data(), runs, start);
     }
     ends.Step(gc + shift, live);
     left.Step();
