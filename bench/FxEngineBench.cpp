@@ -101,7 +101,7 @@ void BM_WriteMapToAlpha(benchmark::State& state) {
 }
 
 // Every cell shows its neighbour to the right: all opaque (as the slide effects write them), or
-// half of them blended, which takes the definition's column order.
+// half of them blended (one shift: the blending rows), also turned by a half.
 void RunComposeSlide(benchmark::State& state, bool blended, TNyxFxRotation rotation = krNone) {
   Images im;
   std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(kCols) * kRows);
@@ -129,38 +129,47 @@ void RunComposeSlide(benchmark::State& state, bool blended, TNyxFxRotation rotat
   ReportFrameCost(state, started);
 }
 
-// The manual composition with the Slide effect at 50 %: the key alpha of the new image, then the
-// procedure drawing half of each image into the frame.
+// One manual frame as the engine's tick makes it for a procedure with a band form: bands of 16
+// rows straight from the old image, Dest's key alpha checked just before a band reads it (the
+// canvas draw is left out, as in the other compositions here).
+void ManualFrame(Images& im, TNyxFxManualRowsProc rows, TNyxFxRotation rotation, uint8_t percent) {
+  TNyxFxManualBand band{&im.Source, &im.Work, &im.Dest, rotation, percent};
+  for (int32_t y0 = 0; y0 < kH; y0 += 16) rows(band, y0, std::min(y0 + 16, kH));
+  band.ClearDestTo(kH);
+}
+
+// The manual composition with the Slide effect at 50 %: the new image laid over half the frame.
 void BM_ComposeManual(benchmark::State& state) {
   Images im;
   TNyxFxManualProc slide = nullptr;
   for (const TNyxFxEffectEntry& e : FxEffectTable())
     if (std::strcmp(e.Name, "Slide") == 0) slide = e.ManualProc();
-  if (slide == nullptr) {
-    state.SkipWithError("no Slide effect in the table");
+  const TNyxFxManualRowsProc rows = slide != nullptr ? FxManualRowsOf(slide) : nullptr;
+  if (rows == nullptr) {
+    state.SkipWithError("no Slide effect with a band form in the table");
     return;
   }
-  TNyxFxAnimationRec settings(nullptr);
   const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    im.Source.Draw(im.Work, 0, 0);
-    FxClearKeyAlphaImage(im.Dest);
-    slide(im.Work, im.Dest, settings, 50);
+    ManualFrame(im, rows, krNone, 50);
     benchmark::DoNotOptimize(im.Work.Bits());
     benchmark::ClobberMemory();
   }
   ReportFrameCost(state, started);
 }
 
-// The manual step with Push instead of Slide at 50 %, sideways and upward: the old picture moves
-// half a frame in Work before the new one is laid over the other half.
+// The manual step with Push instead of Slide at 50 %, sideways and upward: the old picture comes
+// half a frame moved from the old image, the new one over the other half.
 void BM_ComposeManualPush(benchmark::State& state, TNyxFxRotation rotation) {
   Images im;
+  const TNyxFxManualRowsProc rows = FxManualRowsOf(FxPush);
+  if (rows == nullptr) {
+    state.SkipWithError("no band form for Push");
+    return;
+  }
   const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    im.Source.Draw(im.Work, 0, 0);
-    FxClearKeyAlphaImage(im.Dest);
-    FxPushFrame(im.Work, im.Dest, rotation, 50);
+    ManualFrame(im, rows, rotation, 50);
     benchmark::DoNotOptimize(im.Work.Bits());
     benchmark::ClobberMemory();
   }
@@ -174,6 +183,9 @@ const int kRegistered = [] {
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeSlide/blended", [](benchmark::State& s) {
     RunComposeSlide(s, true);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Engine/ComposeSlide/blended/180", [](benchmark::State& s) {
+    RunComposeSlide(s, true, krRotate180);
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeSlide/interlaced/90", [](benchmark::State& s) {
     RunComposeSlide(s, false, krRotate90);

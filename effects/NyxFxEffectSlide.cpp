@@ -2,12 +2,15 @@
 #include "effects/NyxFxEffectSlide.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "base/NyxArith.h"
+#include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxBitmapBlend.h"
 
 namespace nyx {
 namespace {
@@ -30,6 +33,30 @@ inline uint8_t ClampPercent(uint8_t p) noexcept {
   return p > 100 ? uint8_t{100} : p;
 }
 
+// Records from Out on, sixteen at a time with AVX2 while sixteen remain, from the first eight's
+// three registers E0 .. E2 and their step D0 .. D2: how many it wrote (a multiple of 16).
+__attribute__((target("avx2"))) int32_t ShiftedRecordsAvx2(TNyxFxSlideCell* Out, int32_t Count, __m128i E0,
+                                                           __m128i E1, __m128i E2, __m128i D0, __m128i D1,
+                                                           __m128i D2) noexcept {
+  // Sixteen records are the six registers of eight and the next eight, two to a 32-byte store.
+  const __m128i f0 = _mm_add_epi16(E0, D0), f1 = _mm_add_epi16(E1, D1), f2 = _mm_add_epi16(E2, D2);
+  __m256i y0 = _mm256_set_m128i(E1, E0), y1 = _mm256_set_m128i(f0, E2), y2 = _mm256_set_m128i(f2, f1);
+  const __m256i s0 = _mm256_slli_epi16(_mm256_set_m128i(D1, D0), 1);
+  const __m256i s1 = _mm256_slli_epi16(_mm256_set_m128i(D0, D2), 1);
+  const __m256i s2 = _mm256_slli_epi16(_mm256_set_m128i(D2, D1), 1);
+  int32_t k = 0;
+  for (; k + 16 <= Count; k += 16) {
+    auto* p = reinterpret_cast<__m256i*>(Out + k);
+    _mm256_storeu_si256(p, y0);
+    _mm256_storeu_si256(p + 1, y1);
+    _mm256_storeu_si256(p + 2, y2);
+    y0 = _mm256_add_epi16(y0, s0);
+    y1 = _mm256_add_epi16(y1, s1);
+    y2 = _mm256_add_epi16(y2, s2);
+  }
+  return k;
+}
+
 // Count records {255, Col0 + k, Row} from Out on, whose columns all fit 16 bits: eight records
 // are three 16-byte stores, the columns stepped by eight in their lanes.
 void ShiftedRecords(TNyxFxSlideCell* Out, int32_t Count, int16_t Col0, int16_t Row) noexcept {
@@ -42,6 +69,14 @@ void ShiftedRecords(TNyxFxSlideCell* Out, int32_t Count, int16_t Col0, int16_t R
     __m128i e2 = _mm_setr_epi16(c(5), r, a, c(6), r, a, c(7), r);
     const __m128i d0 = _mm_setr_epi16(0, 8, 0, 0, 8, 0, 0, 8), d1 = _mm_setr_epi16(0, 0, 8, 0, 0, 8, 0, 0);
     const __m128i d2 = _mm_setr_epi16(8, 0, 0, 8, 0, 0, 8, 0);
+    // The AVX2 span is installed only after the processor reported AVX2.
+    if (FxBlendTable.BlendSpan == FxBlendSpanAvx2 && Count >= 16) {
+      k = ShiftedRecordsAvx2(Out, Count, e0, e1, e2, d0, d1, d2);
+      const __m128i blocks = _mm_set1_epi16(static_cast<short>(k / 8));
+      e0 = _mm_add_epi16(e0, _mm_mullo_epi16(d0, blocks));
+      e1 = _mm_add_epi16(e1, _mm_mullo_epi16(d1, blocks));
+      e2 = _mm_add_epi16(e2, _mm_mullo_epi16(d2, blocks));
+    }
     for (; k + 8 <= Count; k += 8) {
       auto* p = reinterpret_cast<__m128i*>(Out + k);
       _mm_storeu_si128(p, e0);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -805,10 +806,11 @@ __attribute__((target("ssse3"))) int32_t ScanRecordRowSsse3(const TNyxFxSlideCel
 }
 
 // The scan also writes the records' alphas turned, cell row j at Alphas + j P + 1 onwards, with a
-// zero byte before each row and P - C - 1 after it, and a zero row R below the last.
+// zero byte before each row and P - C - 1 after it, and a zero row R below the last; Row: room for
+// the alphas of one record row of a quarter turn (R bytes).
 template <TNyxFxRotation Rot>
-TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, uint8_t* Alphas,
-                            int64_t P) noexcept {
+TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, uint8_t* Alphas, int64_t P,
+                            uint8_t* Row) noexcept {
   constexpr bool kQuarter = Rot == krRotate90 || Rot == krRotate270;
   const int32_t w = kQuarter ? R : C, h = kQuarter ? C : R;
   for (int32_t j = 0; j <= R; ++j) {
@@ -822,41 +824,44 @@ TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, 
   TShiftTest test;
   for (int32_t y = 0; y < h; ++y) {
     const TNyxFxSlideCell* in = Cells + static_cast<int64_t>(y) * w;
+    // The record row's alphas in its own order: in place unturned or turned by a half (reversed
+    // afterwards), else gathered into the plane's columns afterwards.
+    uint8_t* out = Rot == krNone        ? Alphas + y * P + 1
+                   : Rot == krRotate180 ? Alphas + (R - 1 - y) * P + 1
+                                        : Row;
     int32_t x = 0;
-    if constexpr (Rot == krNone) {
-      uint8_t* out = Alphas + y * P + 1;
-      if (avx2) {
-        // Sixteen records at a time while they plainly keep the shift (or once it is lost, only
-        // their alphas), the block that stops it through the plain test.
-        while (x < w) {
-          const bool fits = int64_t{w} + 16 + test.Dx <= 32767 && test.Dx >= -32768 &&
-                            int64_t{y} + test.Dy <= 32767 && int64_t{y} + test.Dy >= -32768;
-          if (test.Sample >= 0 && (fits || !test.OneShift))
-            x += FxScanSlideRecordsAvx2(in + x, w - x, x + test.Dx, y + test.Dy, !test.OneShift, out + x);
-          for (const int32_t end = std::min(w, x + 16); x < end; ++x) {
-            out[x] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
-            test.Check(in[x], x, y, w);
-          }
+    if (avx2) {
+      // Sixteen records at a time while they plainly keep the shift (or once it is lost, only
+      // their alphas), the block that stops it through the plain test.
+      while (x < w) {
+        const bool fits = int64_t{w} + 16 + test.Dx <= 32767 && test.Dx >= -32768 &&
+                          int64_t{y} + test.Dy <= 32767 && int64_t{y} + test.Dy >= -32768;
+        if (test.Sample >= 0 && (fits || !test.OneShift))
+          x += FxScanSlideRecordsAvx2(in + x, w - x, x + test.Dx, y + test.Dy, !test.OneShift, out + x);
+        for (const int32_t end = std::min(w, x + 16); x < end; ++x) {
+          out[x] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
+          test.Check(in[x], x, y, w);
         }
-      } else if (ssse3) {
-        x = ScanRecordRowSsse3(in, w, y, out, test);
       }
+    } else if (ssse3) {
+      x = ScanRecordRowSsse3(in, w, y, out, test);
     }
     for (; x < w; ++x) {
-      int64_t i, j;
-      if constexpr (Rot == krNone) {
-        i = x, j = y;
-      } else if constexpr (Rot == krRotate90) {
-        i = C - 1 - y, j = x;
-      } else if constexpr (Rot == krRotate180) {
-        i = C - 1 - x, j = R - 1 - y;
-      } else {
-        i = y, j = R - 1 - x;
-      }
-      Alphas[j * P + 1 + i] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
+      out[x] = static_cast<uint8_t>(in[x].Alpha & 0xFF);
       test.Check(in[x], x, y, w);
     }
+    if constexpr (Rot == krRotate180) {
+      std::reverse(out, out + w);
+    } else if constexpr (Rot == krRotate90) {
+      for (int32_t k = 0; k < w; ++k) Alphas[k * P + C - y] = out[k];  // cell (C - 1 - y, k)
+    } else if constexpr (Rot == krRotate270) {
+      for (int32_t k = 0; k < w; ++k) Alphas[(R - 1 - k) * P + 1 + y] = out[k];  // cell (y, R - 1 - k)
+    }
   }
+  TBlendScan scan;
+  scan.Sample = test.Sample;
+  scan.OneShift = scan.RowOrder = test.OneShift;
+  if (test.OneShift) return scan;
   // Which alphas there are, from the turned alphas (the padding is 0 and counts for nothing).
   const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
   __m128i opaque = zero, low = full, high = zero;
@@ -882,10 +887,7 @@ TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, 
     anyOpaque |= a == 255;
     if (a != 0 && a != 255) lowest = std::min(lowest, a), highest = std::max(highest, a);
   }
-  TBlendScan scan;
-  scan.Sample = test.Sample;
-  scan.OneShift = test.OneShift;
-  scan.RowOrder = test.OneShift || (!anyOpaque && lowest >= highest);
+  scan.RowOrder = !anyOpaque && lowest >= highest;
   return scan;
 }
 
@@ -1016,6 +1018,7 @@ class TSlideComposer {
     TNyxFxColor* out = t.Bits;
     int32_t n = t.End - t.First, k = 0;
     while (k < n && (reinterpret_cast<uintptr_t>(out + k) & 15) != 0) out[k] = in[k], ++k;
+    if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) k += FxStreamPixelsAvx2(in + k, out + k, n - k);
     for (; k + 4 <= n; k += 4)
       _mm_stream_si128(reinterpret_cast<__m128i*>(out + k),
                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)));
@@ -1147,6 +1150,7 @@ class TSlideComposer {
       }
       ShowRow(Target, workRow, py);
     }
+    _mm_sfence();  // the target rows streamed, before whatever reads or writes them next
   }
 
   void ComposeBlendRows(int32_t T, const TOldRows* Old, const TNyxFxFrameTarget* Target,
@@ -1537,6 +1541,7 @@ class TSlideComposer {
       }
       FTableRow[side] = 0;
       FTableRunsValid[side] = false;
+      FAltRunsValid = false;
     }
     FColumns = &Scratch;
     return true;
@@ -1565,6 +1570,7 @@ class TSlideComposer {
         SetColumn(t, side, i);
       }
       if (k1 > k0) FTableRunsValid[side] = false;
+      if (k1 > k0 && side == 1) FAltRunsValid = false;
     }
     FTableRow[side] = std::max(FTableRow[side], To);
   }
@@ -1614,6 +1620,10 @@ class TSlideComposer {
     const TColumnScratch& t = *FColumns;
     const bool twoRows = t.EventStart[jHi + 1] > t.EventStart[jLo + 1];
     if (FS == 1) {
+      if (!twoRows) {
+        const TAltList* alt = AlternatingRuns(hi);
+        if (alt != nullptr) return PaintRowAlternating(workRow, py, *alt);
+      }
       FinishOldRow(workRow);
       if (!twoRows && FOffsetsFit && FC >= 6) {
         GatherColumnsRow(workRow, py);
@@ -1622,6 +1632,122 @@ class TSlideComposer {
       }
     } else {
       PaintTileRow(workRow, py, 0, 0, lo, hi, !twoRows);
+    }
+  }
+
+  // Runs of cell columns whose cells take turns between two visits, Visit[c & 1] for cell c (a
+  // run of one visit has both the same): Interlace turned shifts every other column the other
+  // way, a run per column for the plain runs but a few for these. Found once per change of the
+  // upper table, or null when there are more than kept.
+  struct TAltRun {
+    int32_t End;  // one past the run's last cell column
+    TSlideVisit Visit[2];
+  };
+  struct TAltList {
+    int32_t Count = 0;
+    TAltRun Runs[kMaxRuns];
+  };
+  const TAltList* AlternatingRuns(const TColumnRow& row) noexcept {
+    if (FAltRunsValid) return FAltRuns.Count < 0 ? nullptr : &FAltRuns;
+    FAltRunsValid = true;
+    FAltRuns.Count = 0;
+    for (int32_t i0 = 0; i0 < FC;) {
+      TSlideVisit v[2];
+      v[i0 & 1] = row.Visit(i0);
+      v[(i0 + 1) & 1] = i0 + 1 < FC ? row.Visit(i0 + 1) : v[i0 & 1];
+      int32_t i = std::min(FC, i0 + 2);
+      while (i < FC && SameVisit(row.Visit(i), v[i & 1])) ++i;
+      if (FAltRuns.Count == kMaxRuns) {
+        FAltRuns.Count = -1;
+        return nullptr;
+      }
+      FAltRuns.Runs[FAltRuns.Count++] = {i, {v[0], v[1]}};
+      i0 = i;
+    }
+    return &FAltRuns;
+  }
+
+  // Pixel row py of the one tile at one pixel per cell from the alternating runs of the upper
+  // table (both rows have the same visits): tile column px is painted by cell px - 1 and then by
+  // cell px, so inside a run its two visits' sources are two rows of Dest read straight along,
+  // taking turns at being on top. The columns where a run meets the next go pixel by pixel. Every
+  // column is written once, from its visits or else from the waiting old row, which the row then
+  // no longer waits for.
+  void PaintRowAlternating(TNyxFxColor* workRow, int64_t py, const TAltList& list) noexcept {
+    const TColumnScratch& t = *FColumns;
+    const int64_t sxHi = std::min<int64_t>(FDestW - 1, FTileW), syHi = std::min<int64_t>(FDestH - 1, FTileH);
+    if (sxHi < 0 || syHi < 0) return;
+    const int64_t last = std::min<int64_t>(FC, FMaxW - 1);
+    const TNyxFxColor* base = FOldRow != nullptr ? FOldRow : workRow;
+    const bool avx2 = FxBlendTable.BlendSpan == FxBlendSpanAvx2;
+    const auto pixel = [&](int64_t px) {
+      TNyxFxColor r = base[px];
+      for (int64_t c = px - 1; c <= px; ++c) {  // the left neighbour first
+        if (c < 0 || c >= FC || t.Alpha[1][c] == 0) continue;
+        const int64_t sx = px + t.DCol[1][c], sy = py + t.DRow[1][c];
+        if (sx < 0 || sx > sxHi || sy < 0 || sy > syHi) continue;
+        const TNyxFxColor v = FDest[sy * FDestW + sx];
+        if ((v >> 24) != 0) r = v;
+      }
+      workRow[px] = r;
+    };
+    const auto keep = [&](int64_t x0, int64_t x1) {
+      if (x0 <= x1 && base != workRow)
+        std::memcpy(workRow + x0, base + x0, static_cast<size_t>(x1 - x0 + 1) * sizeof(TNyxFxColor));
+    };
+    const auto one = [&](const TNyxFxColor* src, int64_t x0, int64_t x1) {
+      if (x0 > x1) return;
+      const int32_t n = static_cast<int32_t>(x1 - x0 + 1);
+      const int32_t done = avx2 ? FxCopyShownOrBaseAvx2(src + x0, base + x0, workRow + x0, n) : 0;
+      FxCopyShownOrBase(src + x0 + done, base + x0 + done, workRow + x0 + done, n - done);
+    };
+    // The columns x0 .. x1 where visit v's range tests pass (empty: x0 > x1), and its source for
+    // column 0.
+    const auto clip = [&](const TSlideVisit& v, int64_t x0, int64_t x1, const TNyxFxColor*& src) {
+      const int64_t sy = py + v.ShiftY;
+      if (v.Alpha == 0 || sy < 0 || sy > syHi) return std::pair<int64_t, int64_t>{x0, x0 - 1};
+      src = FDest + sy * FDestW + v.ShiftX;
+      return std::pair<int64_t, int64_t>{std::max(x0, -v.ShiftX), std::min(x1, sxHi - v.ShiftX)};
+    };
+    int32_t a = 0;  // the run's first cell
+    for (int32_t k = 0; k < list.Count && a <= last; ++k) {
+      const TAltRun& run = list.Runs[k];
+      pixel(a);  // cells a - 1 and a may lie in two runs
+      // Columns a + 1 .. End - 1: cells px - 1 and px both in the run.
+      const int64_t p0 = int64_t{a} + 1, p1 = std::min<int64_t>(run.End - 1, last);
+      a = run.End;
+      if (p0 > p1) continue;
+      const TNyxFxColor *s0 = nullptr, *s1 = nullptr;
+      const auto [e0, e1] = clip(run.Visit[0], p0, p1, s0);  // the even cells' visit
+      const auto [o0, o1] = SameVisit(run.Visit[0], run.Visit[1]) ? std::pair<int64_t, int64_t>{e0, e1}
+                                                                  : clip(run.Visit[1], p0, p1, s1);
+      if (s1 == nullptr) s1 = s0;
+      // Pieces in which each of the two passes everywhere or nowhere.
+      int64_t cuts[6] = {p0, e0, e1 + 1, o0, o1 + 1, p1 + 1};
+      std::sort(cuts, cuts + 6);
+      for (int q = 0; q + 1 < 6; ++q) {
+        const int64_t x0 = std::max(cuts[q], p0), x1 = std::min(cuts[q + 1], p1 + 1) - 1;
+        if (x0 > x1) continue;
+        const bool even = x0 >= e0 && x0 <= e1, odd = x0 >= o0 && x0 <= o1;
+        if (even && odd && s0 != s1) {
+          // Column x0's own cell is x0: its source on top at the first column.
+          const TNyxFxColor* own = ((x0 & 1) == 0 ? s0 : s1) + x0;
+          const TNyxFxColor* left = ((x0 & 1) == 0 ? s1 : s0) + x0;
+          const int32_t n = static_cast<int32_t>(x1 - x0 + 1);
+          const int32_t done = avx2 ? FxCopyShownAlternateAvx2(own, left, base + x0, workRow + x0, n) : 0;
+          FxCopyShownAlternate(own + done, left + done, base + x0 + done, workRow + x0 + done, n - done);
+        } else if (even || odd) {
+          // One source (or both the same): both of the column's visits read it or nothing.
+          one(even ? s0 : s1, x0, x1);
+        } else {
+          keep(x0, x1);
+        }
+      }
+    }
+    if (a <= last) pixel(a);  // the last column, painted by the last cell alone
+    if (FOldRow != nullptr) {
+      keep(last + 1, FOldWidth - 1);
+      FOldRow = nullptr;  // the row is whole
     }
   }
 
@@ -1951,6 +2077,8 @@ class TSlideComposer {
   int32_t FTableRow[2] = {0, 0};             // the cell rows of the lower and upper tables
   bool FTableRunsValid[2] = {false, false};
   TRunList FTableRuns[2];
+  bool FAltRunsValid = false;
+  TAltList FAltRuns;
   bool FOffsetsFit = true;   // every table offset fits 32 bits
   uint8_t* FMask = nullptr;  // per Work column of the row: 0 while it still stands for the old pixel
   const TNyxFxColor* FOldRow = nullptr;  // the old row not yet copied in, or null
@@ -1995,24 +2123,25 @@ bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBit
   // Kept from frame to frame: it grows once per grid size and is then reused.
   static thread_local std::vector<uint8_t> alphas;
   const int64_t P = int64_t{C} + 32;
+  const size_t plane = static_cast<size_t>(P) * (static_cast<size_t>(R) + 1);
   try {
-    alphas.resize(static_cast<size_t>(P) * (static_cast<size_t>(R) + 1));
+    alphas.resize(plane + static_cast<size_t>(R));
   } catch (const std::bad_alloc&) {
     return false;
   }
   TBlendScan scan;
   switch (Rotation) {
     case krNone:
-      scan = ScanBlendRecords<krNone>(Cells, C, R, alphas.data(), P);
+      scan = ScanBlendRecords<krNone>(Cells, C, R, alphas.data(), P, alphas.data() + plane);
       break;
     case krRotate90:
-      scan = ScanBlendRecords<krRotate90>(Cells, C, R, alphas.data(), P);
+      scan = ScanBlendRecords<krRotate90>(Cells, C, R, alphas.data(), P, alphas.data() + plane);
       break;
     case krRotate180:
-      scan = ScanBlendRecords<krRotate180>(Cells, C, R, alphas.data(), P);
+      scan = ScanBlendRecords<krRotate180>(Cells, C, R, alphas.data(), P, alphas.data() + plane);
       break;
     case krRotate270:
-      scan = ScanBlendRecords<krRotate270>(Cells, C, R, alphas.data(), P);
+      scan = ScanBlendRecords<krRotate270>(Cells, C, R, alphas.data(), P, alphas.data() + plane);
       break;
   }
   if (!scan.RowOrder) return false;
@@ -2032,38 +2161,55 @@ bool ComposeBlendsInRows(TSlideComposer& Composer, TNyxFxBitmap& Work, TNyxFxBit
 
 namespace {
 
+// Room kept from frame to frame, grown without being written: only the pages a frame writes are
+// ever faulted in (most of the room for column runs and turned rows stays unused by most frames,
+// and faulting it all in would cost the first frame of a transition a millisecond). Throws
+// std::bad_alloc like a vector.
+template <class T>
+struct TScratch {
+  std::unique_ptr<T[]> Bits;
+  size_t Size = 0;
+  T* Get(size_t n) {
+    if (n > Size) {
+      Bits.reset();
+      Size = 0;
+      Bits = std::make_unique_for_overwrite<T[]>(n);
+      Size = n;
+    }
+    return Bits.get();
+  }
+};
+
 // A quarter-turned frame of one tile from its column runs (see TSlideComposer::UseColumns), with
 // their room kept from frame to frame; false when it takes the blocks of turned rows instead.
 bool UseColumns(TSlideComposer& composer, int32_t C, int32_t R, TNyxFxRotation Rotation) noexcept {
   static thread_local TSlideComposer::TColumnScratch t{};
-  static thread_local std::vector<TNyxFxSlideCell> records;
-  static thread_local std::vector<TSlideComposer::TColumnRun> runs;
-  static thread_local std::vector<int32_t> ints;
-  static thread_local std::vector<uint8_t> alphas;
+  static thread_local TScratch<TNyxFxSlideCell> records;
+  static thread_local TScratch<TSlideComposer::TColumnRun> runs;
+  static thread_local TScratch<int32_t> ints;
+  static thread_local TScratch<uint8_t> alphas;
   const int64_t kept = TSlideComposer::ColumnRunsKept(C, R);
+  int32_t* p = nullptr;
   try {
-    records.resize(static_cast<size_t>(R));
-    runs.resize(static_cast<size_t>(kept));
-    ints.resize(static_cast<size_t>(C + 1 + 2 * (R + 1) + kept + 8 * int64_t{C}));
-    alphas.resize(static_cast<size_t>(2 * C));
+    t.Records = records.Get(static_cast<size_t>(R));
+    t.Runs = runs.Get(static_cast<size_t>(kept));
+    p = ints.Get(static_cast<size_t>(C + 1 + 2 * (R + 1) + kept + 8 * int64_t{C}));
+    t.Alpha[0] = alphas.Get(static_cast<size_t>(2 * C));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  int32_t* p = ints.data();
   const auto take = [&](int64_t n) {
     int32_t* q = p;
     p += n;
     return q;
   };
-  t.Records = records.data();
-  t.Runs = runs.data();
   t.MaxRuns = kept;
   t.ColStart = take(C + 1);
   t.EventStart = take(R + 1);
   t.Fill = take(R + 1);
   t.EventCol = take(kept);
   for (int side = 0; side < 2; ++side) {
-    t.Alpha[side] = alphas.data() + side * C;
+    t.Alpha[side] = t.Alpha[0] + side * C;
     t.DCol[side] = take(C);
     t.DRow[side] = take(C);
     t.Cursor[side] = take(C);
@@ -2117,10 +2263,10 @@ void FxComposeSlideFrame(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxSli
     const TOldRows old = Old != nullptr ? TOldRows(*Old, Work) : TOldRows(Work, Work);
     if (Rotation != krNone) {
       // Kept from frame to frame: it grows once per grid width and is then reused.
-      static thread_local std::vector<TTurnedCell> turned;
+      static thread_local TScratch<TTurnedCell> turned;
       try {
-        turned.resize(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C));
-        composer.SetTurnedScratch(turned.data());
+        composer.SetTurnedScratch(
+            turned.Get(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C)));
       } catch (const std::bad_alloc&) {
         composer.SetTurnedScratch(nullptr);  // the records are read through the rotation instead
       }
@@ -2170,25 +2316,26 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
       Old.Height() < Work.Height() || Old.Bits() == Work.Bits() || Dest.Bits() == Work.Bits())
     return false;
   // Kept from frame to frame like the turned rows: they grow once per grid and are then reused.
-  static thread_local std::vector<TNyxFxSlideCell> band;
+  static thread_local TScratch<TNyxFxSlideCell> band;
   static thread_local std::vector<int32_t> blocks;
-  static thread_local std::vector<TTurnedCell> turned;
+  static thread_local TScratch<TTurnedCell> turned;
   static thread_local std::vector<uint8_t> mask;
   TSlideComposer composer(Work, Dest, nullptr, C, R, S, T, Rotation);
+  TNyxFxSlideCell* bandRecords = nullptr;
   try {
     mask.resize(static_cast<size_t>(Work.Width()));
     composer.SetOldMask(mask.data());
-    band.resize(static_cast<size_t>(TSlideComposer::BandRecords(C, T, Rotation)));
+    // Neither is written by a quarter turn that follows its column runs.
+    bandRecords = band.Get(static_cast<size_t>(TSlideComposer::BandRecords(C, T, Rotation)));
     blocks.assign(static_cast<size_t>(TSlideComposer::BandBlocks(T)), -1);
     // The half turn reads its records' rows backwards in place.
-    if (Rotation == krRotate90 || Rotation == krRotate270) {
-      turned.resize(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C));
-      composer.SetTurnedScratch(turned.data());
-    }
+    if (Rotation == krRotate90 || Rotation == krRotate270)
+      composer.SetTurnedScratch(
+          turned.Get(static_cast<size_t>(2 * TSlideComposer::kTurnBlock) * static_cast<size_t>(C)));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  composer.SetBands(Rect, Percent, band.data(), blocks.data());
+  composer.SetBands(Rect, Percent, bandRecords, blocks.data());
   if ((Rotation == krRotate90 || Rotation == krRotate270) && T == 1 && UseColumns(composer, C, R, Rotation) &&
       composer.Blends()) {
     LeaveMMX();

@@ -117,6 +117,11 @@ int64_t FxGatherColumnsAvx2(TNyxFxColor* WorkRow, const TNyxFxColor* Dest, int64
                             int32_t Py, int32_t SpanX, int32_t SpanY, int32_t RowBase, const uint8_t* Alpha,
                             const int32_t* DCol, const int32_t* DRow, const int32_t* Offset) noexcept;
 
+// In[0 ..] into Out[0 ..] (16-byte aligned) in streaming stores, 32 bytes at a time with AVX2 once
+// Out is 32-byte aligned, while eight pixels remain: how many it copied (a multiple of 4). Only
+// for a processor with AVX2; the caller fences.
+int32_t FxStreamPixelsAvx2(const TNyxFxColor* In, TNyxFxColor* Out, int32_t Count) noexcept;
+
 // Records In[0 .. Count) of one record row in blocks of sixteen, their alphas' low bytes into Out,
 // as long as every record of a block has column Col0 + k and row Row (or, with AnyShift, whatever
 // they show), with AVX2: how many it took, a multiple of 16 (the block that stopped it is not
@@ -149,12 +154,40 @@ void FxCopyShownSpanOver(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxC
 void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
                          TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
 void FxCopyUnwritten(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask, int32_t Count) noexcept;
+// The three with AVX2, eight pixels at a time (FxCopyUnwrittenAvx2: 32) while that many remain:
+// how many they took. Only for a processor with AVX2; the ones above call them where it has it.
+int32_t FxCopyShownSpanOverAvx2(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxColor* Dst,
+                                uint8_t* Mask, int32_t Count) noexcept;
+int32_t FxCopyShownPairOverAvx2(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
+                                TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
+int32_t FxCopyUnwrittenAvx2(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask,
+                            int32_t Count) noexcept;
+// Dst[i] = Src[i] where that pixel is shown (non-zero alpha), else Base[i]; Base may be Dst.
+void FxCopyShownOrBase(const TNyxFxColor* Src, const TNyxFxColor* Base, TNyxFxColor* Dst,
+                       int32_t Count) noexcept;
+// The same over two sources taking turns: at even i Even is on top of Odd, at odd i Odd on top of
+// Even (a pixel painted by its left neighbour's visit and then by its own, where the cells
+// alternate between two visits); Base where neither is shown.
+void FxCopyShownAlternate(const TNyxFxColor* Even, const TNyxFxColor* Odd, const TNyxFxColor* Base,
+                          TNyxFxColor* Dst, int32_t Count) noexcept;
+// The two eight pixels at a time with AVX2, while eight remain: how many they took (a multiple of
+// 8). Only for a processor with AVX2.
+int32_t FxCopyShownOrBaseAvx2(const TNyxFxColor* Src, const TNyxFxColor* Base, TNyxFxColor* Dst,
+                              int32_t Count) noexcept;
+int32_t FxCopyShownAlternateAvx2(const TNyxFxColor* Even, const TNyxFxColor* Odd, const TNyxFxColor* Base,
+                                 TNyxFxColor* Dst, int32_t Count) noexcept;
 
 // How many of the Count records from Cells on surely continue a run of one visit: record k has
 // alpha Alpha (low byte), column Col0 + k and row Row0, or, for Alpha 0, alpha 0 whatever the
 // rest. A multiple of 8; the records after it are for a plain test to decide.
 int32_t FxSlideRunLength(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
                          int32_t Row0) noexcept;
+// The same eight records at a time in SSE2, and sixteen at a time with AVX2 (a multiple of 16; only
+// for a processor with AVX2).
+int32_t FxSlideRunLengthSse2(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
+                             int32_t Row0) noexcept;
+int32_t FxSlideRunLengthAvx2(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
+                             int32_t Row0) noexcept;
 
 // Clears the alpha of every key-coloured pixel of Image.
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept;

@@ -3,6 +3,9 @@
 // Only these functions are compiled for AVX2; they run after the processor probe found it.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBlendKernels.h"
 #include "engine/NyxFxEffectCompose.h"
@@ -115,6 +118,174 @@ __attribute__((target("avx2"))) int64_t FxGatherColumnsAvx2(TNyxFxColor* WorkRow
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(WorkRow + Px), r);
   }
   return Px;
+}
+
+__attribute__((target("avx2"))) int32_t FxCopyShownOrBaseAvx2(const TNyxFxColor* Src, const TNyxFxColor* Base,
+                                                              TNyxFxColor* Dst, int32_t Count) noexcept {
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
+  int32_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Base + i));
+    const __m256i hidden = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), zero);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), _mm256_blendv_epi8(s, b, hidden));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int32_t FxCopyShownAlternateAvx2(const TNyxFxColor* Even,
+                                                                 const TNyxFxColor* Odd,
+                                                                 const TNyxFxColor* Base, TNyxFxColor* Dst,
+                                                                 int32_t Count) noexcept {
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
+  const __m256i odd = _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
+  int32_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Even + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Odd + i));
+    const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Base + i));
+    const __m256i t = _mm256_blendv_epi8(a, b, odd), u = _mm256_blendv_epi8(b, a, odd);
+    const __m256i tHidden = _mm256_cmpeq_epi32(_mm256_and_si256(t, alphaMask), zero);
+    const __m256i uHidden = _mm256_cmpeq_epi32(_mm256_and_si256(u, alphaMask), zero);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i),
+                        _mm256_blendv_epi8(t, _mm256_blendv_epi8(u, base, uHidden), tHidden));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int32_t FxSlideRunLengthAvx2(const TNyxFxSlideCell* Cells, int32_t Count,
+                                                             uint8_t Alpha, int32_t Col0,
+                                                             int32_t Row0) noexcept {
+  // Sixteen 6-byte records are 48 16-bit lanes, three registers; lane l holds field l % 3 (alpha,
+  // column, row) of record l / 3. Only the low byte of an alpha lane counts; for Alpha 0 only the
+  // alphas do.
+  int32_t limit = Count;
+  if (Alpha != 0) {
+    // The columns compared stay within 16 bits, so a wrapped lane never matches a record.
+    if (Col0 < -32768 || Col0 > 32767 || Row0 < -32768 || Row0 > 32767) return 0;
+    limit = static_cast<int32_t>(std::min<int64_t>(Count, 32768 - int64_t{Col0}));
+  }
+  // Per lane of the three registers: which field it holds, and the record's place for columns.
+  alignas(32) static constexpr int16_t kField[48] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
+                                                     1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1,
+                                                     2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2};
+  alignas(32) static constexpr int16_t kPlace[48] = {
+      0, 0, 0, 1, 1, 1, 2,  2,  2,  3,  3,  3,  4,  4,  4,  5,  5,  5,  6,  6,  6,  7,  7,  7,
+      8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15};
+  const __m256i alpha = _mm256_set1_epi16(Alpha), col = _mm256_set1_epi16(static_cast<int16_t>(Col0));
+  const __m256i row = _mm256_set1_epi16(static_cast<int16_t>(Row0)), low = _mm256_set1_epi16(0xFF);
+  const __m256i sixteen = _mm256_set1_epi16(Alpha != 0 ? 16 : 0);
+  __m256i e[3], m[3], d[3];
+  for (int r = 0; r < 3; ++r) {
+    const __m256i field = _mm256_load_si256(reinterpret_cast<const __m256i*>(kField + 16 * r));
+    const __m256i place = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPlace + 16 * r));
+    const __m256i isA = _mm256_cmpeq_epi16(field, _mm256_setzero_si256());
+    const __m256i isC = _mm256_cmpeq_epi16(field, _mm256_set1_epi16(1));
+    const __m256i isR = _mm256_cmpeq_epi16(field, _mm256_set1_epi16(2));
+    // For Alpha 0 the columns and rows are masked out and compared with 0.
+    const __m256i rest = Alpha != 0 ? _mm256_or_si256(isC, isR) : _mm256_setzero_si256();
+    m[r] = _mm256_or_si256(_mm256_and_si256(isA, low), rest);
+    e[r] = _mm256_and_si256(
+        _mm256_or_si256(
+            _mm256_and_si256(isA, alpha),
+            _mm256_or_si256(_mm256_and_si256(isC, _mm256_add_epi16(col, place)), _mm256_and_si256(isR, row))),
+        m[r]);
+    d[r] = _mm256_and_si256(isC, sixteen);
+  }
+  int32_t k = 0;
+  for (; k + 16 <= limit; k += 16) {
+    const auto* p = reinterpret_cast<const __m256i*>(Cells + k);
+    const __m256i eq = _mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_and_si256(_mm256_loadu_si256(p), m[0]), e[0]),
+                         _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_loadu_si256(p + 1), m[1]), e[1])),
+        _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_loadu_si256(p + 2), m[2]), e[2]));
+    if (_mm256_movemask_epi8(eq) != -1) break;
+    for (int r = 0; r < 3; ++r) e[r] = _mm256_add_epi16(e[r], d[r]);
+  }
+  return k;
+}
+
+__attribute__((target("avx2"))) int32_t FxStreamPixelsAvx2(const TNyxFxColor* In, TNyxFxColor* Out,
+                                                           int32_t Count) noexcept {
+  int32_t k = 0;
+  if ((reinterpret_cast<uintptr_t>(Out) & 31) != 0) {
+    if (Count < 12) return 0;
+    _mm_stream_si128(reinterpret_cast<__m128i*>(Out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(In)));
+    k = 4;
+  }
+  for (; k + 8 <= Count; k += 8)
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(Out + k),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + k)));
+  return k;
+}
+
+namespace {
+
+// FxCopyShownSpanOver (Pair false: Under unused) and FxCopyShownPairOver eight pixels at a time.
+template <bool Pair>
+__attribute__((target("avx2"))) int32_t ShownOver8(const TNyxFxColor* Top, const TNyxFxColor* Under,
+                                                   const TNyxFxColor* Old, TNyxFxColor* Dst, uint8_t* Mask,
+                                                   int32_t Count) noexcept {
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
+  const __m128i written = _mm_set1_epi8(static_cast<char>(0xFF));
+  int32_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Top + i));
+    const __m256i tHidden = _mm256_cmpeq_epi32(_mm256_and_si256(t, alphaMask), zero);
+    if (_mm256_movemask_epi8(tHidden) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), t);
+    } else {
+      // Hidden pixels: Under where it is shown, else the old one where nothing was written yet,
+      // else what is there.
+      const __m256i fresh = _mm256_cmpeq_epi32(
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Mask + i))), zero);
+      const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old + i));
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dst + i));
+      __m256i under = _mm256_blendv_epi8(d, o, fresh);
+      if constexpr (Pair) {
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Under + i));
+        const __m256i uHidden = _mm256_cmpeq_epi32(_mm256_and_si256(u, alphaMask), zero);
+        under = _mm256_blendv_epi8(u, under, uHidden);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), _mm256_blendv_epi8(t, under, tHidden));
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Mask + i), written);
+  }
+  return i;
+}
+
+}  // namespace
+
+int32_t FxCopyShownSpanOverAvx2(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxColor* Dst,
+                                uint8_t* Mask, int32_t Count) noexcept {
+  return ShownOver8<false>(Src, nullptr, Old, Dst, Mask, Count);
+}
+
+int32_t FxCopyShownPairOverAvx2(const TNyxFxColor* Top, const TNyxFxColor* Under, const TNyxFxColor* Old,
+                                TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept {
+  return ShownOver8<true>(Top, Under, Old, Dst, Mask, Count);
+}
+
+__attribute__((target("avx2"))) int32_t FxCopyUnwrittenAvx2(const TNyxFxColor* Old, TNyxFxColor* Dst,
+                                                            const uint8_t* Mask, int32_t Count) noexcept {
+  const __m256i zero = _mm256_setzero_si256();
+  int32_t i = 0;
+  for (; i + 32 <= Count; i += 32) {
+    const int written = _mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(Mask + i)));
+    if (written == -1) continue;  // the old pixels are not even read
+    for (int k = 0; k < 32; k += 8) {
+      const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old + i + k));
+      if (written == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i + k), o);
+        continue;
+      }
+      const __m256i fresh = _mm256_cmpeq_epi32(
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Mask + i + k))), zero);
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dst + i + k));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i + k), _mm256_blendv_epi8(d, o, fresh));
+    }
+  }
+  return i;
 }
 
 }  // namespace nyx

@@ -160,6 +160,8 @@ void FxCopyShownSpanOver(const TNyxFxColor* Src, const TNyxFxColor* Old, TNyxFxC
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i zero = _mm_setzero_si128();
   int32_t i = 0;
+  // The AVX2 span is installed only after the processor reported AVX2.
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) i = FxCopyShownSpanOverAvx2(Src, Old, Dst, Mask, Count);
   for (; i + 4 <= Count; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
     const __m128i hidden = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero);
@@ -191,6 +193,9 @@ void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i zero = _mm_setzero_si128();
   int32_t i = 0;
+  // The AVX2 span is installed only after the processor reported AVX2.
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2)
+    i = FxCopyShownPairOverAvx2(Top, Under, Old, Dst, Mask, Count);
   for (; i + 4 <= Count; i += 4) {
     const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Top + i));
     const __m128i tHidden = _mm_cmpeq_epi32(_mm_and_si128(t, alphaMask), zero);
@@ -221,8 +226,49 @@ void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const
   }
 }
 
+void FxCopyShownOrBase(const TNyxFxColor* Src, const TNyxFxColor* Base, TNyxFxColor* Dst,
+                       int32_t Count) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= Count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Base + i));
+    const __m128i hidden = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i),
+                     _mm_or_si128(_mm_andnot_si128(hidden, s), _mm_and_si128(hidden, b)));
+  }
+  for (; i < Count; ++i) Dst[i] = (Src[i] >> 24) != 0 ? Src[i] : Base[i];
+}
+
+void FxCopyShownAlternate(const TNyxFxColor* Even, const TNyxFxColor* Odd, const TNyxFxColor* Base,
+                          TNyxFxColor* Dst, int32_t Count) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128(), even = _mm_setr_epi32(-1, 0, -1, 0);
+  int32_t i = 0;
+  for (; i + 4 <= Count; i += 4) {
+    // Lanes 0 and 2 are even pixels: Even on top there, Odd in lanes 1 and 3.
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Even + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Odd + i));
+    const __m128i base = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Base + i));
+    const __m128i t = _mm_or_si128(_mm_and_si128(even, a), _mm_andnot_si128(even, b));
+    const __m128i u = _mm_or_si128(_mm_and_si128(even, b), _mm_andnot_si128(even, a));
+    const __m128i tHidden = _mm_cmpeq_epi32(_mm_and_si128(t, alphaMask), zero);
+    const __m128i uHidden = _mm_cmpeq_epi32(_mm_and_si128(u, alphaMask), zero);
+    const __m128i under = _mm_or_si128(_mm_andnot_si128(uHidden, u), _mm_and_si128(uHidden, base));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i),
+                     _mm_or_si128(_mm_andnot_si128(tHidden, t), _mm_and_si128(tHidden, under)));
+  }
+  for (; i < Count; ++i) {
+    const TNyxFxColor top = (i & 1) == 0 ? Even[i] : Odd[i], under = (i & 1) == 0 ? Odd[i] : Even[i];
+    Dst[i] = (top >> 24) != 0 ? top : (under >> 24) != 0 ? under : Base[i];
+  }
+}
+
 void FxCopyUnwritten(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask, int32_t Count) noexcept {
   int32_t i = 0;
+  // The AVX2 span is installed only after the processor reported AVX2.
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) i = FxCopyUnwrittenAvx2(Old, Dst, Mask, Count);
   for (; i + 16 <= Count; i += 16) {
     const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + i));
     const int written = _mm_movemask_epi8(m);
@@ -251,6 +297,17 @@ namespace nyx {
 
 int32_t FxSlideRunLength(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
                          int32_t Row0) noexcept {
+  // Sixteen at a time first where the processor has AVX2 (the table holds its span only then);
+  // the eight-record blocks below take over where a block of sixteen stopped.
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2 && Count >= 16) {
+    const int32_t done = FxSlideRunLengthAvx2(Cells, Count, Alpha, Col0, Row0);
+    if (done > 0) return done + FxSlideRunLength(Cells + done, Count - done, Alpha, Col0 + done, Row0);
+  }
+  return FxSlideRunLengthSse2(Cells, Count, Alpha, Col0, Row0);
+}
+
+int32_t FxSlideRunLengthSse2(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
+                             int32_t Row0) noexcept {
   // Eight 6-byte records are 24 16-bit lanes, three registers: alpha, column and row lanes at
   // fixed places. Only the low byte of an alpha lane counts.
   const short a = Alpha, r = static_cast<short>(Row0), f = static_cast<short>(0xFFFF);

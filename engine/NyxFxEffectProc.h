@@ -66,4 +66,26 @@ constexpr bool FxProcIsNull(const TNyxFxProc& Proc) noexcept {
 bool FxRegisterSlideRect(TNyxFxSlideProc Proc, TNyxFxSlideRectProc Rect) noexcept;
 TNyxFxSlideRectProc FxSlideRectOf(TNyxFxSlideProc Proc) noexcept;
 
+// One frame of a manual procedure made band by band, with the old image as a picture of its own
+// instead of a copy already in Work (Old: the same size as Work, drawn as a plain copy, and none
+// of Old, Work and Dest the same image). Dest's rows reach the procedure with their key alpha
+// cleared only as far as DestCleared: a band calls ClearDestTo before reading further rows.
+struct TNyxFxManualBand {
+  const TNyxFxBitmap* Old = nullptr;
+  TNyxFxBitmap* Work = nullptr;
+  TNyxFxBitmap* Dest = nullptr;
+  TNyxFxRotation Rotation = krNone;
+  uint8_t Percent = 0;
+  int32_t DestCleared = 0;  // Dest rows 0 .. DestCleared - 1 have their key alpha cleared
+  // Clears the key alpha of Dest rows DestCleared .. Row - 1 (up to Dest's last row).
+  void ClearDestTo(int32_t Row) noexcept;
+};
+// Work rows Y0 .. Y1 - 1 exactly as the procedure leaves them when Work held Old and all of Dest
+// had its key alpha cleared; the bands of a frame come in order, top to bottom, and leave Dest
+// as the procedure would. 0 <= Y0 < Y1 <= Work's height.
+using TNyxFxManualRowsProc = void (*)(TNyxFxManualBand& Band, int32_t Y0, int32_t Y1);
+// The band form of a manual procedure, registered like the rectangle forms above.
+bool FxRegisterManualRows(TNyxFxManualProc Proc, TNyxFxManualRowsProc Rows) noexcept;
+TNyxFxManualRowsProc FxManualRowsOf(TNyxFxManualProc Proc) noexcept;
+
 }  // namespace nyx

@@ -1,6 +1,8 @@
 // The transition slot engine: 201 slots stepped by one shared 20 ms window-system timer, the
 // four compositions of a frame, and the wait of PlayTransition inside the platform's message
 // loop (it sleeps until the next message or timer instead of spinning).
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -207,6 +209,10 @@ bool PrepareSlot(TNyxFxSlot& s) {
       break;
     case skSlide:
       s.Cells = std::make_unique_for_overwrite<TNyxFxSlideCell[]>(cells);
+      // Every frame of a procedure without a rectangle form clears and fills the whole map: its
+      // page faults come now, at slot start. The others fill it only for a frame that blends.
+      if (FxSlideRectOf(std::get<TNyxFxSlideProc>(s.ProcItem->Proc())) == nullptr)
+        std::memset(static_cast<void*>(s.Cells.get()), 0, static_cast<size_t>(bytes));
       break;
     case skManual:
       break;
@@ -446,14 +452,152 @@ void StepSlide(TNyxFxSlot& s, uint8_t Percent) {
   if (s.Canvas != nullptr && !fused) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
 }
 
+// Count pixels from Src to Dst with stores that bypass the cache: the canvas of a large frame is
+// not read again by this tick, and a plain store would first read every line it writes.
+void StreamSpan(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexcept {
+  int32_t i = 0;
+  for (; i < Count && (reinterpret_cast<uintptr_t>(Dst + i) & 15) != 0; ++i) Dst[i] = Src[i];
+  for (; i + 8 <= Count; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i + 4));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(Dst + i), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(Dst + i + 4), b);
+  }
+  for (; i < Count; ++i) Dst[i] = Src[i];
+}
+
+// From this many pixels a frame's canvas rows are streamed (a frame of 4 MB and more: beyond
+// what the caches keep of a tick that also streams the old, the new and the Work image).
+constexpr int64_t kStreamedCanvasPixels = 1'000'000;
+
+// Rows [Y0, Y1) of Work into the target, as an unscaled copy-mode draw of Work puts them there;
+// Stream: through StreamSpan (the caller fences once the frame is done).
+void ShowRowsOnTarget(const TNyxFxBitmap& Work, const TNyxFxFrameTarget& Target, int32_t Y0, int32_t Y1,
+                      bool Stream) noexcept {
+  const int32_t w = Work.Width();
+  const int64_t first = std::max<int64_t>(0, -int64_t{Target.X});
+  const int64_t end = std::min<int64_t>(w, int64_t{Target.Width} - Target.X);
+  if (first >= end) return;
+  for (int32_t y = Y0; y < Y1; ++y) {
+    const int64_t ty = int64_t{y} + Target.Y;
+    if (ty < 0 || ty >= Target.Height) continue;
+    const TNyxFxColor* from = Work.Bits() + int64_t{y} * w + first;
+    TNyxFxColor* to = Target.Bits + ty * Target.Width + (first + Target.X);
+    const auto count = static_cast<int32_t>(end - first);
+    if (Stream) {
+      StreamSpan(from, to, count);
+    } else {
+      FxBlendTable.CopySpan(from, to, count);
+    }
+  }
+}
+
+// The band form's frame: each band of Work made from the old image itself (no whole copy of it
+// into Work first), Dest's key alpha cleared just before the band reads those rows, and the band
+// shown on the canvas while it is in the cache. False (nothing done) where the images do not
+// allow it: an old image that is not drawn as a plain copy of Work's size, images shared
+// between the roles, or a canvas that is one of them.
+bool StepManualBands(TNyxFxSlot& s, TNyxFxManualRowsProc Rows, uint8_t Percent) {
+  const TNyxFxBitmap &src = *s.Source, &work = *s.Work, &dest = *s.Dest;
+  if (Rows == nullptr || src.AlphaBlend() || src.Transparent() || dest.Empty() || src.Empty()) return false;
+  if (src.Width() != work.Width() || src.Height() != work.Height()) return false;
+  if (src.Bits() == work.Bits() || dest.Bits() == work.Bits() || dest.Bits() == src.Bits()) return false;
+  TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
+  if (target != nullptr && (target == s.Source || target == s.Dest || target == s.Work.get())) return false;
+  TNyxFxFrameTarget direct;
+  const bool directOk = target != nullptr && DirectTarget(s, target, direct);
+  const HDC dc = s.Canvas != nullptr ? s.Canvas->Handle() : HDC();
+  TNyxFxManualBand band{s.Source, s.Work.get(), s.Dest, s.Animation->Rotation(), Percent};
+  const int32_t w = work.Width(), h = work.Height();
+  const bool stream = directOk && int64_t{w} * h >= kStreamedCanvasPixels;
+  for (int32_t y0 = 0; y0 < h; y0 += kBandRows) {
+    const int32_t y1 = std::min(y0 + kBandRows, h);
+    Rows(band, y0, y1);
+    if (directOk) {
+      ShowRowsOnTarget(work, direct, y0, y1, stream);
+    } else if (s.Canvas != nullptr) {
+      work.Draw(dc, TRect{s.X, s.Y + y0, s.X + w, s.Y + y1}, TRect{0, y0, w, y1});
+    }
+  }
+  if (stream) _mm_sfence();  // the streamed rows are seen before the tick returns
+  band.ClearDestTo(dest.Height());
+  return true;
+}
+
 void StepManual(TNyxFxSlot& s, uint8_t Percent) {
+  const TNyxFxManualProc proc = std::get<TNyxFxManualProc>(s.ProcItem->Proc());
+  if (StepManualBands(s, FxManualRowsOf(proc), Percent)) return;
   s.Source->Draw(*s.Work, 0, 0);
   FxClearKeyAlphaImage(*s.Dest);
-  std::get<TNyxFxManualProc>(s.ProcItem->Proc())(*s.Work, *s.Dest, *s.Animation, Percent);
+  proc(*s.Work, *s.Dest, *s.Animation, Percent);
   if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
 }
 
 }  // namespace
+
+namespace {
+
+// Whether clearing the key alpha would change a pixel of the row: a key-coloured pixel whose
+// alpha is not 0 yet. From the second tick on a row usually has none, and one left unwritten
+// stays clean in the cache instead of going back to memory every tick.
+bool RowHasKeyAlpha(const TNyxFxColor* Row, int32_t Count) noexcept {
+  constexpr TNyxFxColor kColorMask = 0x00FFFFFFu;
+  const __m128i mask = _mm_set1_epi32(static_cast<int>(kColorMask));
+  const __m128i key = _mm_set1_epi32(static_cast<int>(kFxKeyColor & kColorMask));
+  int32_t i = 0;
+  __m128i hit = _mm_setzero_si128();
+  for (; i + 4 <= Count; i += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + i));
+    // Key-coloured and not exactly the key with alpha 0.
+    hit = _mm_or_si128(
+        hit, _mm_andnot_si128(_mm_cmpeq_epi32(d, key), _mm_cmpeq_epi32(_mm_and_si128(d, mask), key)));
+  }
+  if (_mm_movemask_epi8(hit) != 0) return true;
+  for (; i < Count; ++i)
+    if ((Row[i] & kColorMask) == (kFxKeyColor & kColorMask) && Row[i] != (kFxKeyColor & kColorMask))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+void TNyxFxManualBand::ClearDestTo(int32_t Row) noexcept {
+  if (Dest == nullptr || Dest->Empty()) return;
+  const int32_t end = std::min(Row, Dest->Height());
+  for (; DestCleared < end; ++DestCleared) {
+    TNyxFxColor* row = Dest->Bits() + int64_t{DestCleared} * Dest->Width();
+    if (RowHasKeyAlpha(row, Dest->Width())) FxBlendTable.ClearKeyAlpha(row, Dest->Width(), kFxKeyColor);
+  }
+}
+
+namespace {
+
+struct TManualRowsEntry {
+  TNyxFxManualProc Proc;
+  TNyxFxManualRowsProc Rows;
+};
+constinit TManualRowsEntry gManualRows[8] = {};
+constinit int32_t gManualRowsCount = 0;
+
+}  // namespace
+
+bool FxRegisterManualRows(TNyxFxManualProc Proc, TNyxFxManualRowsProc Rows) noexcept {
+  if (Proc == nullptr) return false;
+  for (int32_t k = 0; k < gManualRowsCount; ++k)
+    if (gManualRows[k].Proc == Proc) {
+      gManualRows[k].Rows = Rows;
+      return true;
+    }
+  if (gManualRowsCount == static_cast<int32_t>(std::size(gManualRows))) return false;
+  gManualRows[gManualRowsCount++] = {Proc, Rows};
+  return true;
+}
+
+TNyxFxManualRowsProc FxManualRowsOf(TNyxFxManualProc Proc) noexcept {
+  for (int32_t k = 0; k < gManualRowsCount; ++k)
+    if (gManualRows[k].Proc == Proc) return gManualRows[k].Rows;
+  return nullptr;
+}
 
 TNyxFxSlot::TNyxFxSlot() = default;
 TNyxFxSlot::~TNyxFxSlot() = default;

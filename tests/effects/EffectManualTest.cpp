@@ -1,6 +1,7 @@
 // Slide and Push on small images: where the new image stands at a percent for each rotation,
 // that the old picture moves as a whole under Push, and the ends of the range; Push made band by
-// band against the whole picture moved, then Dest laid over it, on random images.
+// band against the whole picture moved, then Dest laid over it, on random images; the band forms
+// the engine uses (straight from the old image) against the procedures on a copy of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "effects/NyxFxEffectTable.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxEffect.h"
+#include "engine/NyxFxEffectCompose.h"
+#include "platform/ui/Graphics.h"
 
 namespace nyx {
 namespace {
@@ -219,6 +222,165 @@ TEST(EffectManual, PushBandByBandMatchesThePlainReadingOnRandomImages) {
       }
     }
   }
+}
+
+bool SameImage(const TNyxFxBitmap& a, const TNyxFxBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.AlphaBlend() != b.AlphaBlend()) return false;
+  for (int32_t y = 0; y < a.Height(); ++y)
+    if (!std::equal(a.GetScanLine(y), a.GetScanLine(y) + a.Width(), b.GetScanLine(y))) return false;
+  return true;
+}
+
+void CopyImage(const TNyxFxBitmap& from, TNyxFxBitmap& to) {
+  to.SetSize(from.Width(), from.Height());
+  to.SetAlphaBlend(from.AlphaBlend());
+  for (int32_t y = 0; y < from.Height(); ++y)
+    std::copy_n(from.GetScanLine(y), from.Width(), to.GetScanLine(y));
+}
+
+TEST(EffectManual, BandFormsMatchTheProceduresOnACopyOfTheOldImage) {
+  struct TProc {
+    const char* name;
+    TNyxFxManualProc proc;
+  };
+  const TProc procs[] = {{"Slide", FxSlide}, {"Push", FxPush}};
+  std::mt19937 rng(2222);
+  struct TSizes {
+    int32_t w, h, dw, dh;
+  };
+  std::vector<TSizes> sizes = {{1, 1, 1, 1},     {2, 17, 2, 17}, {33, 16, 33, 16}, {40, 35, 29, 50},
+                               {29, 50, 40, 35}, {97, 3, 97, 3}, {5, 40, 3, 70}};
+  for (int trial = 0; trial < 4; ++trial) {
+    const auto w = static_cast<int32_t>(1 + rng() % 70), h = static_cast<int32_t>(1 + rng() % 70);
+    sizes.push_back({w, h, w, h});
+  }
+  for (const TProc& pr : procs) {
+    const TNyxFxManualRowsProc rows = FxManualRowsOf(pr.proc);
+    ASSERT_NE(rows, nullptr) << pr.name;
+    for (const TSizes& s : sizes) {
+      TNyxFxBitmap old, dest0;
+      PaintRandom(old, s.w, s.h, rng);
+      PaintRandom(dest0, s.dw, s.dh, rng);
+      // Key-coloured pixels in the new image, opaque and not, which the clearing must reach.
+      for (int k = 0; k < (s.dw * s.dh) / 5 + 1; ++k)
+        dest0.SetPixel(static_cast<int32_t>(rng() % s.dw), static_cast<int32_t>(rng() % s.dh),
+                       (rng() % 2 ? 0xFF000000u : 0x40000000u) | kFxKeyColor);
+      for (TNyxFxRotation rotation : kRotations) {
+        TNyxFxAnimationRec settings(nullptr);
+        settings.SetRotation(rotation);
+        for (int p = 0; p <= 100; ++p) {
+          TNyxFxBitmap plainWork, plainDest, fastWork, fastDest;
+          CopyImage(old, plainWork);
+          CopyImage(dest0, plainDest);
+          FxClearKeyAlphaImage(plainDest);
+          pr.proc(plainWork, plainDest, settings, static_cast<uint8_t>(p));
+          // Work holds a stale frame: the band form must write every pixel.
+          PaintRandom(fastWork, s.w, s.h, rng);
+          CopyImage(dest0, fastDest);
+          TNyxFxManualBand band{&old, &fastWork, &fastDest, rotation, static_cast<uint8_t>(p)};
+          for (int32_t y0 = 0; y0 < s.h;) {
+            const int32_t y1 = std::min(s.h, y0 + 1 + static_cast<int32_t>(rng() % 20));
+            rows(band, y0, y1);
+            y0 = y1;
+          }
+          band.ClearDestTo(fastDest.Height());
+          ASSERT_TRUE(SameImage(fastWork, plainWork))
+              << pr.name << " " << s.w << "x" << s.h << " over " << s.dw << "x" << s.dh << " rotation "
+              << static_cast<int>(rotation) << " p=" << p;
+          ASSERT_TRUE(SameImage(fastDest, plainDest))
+              << pr.name << " Dest, rotation " << static_cast<int>(rotation) << " p=" << p;
+        }
+      }
+    }
+  }
+}
+
+// The same frames with no band form registered: the engine's tick then takes the copy of the
+// old image into Work, the key alpha pass over Dest, the procedure and the draw of the whole.
+void PlainSlide(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxAnimationRec& Animation,
+                uint8_t Percent) {
+  FxSlideFrame(Work, Dest, Animation.Rotation(), Percent);
+}
+void PlainPush(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxAnimationRec& Animation, uint8_t Percent) {
+  FxPushFrame(Work, Dest, Animation.Rotation(), Percent);
+}
+
+TEST(EffectManual, BandedTicksLeaveWorkDestAndCanvasAsThePlainTick) {
+  const std::vector<TNyxFxRegistration> table = {
+      {"Slide", &FxSlide}, {"Push", &FxPush}, {"PlainSlide", &PlainSlide}, {"PlainPush", &PlainPush}};
+  InitializeNyxFxEffect(table);
+  std::mt19937 rng(2223);
+  struct TCase {
+    int32_t w, h, dw, dh;
+    int canvas;  // 0 none, 1 a larger image at an offset, 2 a smaller one off the corner, 3 Dest itself
+    bool oldBlends;
+  };
+  const TCase cases[] = {{37, 23, 37, 23, 0, false},
+                         {37, 23, 37, 23, 1, false},
+                         {30, 41, 25, 50, 2, false},
+                         {30, 41, 41, 30, 1, false},
+                         {20, 20, 20, 20, 3, false},
+                         {20, 20, 20, 20, 1, true},
+                         // Large enough for the canvas rows to be streamed, at an odd offset.
+                         {1001, 1000, 1001, 1000, 1, false}};
+  for (const auto& [fast, plain] : {std::pair{"[ MANUAL ] - Slide", "[ MANUAL ] - PlainSlide"},
+                                    std::pair{"[ MANUAL ] - Push", "[ MANUAL ] - PlainPush"}}) {
+    for (const TCase& c : cases) {
+      for (TNyxFxRotation rotation : kRotations) {
+        TNyxFxBitmap old, destA, destB, screenA, screenB;
+        PaintRandom(old, c.w, c.h, rng);
+        old.SetAlphaBlend(c.oldBlends);
+        PaintRandom(destA, c.dw, c.dh, rng);
+        for (int k = 0; k < 40; ++k)
+          destA.SetPixel(static_cast<int32_t>(rng() % c.dw), static_cast<int32_t>(rng() % c.dh),
+                         (rng() % 2 ? 0xFF000000u : 0x40000000u) | kFxKeyColor);
+        CopyImage(destA, destB);
+        const int32_t sw = c.canvas == 2 ? c.w - 7 : c.w + 9, sh = c.canvas == 2 ? c.h - 5 : c.h + 6;
+        PaintRandom(screenA, sw, sh, rng);
+        CopyImage(screenA, screenB);
+        TCanvas canvasA, canvasB;
+        canvasA.SetHandle(c.canvas == 3 ? destA.DC() : screenA.DC());
+        canvasB.SetHandle(c.canvas == 3 ? destB.DC() : screenB.DC());
+        const int32_t x = c.canvas == 2 ? -4 : 3, y = c.canvas == 2 ? 6 : -2;
+        TNyxFxAnimationRec recA(nullptr), recB(nullptr);
+        recA.SetEffect(fast);
+        recB.SetEffect(plain);
+        for (TNyxFxAnimationRec* rec : {&recA, &recB}) {
+          rec->SetTime(300);
+          rec->SetRotation(rotation);
+        }
+        const int32_t a = StartSlot(c.canvas == 0 ? nullptr : &canvasA, x, y, &old, &destA, &recA);
+        const int32_t b = StartSlot(c.canvas == 0 ? nullptr : &canvasB, x, y, &old, &destB, &recB);
+        ASSERT_TRUE(SlotBusy(a) && SlotBusy(b)) << fast;
+        ASSERT_EQ(FxSlots()[a].ProcItem->Name(), fast);
+        ASSERT_EQ(FxSlots()[b].ProcItem->Name(), plain);
+        ASSERT_NE(FxManualRowsOf(std::get<TNyxFxManualProc>(FxSlots()[a].ProcItem->Proc())), nullptr);
+        const std::string what = std::string(fast) + " case " + std::to_string(&c - cases) + " rotation " +
+                                 std::to_string(static_cast<int>(rotation));
+        for (int tick = 0; SlotBusy(a); ++tick) {
+          // The program may draw into the new image while it plays: key pixels, opaque again.
+          if (tick % 3 == 2) {
+            const auto px = static_cast<int32_t>(rng() % c.dw), py = static_cast<int32_t>(rng() % c.dh);
+            destA.SetPixel(px, py, 0xFF000000u | kFxKeyColor);
+            destB.SetPixel(px, py, 0xFF000000u | kFxKeyColor);
+          }
+          const TNyxFxBitmap* workA = FxSlots()[a].Work.get();
+          const TNyxFxBitmap* workB = FxSlots()[b].Work.get();
+          StepSlot(a);
+          StepSlot(b);
+          ASSERT_EQ(SlotBusy(a), SlotBusy(b)) << what;
+          if (SlotBusy(a)) {
+            ASSERT_TRUE(SameImage(*workA, *workB)) << what << " tick " << tick;
+          }
+          ASSERT_TRUE(SameImage(destA, destB)) << what << " tick " << tick;
+          ASSERT_TRUE(SameImage(screenA, screenB)) << what << " tick " << tick;
+        }
+        canvasA.SetHandle(HDC());
+        canvasB.SetHandle(HDC());
+      }
+    }
+  }
+  FinalizeNyxFxEffect();
 }
 
 }  // namespace

@@ -296,7 +296,7 @@ TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
 TEST_F(ComposeFrameTest, SlideRunLengthNeverReachesARecordThatBreaksTheRun) {
   std::mt19937 rng(8);
   for (int round = 0; round < 2000; ++round) {
-    const int32_t count = static_cast<int32_t>(rng() % 40);
+    const int32_t count = static_cast<int32_t>(rng() % 72);
     const uint8_t alpha = rng() % 3 == 0 ? 0 : 255;
     // Columns near the 16-bit limit now and then: a wrapped column must not pass.
     const int32_t col0 =
@@ -332,8 +332,15 @@ TEST_F(ComposeFrameTest, SlideRunLengthNeverReachesARecordThatBreaksTheRun) {
       ++exact;
     }
     const int32_t n = FxSlideRunLength(cells.data(), count, alpha, col0, row0);
-    // Every whole block of eight inside the run, and nothing beyond it.
+    // Every whole block of eight inside the run, and nothing beyond it; the same from the SSE2
+    // form alone (the installed one takes sixteen at a time with AVX2 first).
     EXPECT_EQ(n, exact - exact % 8) << "count " << count << " col " << col0;
+    EXPECT_EQ(FxSlideRunLengthSse2(cells.data(), count, alpha, col0, row0), exact - exact % 8)
+        << "count " << count << " col " << col0;
+    if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) {
+      EXPECT_EQ(FxSlideRunLengthAvx2(cells.data(), count, alpha, col0, row0), exact - exact % 16)
+          << "count " << count << " col " << col0;
+    }
   }
 }
 
@@ -766,6 +773,97 @@ TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
     EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
     EXPECT_EQ(CountDifferences(work3, work2, "definition, work " + what), 0);
     EXPECT_EQ(CountDifferences(dest3, dest2, "definition, dest " + what), 0);
+  }
+}
+
+TEST_F(ComposeFrameTest, QuarterTurnedColumnsTakingTurnsMatchTheDefinition) {
+  // Frames of one tile at one pixel per cell whose cell columns (record rows) alternate between
+  // two visits over stretches, as Interlace turned writes them: a row's two sources are read
+  // straight along. The stretches are broken by single columns, empty ones and columns whose
+  // visit changes part of the way down; sources lie above, below and beside Dest.
+  std::mt19937 rng(59);
+  for (int round = 0; round < 48; ++round) {
+    const TNyxFxRotation rot = round % 2 == 0 ? krRotate90 : krRotate270;
+    const int32_t w = 8 + static_cast<int32_t>(rng() % 300), h = 2 + static_cast<int32_t>(rng() % 60);
+    const int32_t C = w + 1, R = h + 1;
+    struct TVisit {
+      uint8_t alpha;
+      int32_t dc, dr;
+    };
+    const auto randomVisit = [&] {
+      const int32_t far = static_cast<int32_t>(rng() % 3) == 0 ? R + 2 : 4;
+      return TVisit{static_cast<uint8_t>(rng() % 12 == 0 ? 0 : 255), static_cast<int32_t>(rng() % 7) - 3,
+                    static_cast<int32_t>(rng() % (2 * far + 1)) - far};
+    };
+    // The records of frame column i, cell rows x0 .. R - 1 showing visit v.
+    std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(C) * R);
+    const auto put = [&](int32_t i, int32_t x0, const TVisit& v) {
+      const int32_t y = rot == krRotate90 ? C - 1 - i : i;
+      for (int32_t x = x0; x < R; ++x) {
+        TNyxFxSlideCell& cell = cells[static_cast<size_t>(y) * R + x];
+        if (rot == krRotate90) {
+          cell = {v.alpha, static_cast<int16_t>(x + v.dr), static_cast<int16_t>(y - v.dc)};
+        } else {
+          cell = {v.alpha, static_cast<int16_t>(x - v.dr), static_cast<int16_t>(y + v.dc)};
+        }
+      }
+    };
+    // Every fourth round one stretch over the whole frame, unchanged down it, its two visits
+    // reading rows of Dest far apart as Interlace's do (the rows are then taken in chains).
+    const bool whole = round % 4 == 3;
+    for (int32_t i = 0; i < C;) {
+      const int32_t n = whole ? C : 1 + static_cast<int32_t>(rng() % (round % 3 == 0 ? 8 : 120));
+      const int32_t apart = 8 + static_cast<int32_t>(rng() % static_cast<uint32_t>(R));
+      const TVisit a = whole ? TVisit{255, static_cast<int32_t>(rng() % 3) - 1, apart} : randomVisit();
+      const TVisit b = whole            ? TVisit{255, static_cast<int32_t>(rng() % 3) - 1, -apart}
+                       : rng() % 5 == 0 ? a
+                                        : randomVisit();
+      for (int32_t k = i; k < std::min(C, i + n); ++k) {
+        put(k, 0, (k - i) % 2 == 0 ? a : b);
+        if (!whole && rng() % 40 == 0) put(k, static_cast<int32_t>(rng() % R), randomVisit());
+      }
+      i += n;
+    }
+    const int32_t dw = round % 3 == 1 ? std::max(1, w + static_cast<int32_t>(rng() % 9) - 4) : w;
+    const int32_t dh = round % 3 == 1 ? std::max(1, h + static_cast<int32_t>(rng() % 5) - 2) : h;
+    TNyxFxBitmap start, dest, old;
+    start.SetSize(w, h);
+    Fill(start, rng, false);
+    dest.SetSize(dw, dh);
+    Fill(dest, rng, false);  // a quarter of the pixels hidden (alpha 0)
+    old.SetSize(w + static_cast<int32_t>(rng() % 3), h + static_cast<int32_t>(rng() % 2));
+    Fill(old, rng, false);
+    TNyxFxBitmap expected, expectedDest;
+    expected.Assign(&start);
+    expectedDest.Assign(&dest);
+    ReferenceSlide(expected, expectedDest, cells.data(), C, R, 1, 1, rot);
+    TNyxFxBitmap expectedOver;
+    expectedOver.Assign(&start);
+    old.Draw(expectedOver, 0, 0);
+    ReferenceSlide(expectedOver, expectedDest, cells.data(), C, R, 1, 1, rot);
+    gRectRecords = {cells.data(), R, C, false};
+    // The whole map without and with the old image (whose rows then wait for the visits), and the
+    // bands from the rectangle form; each also with the SSE2 span in the table (no AVX2 rows).
+    const TNyxFxBlendTable saved = FxBlendTable;
+    for (int path = 0; path < 6; ++path) {
+      if (path == 3) FxBlendTable.BlendSpan = FxBlendSpanSse2;
+      TNyxFxBitmap work, d;
+      work.Assign(&start);
+      d.Assign(&dest);
+      if (path % 3 == 0) {
+        FxComposeSlideFrame(work, d, cells.data(), C, R, 1, 1, rot, nullptr, nullptr);
+      } else if (path % 3 == 1) {
+        FxComposeSlideFrame(work, d, cells.data(), C, R, 1, 1, rot, &old, nullptr);
+      } else {
+        EXPECT_TRUE(FxComposeSlideBands(work, d, RectFromRecords, 50, C, R, 1, 1, rot, old));
+      }
+      const std::string what = std::to_string(w) + "x" + std::to_string(h) + " rotation " +
+                               std::to_string(static_cast<int>(rot)) + " path " + std::to_string(path);
+      EXPECT_EQ(CountDifferences(path % 3 == 0 ? expected : expectedOver, work, "work " + what), 0);
+      EXPECT_EQ(CountDifferences(dest, d, "dest " + what), 0);
+    }
+    FxBlendTable = saved;
+    EXPECT_FALSE(gRectRecords.BadCall);
   }
 }
 
