@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/NyxArith.h"
 #include "engine/NyxFxEffectProc.h"
 
@@ -62,6 +66,22 @@ inline void FxFillCells(uint8_t* p, int64_t n, uint8_t Value) noexcept {
     p[n / 2] = Value;
     p[n - 1] = Value;
   }
+}
+
+// dst[i] = srcLast[-i] for i = 0..len-1; the ranges do not overlap.
+inline void FxCopyReversed(uint8_t* dst, const uint8_t* srcLast, int64_t len) noexcept {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= len; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcLast - i - 15));
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+  }
+#endif
+  for (; i < len; ++i) dst[i] = srcLast[-i];
 }
 
 // One full row: DrawMapLine(0, y, W - 1, y, v).

@@ -4,11 +4,16 @@
 #include "effects/NyxFxEffectMask.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "effects/NyxFxEffectKit.h"
 
@@ -482,38 +487,109 @@ inline void PutFrameRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* 
   FxFillCells(row + a, b - a + 1, v);
 }
 
-// The runs of one row, group by group from gc on, left to right in the corner frame, up to the
-// grid's right edge. Returns one past the last edge read and stepped; the caller steps the rest.
-template <bool MirrorX, bool Merge>
-size_t FillFrameRow(uint8_t* row, int32_t w, const TRowCover* under, std::vector<TSpanEnd>& edges,
-                    const std::vector<uint8_t>& values, size_t gc, size_t shift, int64_t start, int64_t end,
-                    const auto& place) noexcept {
-  const size_t ng = values.size();
-  size_t k = gc;
-  for (; k + 1 < ng && start < w; ++k) {
-    TSpanEnd& e = edges[k + shift];
-    place(k + shift);
-    const int64_t stop = e.Value() - static_cast<int64_t>(shift);
-    e.Step();
-    if constexpr (Merge)
-      PutFrameRun(row, w, MirrorX, under, start, stop, values[k]);
-    else
-      PutFrameRun(row, w, MirrorX, nullptr, start, stop, values[k]);
-    start = stop + 1;
+// The group ends of a family in the current row: TSpanEnd in 32-bit lanes (every quantity of
+// the corner frames below 2^28 keeps them there), stepped four at a time; at is the clamped value.
+class TSpanEnds {
+ public:
+  explicit TSpanEnds(size_t n) : FLanes(n + 4) {
+    for (std::vector<int32_t>* a : {&FV, &FR, &FDV, &FDR, &FG, &FDC, &FLo, &FHi, &FAt}) a->assign(FLanes, 0);
+    FG.assign(FLanes, 1);
   }
-  if (k + 1 == ng && start < w) {
-    if constexpr (Merge)
-      PutFrameRun(row, w, MirrorX, under, start, end, values[k]);
-    else
-      PutFrameRun(row, w, MirrorX, nullptr, start, end, values[k]);
+  void Set(size_t i, const TSpanEnd& e) noexcept {
+    auto narrow = [](int64_t x) {
+      return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+    };
+    FV[i] = narrow(e.v);
+    FR[i] = narrow(e.r);
+    FDV[i] = narrow(e.dv);
+    FDR[i] = narrow(e.dr);
+    FG[i] = narrow(e.g);
+    FDC[i] = narrow(e.dc);
+    FLo[i] = narrow(e.lo);
+    FHi[i] = narrow(e.hi);
+    FAt[i] = narrow(e.Value());
   }
-  return k + shift;
+  int32_t At(size_t i) const noexcept { return FAt[i]; }
+  // Steps ends from..to-1 (and up to three more, which are set before they are read).
+  void Step(size_t from, size_t to) noexcept {
+    size_t i = from;
+#if defined(__SSE2__)
+    auto load = [](const std::vector<int32_t>& a, size_t k) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + k));
+    };
+    for (; i < to; i += 4) {
+      const __m128i g = load(FG, i);
+      __m128i r = _mm_add_epi32(load(FR, i), load(FDR, i));
+      const __m128i noCarry = _mm_cmpgt_epi32(g, r);
+      r = _mm_sub_epi32(r, _mm_andnot_si128(noCarry, g));
+      __m128i v =
+          _mm_add_epi32(_mm_add_epi32(load(FV, i), load(FDV, i)), _mm_andnot_si128(noCarry, load(FDC, i)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(FR.data() + i), r);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(FV.data() + i), v);
+      const __m128i lo = load(FLo, i), hi = load(FHi, i);
+      const __m128i below = _mm_cmpgt_epi32(lo, v);
+      v = _mm_or_si128(_mm_and_si128(below, lo), _mm_andnot_si128(below, v));
+      const __m128i above = _mm_cmpgt_epi32(v, hi);
+      v = _mm_or_si128(_mm_and_si128(above, hi), _mm_andnot_si128(above, v));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(FAt.data() + i), v);
+    }
+#else
+    for (; i < to; ++i) {
+      FR[i] += FDR[i];
+      const bool carry = FR[i] >= FG[i];
+      FR[i] -= carry ? FG[i] : 0;
+      FV[i] += FDV[i] + (carry ? FDC[i] : 0);
+      FAt[i] = std::clamp(FV[i], FLo[i], FHi[i]);
+    }
+#endif
+  }
+
+ private:
+  size_t FLanes;
+  std::vector<int32_t> FV, FR, FDV, FDR, FG, FDC, FLo, FHi, FAt;
+};
+
+// The corner frames' coordinates the 32-bit ends hold.
+constexpr int64_t kCornerFrameLimit = int64_t{1} << 28;
+
+// The runs of one row in the corner frame that never reach back (each ends at or past the previous
+// one's end, as the lines do), so that each starts right after the previous one: a run is written
+// as two 16-byte words from its first cell in the frame (its left end, or its right one when
+// mirrored), the rest of a longer one at once, and what spills past its end is overwritten by
+// the runs after it. Runs that, with their words, would reach past the row's last run or into
+// the cells of the other family (under) are written as they stand, by the smaller value there.
+template <bool MirrorX>
+void PutOrderedRuns(uint8_t* row, int32_t w, const TRowCover* under, const uint8_t* values,
+                    const std::array<uint8_t, 16>* words, const int64_t* stops, size_t runs,
+                    int64_t start) noexcept {
+  if (runs == 0) return;
+  const int64_t rowLo = std::max<int64_t>(start, 0), rowHi = std::min<int64_t>(stops[runs - 1], w - 1);
+  if (rowLo > rowHi) return;
+  const int64_t lo = MirrorX ? w - 1 - rowHi : rowLo, hi = MirrorX ? w - 1 - rowLo : rowHi;
+  const int64_t ulo = under != nullptr ? under->lo : INT64_MAX,
+                uhi = under != nullptr ? under->hi : INT64_MAX;
+  int64_t a = start;
+  for (size_t i = 0; i < runs; ++i) {
+    const int64_t fa = std::max<int64_t>(a, 0), fb = std::min<int64_t>(stops[i], w - 1);
+    a = stops[i] + 1;
+    if (fa > fb) continue;
+    const int64_t A = MirrorX ? w - 1 - fb : fa, B = MirrorX ? w - 1 - fa : fb;
+    const int64_t S = MirrorX ? B - 31 : A;                         // the words cover S..S+31
+    const int64_t from = std::min(A, S), to = std::max(B, S + 31);  // the cells the words and fill touch
+    if (from >= lo && to <= hi && (to < ulo || from > uhi)) {
+      std::memcpy(row + S, words[i].data(), 16);
+      std::memcpy(row + S + 16, words[i].data(), 16);
+      if (B - A >= 32) std::memset(row + (MirrorX ? A : A + 32), values[i], static_cast<size_t>(B - A - 31));
+    } else {
+      PutFrameRun(row, w, MirrorX, under, fa, fb, values[i]);
+    }
+  }
 }
 
 void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, const TRowCover* under,
                       TRowCover* cover) noexcept {
   std::vector<TCornerGroup>& g = f.groups;
-  if (g.empty()) return;
+  if (g.empty() || w < 1 || h < 1) return;
   if (f.inward) {  // into the outward order
     std::reverse(g.begin(), g.end());
     for (TCornerGroup& grp : g) {
@@ -527,7 +603,10 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
   // Group k ends where edge k + shift says: the next group's start with later lines outward,
   // its own outermost line's end with later lines inward.
   const size_t shift = f.inward ? 0 : 1;
-  std::vector<TSpanEnd> edges(ng + 1);
+  TSpanEnds ends(ng + 1);
+  std::vector<int64_t> stops(ng + 1);
+  std::vector<std::array<uint8_t, 16>> words(ng + 1);
+  for (size_t k = 0; k < ng; ++k) words[k].fill(values[k]);
   TSpanEnd left = CornerLineEnd(f.walk, g[0].firstX, g[0].firstY, false, 0);
   TSpanEnd right = CornerLineEnd(f.walk, g[ng - 1].lastX, g[ng - 1].lastY, true, 0);
   const int64_t innerY = g[0].firstY;
@@ -541,8 +620,8 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
   auto place = [&](size_t e) {
     for (; live <= e; ++live) {
       const TCornerGroup& grp = g[live];
-      edges[live] = f.inward ? CornerLineEnd(f.walk, grp.lastX, grp.lastY, true, y)
-                             : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false, y);
+      ends.Set(live, f.inward ? CornerLineEnd(f.walk, grp.lastX, grp.lastY, true, y)
+                              : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false, y));
     }
   };
   for (; y <= rows; ++y) {
@@ -560,17 +639,35 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
     }
     if (cover != nullptr && lo <= hi) cover[r] = {static_cast<int32_t>(lo), static_cast<int32_t>(hi)};
     const TRowCover* u = under != nullptr && under[r].lo <= hi && under[r].hi >= lo ? under + r : nullptr;
-    size_t read;
-    if (f.mirrorX)
-      read = u != nullptr ? FillFrameRow<true, true>(row, w, u, edges, values, gc, shift, start, end, place)
-                          : FillFrameRow<true, false>(row, w, u, edges, values, gc, shift, start, end, place);
-    else
-      read = u != nullptr
-                 ? FillFrameRow<false, true>(row, w, u, edges, values, gc, shift, start, end, place)
-                 : FillFrameRow<false, false>(row, w, u, edges, values, gc, shift, start, end, place);
+    // The runs of the row, group by group from gc on, left to right in the corner frame, up to the
+    // grid's right edge, each starting after the previous one's end; runs that reach back are
+    // written one by one.
+    size_t k = gc, runs = 0;
+    bool ordered = true;
+    int64_t a = start;
+    for (; k + 1 < ng && a < w; ++k) {
+      const size_t e = k + shift;
+      if (e >= live) place(e);
+      const int64_t stop = int64_t{ends.At(e)} - static_cast<int64_t>(shift);
+      stops[runs++] = stop;
+      ordered &= stop >= a - 1;
+      a = stop + 1;
+    }
+    if (k + 1 == ng && a < w) {
+      stops[runs++] = end;
+      ordered &= end >= a - 1;
+    }
+    if (!ordered) {
+      for (size_t i = 0; i < runs; ++i)
+        PutFrameRun(row, w, f.mirrorX, u, i == 0 ? start : stops[i - 1] + 1, stops[i], values[gc + i]);
+    } else if (f.mirrorX) {
+      PutOrderedRuns<true>(row, w, u, values.data() + gc, words.data() + gc, stops.data(), runs, start);
+    } else {
+      PutOrderedRuns<false>(row, w, u, values.data() + gc, words.data() + gc, stops.data(), runs, start);
+    }
+    ends.Step(gc + shift, live);
     left.Step();
     right.Step();
-    for (size_t k = std::max(read, gc + shift); k < live; ++k) edges[k].Step();
   }
 }
 
@@ -668,7 +765,8 @@ void SmoothDiagonalInOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noex
   };
   int32_t first = 0;
   while (first < count && !fits(el[first])) ++first;
-  int32_t last = first;  // one past the last element filled row by row
+  if (std::max(w, h) >= kCornerFrameLimit) first = count;  // beyond the row fill's 32-bit ends
+  int32_t last = first;                                    // one past the last element filled row by row
   if (first < count) {
     for (last = first + 1; last < count && fits(el[last]); ++last) {
       int64_t a0x, a0y, a1x, a1y, b0x, b0y, b1x, b1y;

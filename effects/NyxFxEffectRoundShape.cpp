@@ -124,22 +124,6 @@ inline void FillRowRun(uint8_t* row, int32_t W, int64_t CX, int64_t from, int64_
   if (leftFrom < leftTo) FxFillCells(row + leftFrom, leftTo - leftFrom, value);
 }
 
-// dst[i] = srcLast[-i] for i = 0..len-1; the ranges do not overlap.
-inline void CopyReversed(uint8_t* dst, const uint8_t* srcLast, int64_t len) noexcept {
-  int64_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= len; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcLast - i - 15));
-    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
-    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
-    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
-    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
-  }
-#endif
-  for (; i < len; ++i) dst[i] = srcLast[-i];
-}
-
 // Radii 0..n split where the ramp's value changes. The values never grow again, so a run of
 // equal values is found by bisection and there are at most 256 of them.
 class TRadiusRuns {
@@ -318,7 +302,7 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
         if (reached < rightTo)
           std::memcpy(row + CX + reached, scratch.data() + reached, static_cast<size_t>(rightTo - reached));
         if (reached < leftTo)
-          CopyReversed(row + CX - (leftTo - 1), scratch.data() + leftTo - 1, leftTo - reached);
+          FxCopyReversed(row + CX - (leftTo - 1), scratch.data() + leftTo - 1, leftTo - reached);
       }
       continue;
     }
@@ -549,7 +533,7 @@ void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcep
     const int64_t from = std::max(leftEnd, leftmost);  // the row's range above the centre
     if (t == 0) {  // the centre row's right half is its left half mirrored
       upper[0] = runs[centre].value;
-      CopyReversed(upper + 1, upper - 1, std::min(-leftEnd, lastInRow));
+      FxCopyReversed(upper + 1, upper - 1, std::min(-leftEnd, lastInRow));
       continue;
     }
     const int64_t rightEnd = UpperRightOuter(en, fn, t);
@@ -578,7 +562,7 @@ void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcep
       lower[lo] = beyond;
       ++lo;
     }
-    if (lo <= hi) CopyReversed(lower + lo, upper - lo, hi - lo + 1);
+    if (lo <= hi) FxCopyReversed(lower + lo, upper - lo, hi - lo + 1);
   }
 }
 
