@@ -2355,31 +2355,16 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
 
 namespace {
 
-struct TSlideRectEntry {
-  TNyxFxSlideProc Proc;
-  TNyxFxSlideRectProc Rect;
-};
-constinit TSlideRectEntry gSlideRects[8] = {};
-constinit int32_t gSlideRectCount = 0;
+constinit TNyxFxFormTable<TNyxFxSlideProc, TNyxFxSlideRectProc, 8> gSlideRects;
 
 }  // namespace
 
 bool FxRegisterSlideRect(TNyxFxSlideProc Proc, TNyxFxSlideRectProc Rect) noexcept {
-  if (Proc == nullptr) return false;
-  for (int32_t k = 0; k < gSlideRectCount; ++k)
-    if (gSlideRects[k].Proc == Proc) {
-      gSlideRects[k].Rect = Rect;
-      return true;
-    }
-  if (gSlideRectCount == static_cast<int32_t>(std::size(gSlideRects))) return false;
-  gSlideRects[gSlideRectCount++] = {Proc, Rect};
-  return true;
+  return gSlideRects.Register(Proc, Rect);
 }
 
 TNyxFxSlideRectProc FxSlideRectOf(TNyxFxSlideProc Proc) noexcept {
-  for (int32_t k = 0; k < gSlideRectCount; ++k)
-    if (gSlideRects[k].Proc == Proc) return gSlideRects[k].Rect;
-  return nullptr;
+  return gSlideRects.Of(Proc);
 }
 
 }  // namespace nyx

@@ -60,6 +60,38 @@ constexpr bool FxProcIsNull(const TNyxFxProc& Proc) noexcept {
   return std::visit([](auto p) { return p == nullptr; }, Proc);
 }
 
+// A small fixed table from a procedure to another form of it (its rectangle or band form): the
+// engine looks the form up when a slot starts. Filled before any frame plays, so unguarded.
+template <class TProcT, class TFormT, size_t N>
+class TNyxFxFormTable {
+ public:
+  // False for a null procedure or a full table; a procedure registered again takes the new form.
+  constexpr bool Register(TProcT Proc, TFormT Form) noexcept {
+    if (Proc == nullptr) return false;
+    for (size_t k = 0; k < FCount; ++k)
+      if (FRows[k].Proc == Proc) {
+        FRows[k].Form = Form;
+        return true;
+      }
+    if (FCount == N) return false;
+    FRows[FCount++] = {Proc, Form};
+    return true;
+  }
+  constexpr TFormT Of(TProcT Proc) const noexcept {
+    for (size_t k = 0; k < FCount; ++k)
+      if (FRows[k].Proc == Proc) return FRows[k].Form;
+    return nullptr;
+  }
+
+ private:
+  struct TRow {
+    TProcT Proc = nullptr;
+    TFormT Form = nullptr;
+  };
+  TRow FRows[N] = {};
+  size_t FCount = 0;
+};
+
 // The rectangle form of a slide procedure, for the procedure's frames from then on; false when
 // the (small, fixed) table is full. Registered before any frame plays (start-up or static
 // initialisation); FxSlideRectOf gives the form, or null for a procedure without one.

@@ -572,31 +572,16 @@ void TNyxFxManualBand::ClearDestTo(int32_t Row) noexcept {
 
 namespace {
 
-struct TManualRowsEntry {
-  TNyxFxManualProc Proc;
-  TNyxFxManualRowsProc Rows;
-};
-constinit TManualRowsEntry gManualRows[8] = {};
-constinit int32_t gManualRowsCount = 0;
+constinit TNyxFxFormTable<TNyxFxManualProc, TNyxFxManualRowsProc, 8> gManualRows;
 
 }  // namespace
 
 bool FxRegisterManualRows(TNyxFxManualProc Proc, TNyxFxManualRowsProc Rows) noexcept {
-  if (Proc == nullptr) return false;
-  for (int32_t k = 0; k < gManualRowsCount; ++k)
-    if (gManualRows[k].Proc == Proc) {
-      gManualRows[k].Rows = Rows;
-      return true;
-    }
-  if (gManualRowsCount == static_cast<int32_t>(std::size(gManualRows))) return false;
-  gManualRows[gManualRowsCount++] = {Proc, Rows};
-  return true;
+  return gManualRows.Register(Proc, Rows);
 }
 
 TNyxFxManualRowsProc FxManualRowsOf(TNyxFxManualProc Proc) noexcept {
-  for (int32_t k = 0; k < gManualRowsCount; ++k)
-    if (gManualRows[k].Proc == Proc) return gManualRows[k].Rows;
-  return nullptr;
+  return gManualRows.Of(Proc);
 }
 
 TNyxFxSlot::TNyxFxSlot() = default;
