@@ -1414,6 +1414,23 @@ class TSlideComposer {
     return &list;
   }
 
+  // One past the last record of the run of one visit that starts at X0 of the Count records at
+  // Rec: the same alpha, consecutive columns of one row (or, for alpha 0, alpha 0 whatever else).
+  static int32_t RecordRunEnd(const TNyxFxSlideCell* Rec, int32_t X0, int32_t Count) noexcept {
+    const TNyxFxSlideCell& f = Rec[X0];
+    const uint8_t alpha = static_cast<uint8_t>(f.Alpha & 0xFF);
+    int32_t x = X0 + 1;
+    if (x < Count) x += FxSlideRunLength(Rec + x, Count - x, alpha, f.Col + 1, f.Row);
+    if (alpha == 0) {
+      while (x < Count && (Rec[x].Alpha & 0xFF) == 0) ++x;
+    } else {
+      while (x < Count && (Rec[x].Alpha & 0xFF) == alpha && Rec[x].Row == f.Row &&
+             int32_t{Rec[x].Col} - x == int32_t{f.Col} - X0)
+        ++x;
+    }
+    return x;
+  }
+
   // A half-turned cell row is a record row read backwards: its runs are found forwards, eight
   // records at a time as for an unturned row, and turned round (maximal runs are the same either
   // way).
@@ -1422,17 +1439,8 @@ class TSlideComposer {
     int32_t starts[kMaxRuns];
     int32_t n = 0;
     for (int32_t x0 = 0; x0 < FC;) {
-      const TNyxFxSlideCell& f = rec[x0];
-      const uint8_t alpha = static_cast<uint8_t>(f.Alpha & 0xFF);
-      int32_t x = x0 + 1;
-      if (x < FC) x += FxSlideRunLength(rec + x, FC - x, alpha, f.Col + 1, f.Row);
-      if (alpha == 0) {
-        while (x < FC && (rec[x].Alpha & 0xFF) == 0) ++x;
-      } else {
-        while (x < FC && (rec[x].Alpha & 0xFF) == alpha && rec[x].Row == f.Row &&
-               int32_t{rec[x].Col} - x == int32_t{f.Col} - x0)
-          ++x;
-      }
+      const uint8_t alpha = static_cast<uint8_t>(rec[x0].Alpha & 0xFF);
+      const int32_t x = RecordRunEnd(rec, x0, FC);
       if (n == kMaxRuns) {
         list.Count = -1;
         return nullptr;
@@ -1493,15 +1501,7 @@ class TSlideComposer {
       for (int32_t x0 = 0; x0 < FR;) {
         const TNyxFxSlideCell& f = rec[x0];
         const uint8_t alpha = static_cast<uint8_t>(f.Alpha & 0xFF);
-        int32_t x = x0 + 1;
-        if (x < FR) x += FxSlideRunLength(rec + x, FR - x, alpha, f.Col + 1, f.Row);
-        if (alpha == 0) {
-          while (x < FR && (rec[x].Alpha & 0xFF) == 0) ++x;
-        } else {
-          while (x < FR && (rec[x].Alpha & 0xFF) == alpha && rec[x].Row == f.Row &&
-                 int32_t{rec[x].Col} - x == int32_t{f.Col} - x0)
-            ++x;
-        }
+        const int32_t x = RecordRunEnd(rec, x0, FR);
         if (n == t.MaxRuns) return false;
         NoteAlpha(alpha);
         // Records x0 .. x - 1 are cell rows x0 .. x - 1 (krRotate90) or R - x .. R - 1 - x0.
