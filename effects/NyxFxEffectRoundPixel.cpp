@@ -18,6 +18,9 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/NyxArith.h"
 #include "base/NyxRandom.h"
@@ -49,13 +52,13 @@ uint32_t LcgAdvance(uint32_t state, uint64_t steps) noexcept {
 
 // The retry-until-empty sequence of one cell count. A builder, on a thread of its own, draws the
 // numbers in their order and publishes the cells as they are first hit: Order[k] is the k-th
-// cell revealed and Draws[k] how many numbers the first k reveals took. The caller's side keeps
-// Bucket[cell], the 256th of the reveal order the cell falls in (kHidden while not yet synced),
-// from the published part of Order: the first count cells are then those of the buckets below
+// cell revealed and Draws[k] how many numbers the first k reveals took. The builder also keeps
+// Bucket[cell], the 256th of the reveal order the cell falls in (kHidden while not yet written),
+// for the reveals it has published: the first count cells are then those of the buckets below
 // count's own, found with one byte comparison per cell, and the first ones of count's bucket,
-// taken from Order. The builder
-// runs ahead of the frames: the last few percent of a dissolve take most of the N ln N numbers,
-// and by the time a transition reaches them they have long been drawn.
+// taken from Order. Those bucket writes land all over the table, so they are the builder's and
+// not the frames'. The builder runs ahead of the frames: the last few percent of a dissolve take
+// most of the N ln N numbers, and by the time a transition reaches them they have long been drawn.
 class TRevealOrder {
  public:
   static constexpr uint8_t kHidden = 255;  // above every bucket a frame compares with
@@ -115,15 +118,30 @@ class TRevealOrder {
     return static_cast<uint32_t>((uint64_t{b} * FCells + 255) >> 8);
   }
 
-  // After RevealUpTo(count), for count < N: the buckets of the first count cells are in place,
-  // or null while the builder has not yet set the table up (early frames then use Order).
-  // Every cell of a bucket below BucketOf(count) is revealed, none above; those of that bucket
-  // are Order[FirstOfBucket(BucketOf(count)) .. count).
-  const uint8_t* BucketsUpTo(uint32_t count) noexcept {
-    if (!FRankReady.load(std::memory_order_acquire)) return nullptr;
-    uint8_t* bucket = FRank.get();
-    for (; FSynced < count; ++FSynced) bucket[FOrder[FSynced]] = static_cast<uint8_t>(BucketOf(FSynced));
-    return bucket;
+  // The first count reveals as a frame reads them (after RevealUpTo(count), count < N): every
+  // cell whose Bucket is below Below, then Order[From .. count). Bucket is null (From 0) while
+  // the table is not set up or holds no whole bucket below count's; the table is not written
+  // while the view is held.
+  struct TView {
+    std::unique_lock<std::mutex> Hold;
+    const uint8_t* Bucket = nullptr;
+    uint8_t Below = 0;
+    uint32_t From = 0;
+  };
+  TView View(uint32_t count) noexcept {
+    TView view;
+    if (!FRankReady.load(std::memory_order_acquire)) return view;
+    view.Hold = std::unique_lock<std::mutex>(FRankLock);
+    // The buckets are written up to FBucketed, which may lag behind count.
+    const uint32_t b = BucketOf(std::min(count, FBucketed));
+    if (b == 0) {
+      view.Hold.unlock();
+      return view;
+    }
+    view.Bucket = FRank.get();
+    view.Below = static_cast<uint8_t>(b);  // b < 256: count < N
+    view.From = FirstOfBucket(b);
+    return view;
   }
 
   const uint32_t* Order() const noexcept { return FOrder.get(); }
@@ -149,6 +167,32 @@ class TRevealOrder {
     std::fill_n(FRank.get() + FRankFilled, n, kHidden);
     FRankFilled += n;
     if (FRankFilled == FCells) FRankReady.store(true, std::memory_order_release);
+  }
+
+  // Writes the buckets of the reveals published since the last call, a piece at a time under the
+  // rank lock, so that a frame reading the table waits at most for one piece. Without Wait it
+  // leaves the rest while a frame holds the lock: a later publish catches up.
+  static constexpr uint32_t kBucketPiece = 8192;
+  void WriteBuckets(bool Wait) noexcept {
+    if (!FRankReady.load(std::memory_order_relaxed)) return;
+    uint8_t* bucket = FRank.get();
+    const uint32_t* order = FOrder.get();
+    while (FBucketedOwn < FRevealed) {
+      std::unique_lock<std::mutex> hold(FRankLock, std::defer_lock);
+      if (Wait) {
+        hold.lock();
+      } else if (!hold.try_lock()) {
+        return;
+      }
+      const uint32_t end = std::min(FRevealed, FBucketedOwn + kBucketPiece);
+      for (uint32_t k = FBucketedOwn; k < end;) {
+        const uint32_t b = BucketOf(k);
+        const uint32_t stop = std::min(end, FirstOfBucket(b + 1));
+        for (; k < stop; ++k) bucket[order[k]] = static_cast<uint8_t>(b);
+      }
+      FBucketedOwn = end;
+      FBucketed = end;
+    }
   }
 
   // Draws until Target cells are revealed (all of them on the builder thread), publishing as it
@@ -210,9 +254,13 @@ class TRevealOrder {
       FPublished.notify_all();
       // A piece of the rank table between batches: the early frames read Order meanwhile.
       if (!FThreadless && !FPriming) SetUpRanks(kRankChunk);
+      if (!FPriming) WriteBuckets(false);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
-    if (!FPriming) SetUpRanks(FCells);  // what is left of it
+    if (!FPriming) {
+      SetUpRanks(FCells);  // what is left of it
+      WriteBuckets(true);
+    }
   }
 
   // The tail: once all but a sixteenth of the cells are revealed, nearly every draw hits a cell
@@ -339,6 +387,7 @@ class TRevealOrder {
       FDrawn += round;
       FPublished.store(FRevealed, std::memory_order_release);
       FPublished.notify_all();
+      WriteBuckets(false);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
     if (FRevealed < FCells) WalkRest();
@@ -371,6 +420,7 @@ class TRevealOrder {
       }
       FPublished.store(FRevealed, std::memory_order_release);
       FPublished.notify_all();
+      WriteBuckets(false);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
   }
@@ -387,12 +437,14 @@ class TRevealOrder {
   std::atomic<uint32_t> FPublished{0};
   std::atomic<bool> FFailed{false};
   std::atomic<bool> FStop{false};
-  // The caller's side, once the builder has handed it over.
-  std::unique_ptr<uint8_t[]> FRank;  // the buckets
+  // The buckets: set up by the builder, then written by it under FRankLock and read by frames.
+  std::unique_ptr<uint8_t[]> FRank;
   std::atomic<bool> FRankReady{false};
   uint32_t FRankFilled = 0;  // the builder's, until ready
   bool FRankFailed = false;
-  uint32_t FSynced = 0;
+  std::mutex FRankLock;
+  uint32_t FBucketed = 0;     // under FRankLock: Order[0 .. FBucketed) have their buckets
+  uint32_t FBucketedOwn = 0;  // the builder's copy of it
   bool FThreadless = false;
   bool FPriming = false;
   std::thread FBuilder;
@@ -508,6 +560,24 @@ void PlainReveal(uint8_t* marks, uint32_t cells, uint32_t count, uint8_t value) 
   }
 }
 
+// Map[i] = Value where Bucket[i] < Below (Below >= 1), sixteen cells at a time.
+void WriteBucketsBelow(uint8_t* Map, const uint8_t* Bucket, uint32_t Cells, uint8_t Below,
+                       uint8_t Value) noexcept {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i top = _mm_set1_epi8(static_cast<char>(Below - 1)),
+                v = _mm_set1_epi8(static_cast<char>(Value));
+  for (; i + 16 <= Cells; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bucket + i));
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Map + i));
+    const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(b, top), b);  // b <= Below - 1
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Map + i),
+                     _mm_or_si128(_mm_and_si128(below, v), _mm_andnot_si128(below, m)));
+  }
+#endif
+  for (; i < Cells; ++i) Map[i] = Bucket[i] < Below ? Value : Map[i];
+}
+
 // Writes value into every cell among the first count of the reveal order and leaves the
 // generator where the retry loop would have. Returns false when the order is not available.
 bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value) noexcept {
@@ -518,13 +588,10 @@ bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value) n
   const uint32_t* revealed = order->Order();
   if (count == cells) {
     std::fill_n(Map, cells, value);
-  } else if (const uint8_t* bucket = order->BucketsUpTo(count)) {
-    const uint32_t b = order->BucketOf(count);
-    const auto below = static_cast<uint8_t>(b);  // b < 256: count < N
-    for (uint32_t i = 0; i < cells; ++i) Map[i] = bucket[i] < below ? value : Map[i];
-    for (uint32_t k = order->FirstOfBucket(b); k < count; ++k) Map[revealed[k]] = value;
   } else {
-    for (uint32_t k = 0; k < count; ++k) Map[revealed[k]] = value;
+    const TRevealOrder::TView view = order->View(count);
+    if (view.Bucket != nullptr) WriteBucketsBelow(Map, view.Bucket, cells, view.Below, value);
+    for (uint32_t k = view.From; k < count; ++k) Map[revealed[k]] = value;
   }
   FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
   return true;
@@ -597,19 +664,17 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
       const uint32_t* revealed = order->Order();
       if (count == cells) {
         writeMarked([](size_t) { return uint8_t{1}; });
-      } else if (const uint8_t* bucket = order->BucketsUpTo(count)) {
-        const uint32_t b = order->BucketOf(count);
-        const auto below = static_cast<uint8_t>(b);
-        writeMarked([&](size_t cell) { return static_cast<uint8_t>(bucket[cell] < below); });
-        // The revealed cells of count's own bucket, as writeMarked would have written them.
-        for (uint32_t k = order->FirstOfBucket(b); k < count; ++k) {
+      } else {
+        const TRevealOrder::TView view = order->View(count);
+        if (const uint8_t* bucket = view.Bucket) {
+          const uint8_t below = view.Below;
+          writeMarked([&](size_t cell) { return static_cast<uint8_t>(bucket[cell] < below); });
+        }
+        // The other revealed cells, as writeMarked would have written them.
+        for (uint32_t k = view.From; k < count; ++k) {
           const uint32_t column = revealed[k] % static_cast<uint32_t>(W);
           if (column <= static_cast<uint32_t>(lastColumn)) Map[revealed[k]] = columnValue[column];
         }
-      } else {
-        std::vector<uint8_t> mask(cells, 0);
-        for (uint32_t k = 0; k < count; ++k) mask[revealed[k]] = 1;
-        writeMarked([&](size_t cell) { return mask[cell]; });
       }
       FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
       return;
