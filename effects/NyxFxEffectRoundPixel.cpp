@@ -118,30 +118,38 @@ class TRevealOrder {
     return static_cast<uint32_t>((uint64_t{b} * FCells + 255) >> 8);
   }
 
-  // The first count reveals as a frame reads them (after RevealUpTo(count), count < N): every
+  // The first count reveals as a frame reads them (after Open(count, view), count < N): every
   // cell whose Bucket is below Below, then Order[From .. count). Bucket is null (From 0) while
-  // the table is not set up or holds no whole bucket below count's; the table is not written
-  // while the view is held.
+  // the tables are not set up or hold no whole bucket below count's. The table read is not
+  // written while the view lives.
   struct TView {
-    std::unique_lock<std::mutex> Hold;
     const uint8_t* Bucket = nullptr;
     uint8_t Below = 0;
     uint32_t From = 0;
-  };
-  TView View(uint32_t count) noexcept {
-    TView view;
-    if (!FRankReady.load(std::memory_order_acquire)) return view;
-    view.Hold = std::unique_lock<std::mutex>(FRankLock);
-    // The buckets are written up to FBucketed, which may lag behind count.
-    const uint32_t b = BucketOf(std::min(count, FBucketed));
-    if (b == 0) {
-      view.Hold.unlock();
-      return view;
+    std::atomic<uint32_t>* Held = nullptr;
+    TView() = default;
+    TView(const TView&) = delete;
+    TView& operator=(const TView&) = delete;
+    ~TView() {
+      if (Held != nullptr) Held->fetch_sub(1, std::memory_order_release);
     }
-    view.Bucket = FRank.get();
+  };
+  void Open(uint32_t count, TView& view) noexcept {
+    if (!FRankReady.load(std::memory_order_acquire)) return;
+    uint32_t side;
+    for (;;) {
+      side = FReadable.load();
+      FReaders[side].fetch_add(1);
+      if (FReadable.load() == side) break;  // else the builder may be writing it: the other one
+      FReaders[side].fetch_sub(1, std::memory_order_release);
+    }
+    view.Held = &FReaders[side];
+    // The buckets are written up to Written, which may lag behind count.
+    const uint32_t b = BucketOf(std::min(count, FWritten[side].load(std::memory_order_relaxed)));
+    if (b == 0) return;
+    view.Bucket = FRank.get() + size_t{side} * FCells;
     view.Below = static_cast<uint8_t>(b);  // b < 256: count < N
     view.From = FirstOfBucket(b);
-    return view;
   }
 
   const uint32_t* Order() const noexcept { return FOrder.get(); }
@@ -151,47 +159,50 @@ class TRevealOrder {
   static constexpr uint32_t kPublishEvery = 16384;
   static constexpr size_t kSlack = 4;  // the walk writes up to a batch past the last reveal
 
-  // The caller's rank table, all hidden, set up Chunk entries at a time so that publishing goes
-  // on between the pieces (the whole fill of fresh memory takes as long as several frames). True
-  // once it is ready; without memory the frames keep reading Order.
+  // The two bucket tables, all hidden, set up Chunk bytes at a time so that publishing goes on
+  // between the pieces (the whole fill of fresh memory takes as long as several frames). Ready
+  // once both are; without memory the frames keep reading Order.
   static constexpr uint32_t kRankChunk = 1u << 19;
   void SetUpRanks(uint32_t Chunk) noexcept {
     if (FRankFailed || FRankReady.load(std::memory_order_relaxed)) return;
+    const uint64_t bytes = 2 * uint64_t{FCells};
     try {
-      if (!FRank) FRank = std::make_unique_for_overwrite<uint8_t[]>(FCells);
+      if (!FRank) FRank = std::make_unique_for_overwrite<uint8_t[]>(bytes);
     } catch (...) {
       FRankFailed = true;
       return;
     }
-    const uint32_t n = std::min(Chunk, FCells - FRankFilled);
+    const uint64_t n = std::min<uint64_t>(Chunk, bytes - FRankFilled);
     std::fill_n(FRank.get() + FRankFilled, n, kHidden);
     FRankFilled += n;
-    if (FRankFilled == FCells) FRankReady.store(true, std::memory_order_release);
+    if (FRankFilled == bytes) FRankReady.store(true, std::memory_order_release);
   }
 
-  // Writes the buckets of the reveals published since the last call, a piece at a time under the
-  // rank lock, so that a frame reading the table waits at most for one piece. Without Wait it
-  // leaves the rest while a frame holds the lock: a later publish catches up.
-  static constexpr uint32_t kBucketPiece = 8192;
+  // Brings the bucket table frames do not read up to the published reveals, once no frame holds
+  // it any more, and makes it the one they read; the other follows at a later publish. Neither
+  // side waits for the other, except the builder at the end (Wait) for the last one.
   void WriteBuckets(bool Wait) noexcept {
     if (!FRankReady.load(std::memory_order_relaxed)) return;
-    uint8_t* bucket = FRank.get();
     const uint32_t* order = FOrder.get();
-    while (FBucketedOwn < FRevealed) {
-      std::unique_lock<std::mutex> hold(FRankLock, std::defer_lock);
-      if (Wait) {
-        hold.lock();
-      } else if (!hold.try_lock()) {
-        return;
+    for (;;) {
+      const uint32_t readable = FReadable.load(std::memory_order_relaxed);  // the builder's to set
+      const uint32_t other = 1 - readable;
+      const uint32_t done = FWritten[other].load(std::memory_order_relaxed);
+      if (done == FRevealed && FWritten[readable].load(std::memory_order_relaxed) == FRevealed) return;
+      if (FReaders[other].load() != 0) {
+        if (!Wait || FStop.load(std::memory_order_relaxed)) return;
+        std::this_thread::yield();  // a frame reads the table that was readable before
+        continue;
       }
-      const uint32_t end = std::min(FRevealed, FBucketedOwn + kBucketPiece);
-      for (uint32_t k = FBucketedOwn; k < end;) {
+      uint8_t* bucket = FRank.get() + size_t{other} * FCells;
+      for (uint32_t k = done; k < FRevealed;) {
         const uint32_t b = BucketOf(k);
-        const uint32_t stop = std::min(end, FirstOfBucket(b + 1));
+        const uint32_t stop = std::min(FRevealed, FirstOfBucket(b + 1));
         for (; k < stop; ++k) bucket[order[k]] = static_cast<uint8_t>(b);
       }
-      FBucketedOwn = end;
-      FBucketed = end;
+      FWritten[other].store(FRevealed, std::memory_order_relaxed);
+      FReadable.store(other);
+      if (!Wait) return;
     }
   }
 
@@ -257,7 +268,7 @@ class TRevealOrder {
       if (!FPriming) WriteBuckets(false);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
-    if (!FPriming) {
+    if (!FPriming && !FStop.load(std::memory_order_relaxed)) {
       SetUpRanks(FCells);  // what is left of it
       WriteBuckets(true);
     }
@@ -437,14 +448,14 @@ class TRevealOrder {
   std::atomic<uint32_t> FPublished{0};
   std::atomic<bool> FFailed{false};
   std::atomic<bool> FStop{false};
-  // The buckets: set up by the builder, then written by it under FRankLock and read by frames.
-  std::unique_ptr<uint8_t[]> FRank;
+  // The bucket tables: set up and written by the builder, read by frames.
+  std::unique_ptr<uint8_t[]> FRank;  // two tables of N bytes
   std::atomic<bool> FRankReady{false};
-  uint32_t FRankFilled = 0;  // the builder's, until ready
+  uint64_t FRankFilled = 0;  // the builder's, until ready
   bool FRankFailed = false;
-  std::mutex FRankLock;
-  uint32_t FBucketed = 0;     // under FRankLock: Order[0 .. FBucketed) have their buckets
-  uint32_t FBucketedOwn = 0;  // the builder's copy of it
+  std::atomic<uint32_t> FReadable{0};               // the table frames read
+  std::array<std::atomic<uint32_t>, 2> FReaders{};  // the frames holding each
+  std::array<std::atomic<uint32_t>, 2> FWritten{};  // Order[0 .. Written) have their buckets there
   bool FThreadless = false;
   bool FPriming = false;
   std::thread FBuilder;
@@ -465,10 +476,12 @@ class TRevealCache {
       size_t slot = Find(cells);
       if (slot == kCachedOrders) {
         slot = Make(cells);
-        // A frame's worth more (up to a 32nd of the cells): the next frame then need not wait
-        // for the new thread to be scheduled and to fill its first pages.
+        // An eighth more (up to a 256th of the cells), so that the next frame need not wait
+        // for the new thread to be scheduled; no more, since every page this first frame
+        // touches for the first time costs it (a whole frame's worth more was measured at
+        // +0.3 to +0.7 ms, with the builder ahead of the second frame anyway).
         FOrders[slot]->Prime(static_cast<uint32_t>(
-            std::min<uint64_t>(cells, uint64_t{count} + std::min<uint64_t>(count, cells / 32))));
+            std::min<uint64_t>(cells, uint64_t{count} + std::min<uint64_t>(count / 8, cells / 256))));
         FOrders[slot]->Start();
       }
       Touch(slot);
@@ -589,7 +602,8 @@ bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value) n
   if (count == cells) {
     std::fill_n(Map, cells, value);
   } else {
-    const TRevealOrder::TView view = order->View(count);
+    TRevealOrder::TView view;
+    order->Open(count, view);
     if (view.Bucket != nullptr) WriteBucketsBelow(Map, view.Bucket, cells, view.Below, value);
     for (uint32_t k = view.From; k < count; ++k) Map[revealed[k]] = value;
   }
@@ -665,7 +679,8 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
       if (count == cells) {
         writeMarked([](size_t) { return uint8_t{1}; });
       } else {
-        const TRevealOrder::TView view = order->View(count);
+        TRevealOrder::TView view;
+        order->Open(count, view);
         if (const uint8_t* bucket = view.Bucket) {
           const uint8_t below = view.Below;
           writeMarked([&](size_t cell) { return static_cast<uint8_t>(bucket[cell] < below); });
