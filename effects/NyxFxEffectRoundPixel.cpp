@@ -66,10 +66,13 @@ class TRevealOrder {
   explicit TRevealOrder(uint32_t cells)
       : FCells(cells),
         FOrder(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(cells) + kSlack)),
-        FDraws(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(cells) + 1 + kSlack)),
+        FDrawBase(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(cells >> 6) + 1)),
+        FDrawOffset(std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(cells) + 1)),
+        FStage(std::make_unique_for_overwrite<uint32_t[]>(kPublishEvery + 8)),
         FHit((static_cast<size_t>(cells) + 63) / 64, 0),
         FState(cells) {
-    FDraws[0] = 0;
+    FDrawBase[0] = 0;
+    FDrawOffset[0] = 0;
   }
 
   ~TRevealOrder() {
@@ -153,11 +156,50 @@ class TRevealOrder {
   }
 
   const uint32_t* Order() const noexcept { return FOrder.get(); }
-  uint64_t DrawsFor(uint32_t count) const noexcept { return FDraws[count]; }
+  uint64_t DrawsFor(uint32_t count) const noexcept {
+    const uint32_t wideFrom = FWideFrom.load(std::memory_order_relaxed);
+    if (count >= wideFrom) return FDrawWide[count - wideFrom];
+    return uint64_t{FDrawBase[count >> 6]} + FDrawOffset[count];
+  }
 
  private:
   static constexpr uint32_t kPublishEvery = 16384;
   static constexpr size_t kSlack = 4;  // the walk writes up to a batch past the last reveal
+
+  // Draws[k] (k from 0 up, one after the other) into its two bytes: a 32-bit base per 64 reveals
+  // and a 16-bit offset from it, until a block of 64 spans more draws than that (near the end,
+  // where one reveal takes about N draws); from there on 32 bits each, in a table made then.
+  // False without memory for that table.
+  bool PutDraws(uint32_t k, uint32_t v) noexcept {
+    if (k >= FWideFromOwn) {
+      FDrawWide[k - FWideFromOwn] = v;
+      return true;
+    }
+    if ((k & 63) == 0) {
+      FDrawBase[k >> 6] = v;
+      FDrawOffset[k] = 0;
+      return true;
+    }
+    const uint32_t offset = v - FDrawBase[k >> 6];
+    if (offset <= std::numeric_limits<uint16_t>::max()) {
+      FDrawOffset[k] = static_cast<uint16_t>(offset);
+      return true;
+    }
+    try {
+      FDrawWide = std::make_unique_for_overwrite<uint32_t[]>(size_t{FCells} + 1 - k);
+    } catch (...) {
+      return false;
+    }
+    FDrawWide[0] = v;
+    FWideFromOwn = k;
+    FWideFrom.store(k, std::memory_order_relaxed);  // read only for counts published after it
+    return true;
+  }
+
+  void Fail() noexcept {
+    FFailed.store(true, std::memory_order_release);
+    FPublished.notify_all();
+  }
 
   // The two bucket tables, all hidden, set up Chunk bytes at a time so that publishing goes on
   // between the pieces (the whole fill of fresh memory takes as long as several frames). Ready
@@ -217,7 +259,7 @@ class TRevealOrder {
     const uint64_t n = FCells;
     uint64_t* hit = FHit.data();
     uint32_t* order = FOrder.get();
-    uint32_t* draws = FDraws.get();
+    uint32_t* stage = FStage.get();
     uint32_t state = FState;
     uint64_t drawn = FDrawn;
     uint32_t revealed = FRevealed;
@@ -230,10 +272,10 @@ class TRevealOrder {
         break;
       }
       if (drawn + 4 > std::numeric_limits<uint32_t>::max()) {
-        FFailed.store(true, std::memory_order_release);
-        FPublished.notify_all();
+        Fail();
         return;
       }
+      const uint32_t batchStart = revealed;
       const uint32_t batchEnd =
           static_cast<uint32_t>(std::min<uint64_t>(Target, uint64_t{revealed} + kPublishEvery));
       // Also a bounded number of draws per batch, so a stop request is seen soon near the end.
@@ -250,13 +292,19 @@ class TRevealOrder {
           const uint64_t was = word;
           word = was | bit;
           order[revealed] = cell;
-          draws[revealed + 1] = static_cast<uint32_t>(drawn + k + 1);
+          stage[revealed + 1 - batchStart] = static_cast<uint32_t>(drawn + k + 1);
           revealed += (was & bit) == 0 ? 1u : 0u;
         }
         state = s[3];
         drawn += 4;
         // Draws past the last reveal change nothing: every cell is then hit.
         if (revealed == FCells) break;
+      }
+      for (uint32_t k = batchStart + 1; k <= revealed; ++k) {
+        if (!PutDraws(k, stage[k - batchStart])) {
+          Fail();
+          return;
+        }
       }
       FState = state;
       FDrawn = drawn;
@@ -338,7 +386,6 @@ class TRevealOrder {
     const uint64_t n = FCells;
     uint64_t* hit = FHit.data();
     uint32_t* order = FOrder.get();
-    uint32_t* draws = FDraws.get();
     while (FRevealed < FCells && scanners > 0) {
       // A candidate whose cell an earlier piece of the round reveals is examined for nothing, so
       // a round is short while many cells are left: about N / 64 candidates each.
@@ -389,7 +436,10 @@ class TRevealOrder {
           if ((word & bit) != 0) continue;
           word |= bit;
           order[FRevealed] = c.Cell;
-          draws[FRevealed + 1] = static_cast<uint32_t>(first + c.Offset + 1);
+          if (!PutDraws(FRevealed + 1, static_cast<uint32_t>(first + c.Offset + 1))) {
+            Fail();
+            return;
+          }
           ++FRevealed;
           if (FRevealed == FCells) break;
         }
@@ -410,8 +460,7 @@ class TRevealOrder {
     uint64_t* hit = FHit.data();
     while (FRevealed < FCells) {
       if (FDrawn + 1 > std::numeric_limits<uint32_t>::max()) {
-        FFailed.store(true, std::memory_order_release);
-        FPublished.notify_all();
+        Fail();
         return;
       }
       const uint64_t stop =
@@ -425,7 +474,10 @@ class TRevealOrder {
         if ((word & bit) == 0) {
           word |= bit;
           FOrder[FRevealed] = cell;
-          FDraws[FRevealed + 1] = static_cast<uint32_t>(FDrawn);
+          if (!PutDraws(FRevealed + 1, static_cast<uint32_t>(FDrawn))) {
+            Fail();
+            return;
+          }
           ++FRevealed;
         }
       }
@@ -438,7 +490,13 @@ class TRevealOrder {
 
   const uint32_t FCells;
   std::unique_ptr<uint32_t[]> FOrder;
-  std::unique_ptr<uint32_t[]> FDraws;
+  // Draws[k]: FDrawBase[k / 64] + FDrawOffset[k], or FDrawWide[k - FWideFrom] from FWideFrom on.
+  std::unique_ptr<uint32_t[]> FDrawBase;
+  std::unique_ptr<uint16_t[]> FDrawOffset;
+  std::unique_ptr<uint32_t[]> FDrawWide;
+  std::atomic<uint32_t> FWideFrom{std::numeric_limits<uint32_t>::max()};
+  uint32_t FWideFromOwn = std::numeric_limits<uint32_t>::max();  // the builder's copy
+  std::unique_ptr<uint32_t[]> FStage;  // Draws of a batch of the walk, before they are packed
   // The builder's own: which cells were hit, where the generator stands.
   std::vector<uint64_t> FHit;
   uint32_t FState;
