@@ -26,12 +26,18 @@
 #include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectRound.h"
+#include "effects/NyxFxRevealScan.h"
 
 namespace nyx {
 
 namespace {
 
-std::atomic<int32_t> gRevealScanners{0};  // 0: the default
+std::atomic<bool> gRevealScanSimd{true};
+
+bool RevealScanSimd() noexcept {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && gRevealScanSimd.load(std::memory_order_relaxed);
+}
 
 // The state after Steps advances of state = state * a + 1 (mod 2^32), by composing the affine
 // map with itself in O(log Steps): f^2(s) = a^2 s + (a c + c).
@@ -49,6 +55,38 @@ uint32_t LcgAdvance(uint32_t state, uint64_t steps) noexcept {
   }
   return accMul * state + accAdd;
 }
+
+}  // namespace
+
+void FxScanRevealPiecePlain(const uint64_t* Hit, uint32_t Cells, uint32_t State, uint32_t Count,
+                            std::vector<TFxRevealCandidate>& Out) {
+  const uint64_t n = Cells;
+  uint32_t s = State;
+  for (uint32_t k = 0; k < Count; ++k) {
+    s = kFxRandMultiplier * s + kFxRandIncrement;
+    const uint32_t cell = static_cast<uint32_t>((n * s) >> 32);
+    if ((Hit[cell >> 6] & (uint64_t{1} << (cell & 63))) == 0) Out.push_back({k, cell});
+  }
+}
+
+void FxScanRevealPiece(const uint64_t* Hit, uint32_t Cells, uint32_t State, uint32_t Count,
+                       std::vector<TFxRevealCandidate>& Out) {
+  int64_t done = 0;
+  if (RevealScanSimd()) done = FxScanRevealPieceAvx2(Hit, Cells, State, Count, Out);
+  if (done == Count) return;
+  const size_t from = Out.size();
+  FxScanRevealPiecePlain(Hit, Cells, LcgAdvance(State, static_cast<uint64_t>(done)),
+                         Count - static_cast<uint32_t>(done), Out);
+  for (size_t k = from; k < Out.size(); ++k) Out[k].Offset += static_cast<uint32_t>(done);
+}
+
+void FxSetRevealScanSimd(bool On) noexcept {
+  gRevealScanSimd.store(On, std::memory_order_relaxed);
+}
+
+namespace {
+
+std::atomic<int32_t> gRevealScanners{0};  // 0: the default
 
 // The retry-until-empty sequence of one cell count. A builder, on a thread of its own, draws the
 // numbers in their order and publishes the cells as they are first hit: Order[k] is the k-th
@@ -350,33 +388,11 @@ class TRevealOrder {
     return std::clamp(usable > 2 ? usable - 2 : 1u, 1u, kTailScanners);
   }
 
-  struct TCandidate {
-    uint32_t Offset;  // draws after the piece's first, 0 for the first
-    uint32_t Cell;
-  };
-
-  // The candidates among Count draws following State, four states at a time.
-  static void ScanPiece(const uint64_t* hit, uint64_t n, uint32_t state, uint32_t count,
-                        std::vector<TCandidate>& out) {
-    const uint32_t a1 = kFxRandMultiplier, c1 = kFxRandIncrement;
-    const uint32_t a2 = a1 * a1, c2 = a1 * c1 + c1;
-    const uint32_t a3 = a2 * a1, c3 = c2 * a1 + c1;
-    const uint32_t a4 = a3 * a1, c4 = c3 * a1 + c1;
-    out.clear();
-    uint32_t s[4] = {a1 * state + c1, a2 * state + c2, a3 * state + c3, a4 * state + c4};
-    for (uint32_t k = 0; k < count; k += 4) {  // count is a multiple of 4
-      for (uint32_t j = 0; j < 4; ++j) {
-        const uint32_t cell = static_cast<uint32_t>((n * s[j]) >> 32);
-        if ((hit[cell >> 6] & (uint64_t{1} << (cell & 63))) == 0) out.push_back({k + j, cell});
-        s[j] = a4 * s[j] + c4;
-      }
-    }
-  }
-
   void BuildTail() noexcept {
     uint32_t scanners = TailScanners();
-    if (scanners < 2) scanners = 0;  // one scanner gains nothing over the walk
-    std::vector<std::vector<TCandidate>> found;
+    // One scanner gains over the walk only with the AVX2 scan (three to four times the pace).
+    if (scanners < 2) scanners = RevealScanSimd() ? 1 : 0;
+    std::vector<std::vector<TFxRevealCandidate>> found;
     try {
       found.resize(scanners);
       for (auto& f : found) f.reserve(kTailPiece / 16);
@@ -391,7 +407,7 @@ class TRevealOrder {
       // a round is short while many cells are left: about N / 64 candidates each.
       const uint64_t left = FCells - FRevealed;
       const uint32_t piece = static_cast<uint32_t>(
-          std::clamp<uint64_t>(n * n / (64 * left) / scanners, 1u << 16, kTailPiece) & ~uint64_t{3});
+          std::clamp<uint64_t>(n * n / (64 * left) / scanners, 1u << 16, kTailPiece) & ~uint64_t{31});
       const uint64_t round = uint64_t{piece} * scanners;
       if (FDrawn + round > std::numeric_limits<uint32_t>::max()) break;  // the walk ends it
       // A piece whose helper could not be started, or ran out of memory for its candidates, is
@@ -403,7 +419,8 @@ class TRevealOrder {
         try {
           helpers.emplace_back([&, k, start] {
             try {
-              ScanPiece(hit, n, start, piece, found[k]);
+              found[k].clear();
+              FxScanRevealPiece(hit, FCells, start, piece, found[k]);
               scanned[k] = true;
             } catch (...) {
             }
@@ -414,7 +431,8 @@ class TRevealOrder {
       }
       bool ok = true;
       try {
-        ScanPiece(hit, n, FState, piece, found[0]);
+        found[0].clear();
+        FxScanRevealPiece(hit, FCells, FState, piece, found[0]);
       } catch (...) {
         ok = false;
       }
@@ -422,7 +440,8 @@ class TRevealOrder {
       for (uint32_t k = 1; k < scanners && ok; ++k) {
         if (scanned[k]) continue;
         try {
-          ScanPiece(hit, n, LcgAdvance(FState, uint64_t{piece} * k), piece, found[k]);
+          found[k].clear();
+          FxScanRevealPiece(hit, FCells, LcgAdvance(FState, uint64_t{piece} * k), piece, found[k]);
         } catch (...) {
           ok = false;
         }
@@ -430,7 +449,7 @@ class TRevealOrder {
       if (!ok) break;  // out of memory: the walk goes on from the round's start
       for (uint32_t k = 0; k < scanners && FRevealed < FCells; ++k) {
         const uint64_t first = FDrawn + uint64_t{piece} * k;
-        for (const TCandidate& c : found[k]) {
+        for (const TFxRevealCandidate& c : found[k]) {
           const uint64_t bit = uint64_t{1} << (c.Cell & 63);
           uint64_t& word = hit[c.Cell >> 6];
           if ((word & bit) != 0) continue;
