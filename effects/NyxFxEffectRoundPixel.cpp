@@ -539,8 +539,9 @@ class TRevealOrder {
 };
 
 // A few orders are kept: a tiled or rotated transition meets up to four distinct tile sizes.
-// An order costs 9 bytes a cell; the budget (72 MiB, a 3840 x 2160 grid fits) bounds what is
-// kept, and beyond it the plain reading runs instead (same maps, just slower).
+// An order costs about 8.2 bytes a cell (the order 4, the draw counts 2, the two bucket tables 2,
+// the hit bitmap 1/8); the budget (about 66 MiB, a 3840 x 2160 grid fits) bounds what is kept,
+// and beyond it the plain reading runs instead (same maps, just slower).
 constexpr size_t kCachedOrders = 4;
 constexpr uint64_t kCachedCellBudget = uint64_t{8} << 20;
 
