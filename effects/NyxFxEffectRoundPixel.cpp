@@ -143,6 +143,7 @@ class TRevealOrder {
   // Waits until the first count reveals are published. False when the draw count no longer fits
   // the 32-bit table (never for grids a transition can have): the caller then reads plainly.
   bool RevealUpTo(uint32_t count) noexcept {
+    if (count > FAsked.load(std::memory_order_relaxed)) FAsked.store(count, std::memory_order_relaxed);
     if (FThreadless) Build(count);
     uint32_t published = FPublished.load(std::memory_order_acquire);
     while (published < count && !FFailed.load(std::memory_order_acquire)) {
@@ -268,7 +269,14 @@ class TRevealOrder {
       const uint32_t readable = FReadable.load(std::memory_order_relaxed);  // the builder's to set
       const uint32_t other = 1 - readable;
       const uint32_t done = FWritten[other].load(std::memory_order_relaxed);
-      if (done == FRevealed && FWritten[readable].load(std::memory_order_relaxed) == FRevealed) return;
+      const uint32_t current = FWritten[readable].load(std::memory_order_relaxed);
+      if (done == FRevealed && current == FRevealed) return;
+      // The writes land all over the table: a few thousand of them fetch most of its lines from
+      // memory, an eighth of the cells fills each line many times over. So while the frames are
+      // far behind the table they read, the other one waits for that many.
+      if (!Wait && FRevealed - done < FCells / 8 &&
+          uint64_t{current} >= uint64_t{FAsked.load(std::memory_order_relaxed)} + FCells / 8)
+        return;
       if (FReaders[other].load() != 0) {
         if (!Wait || FStop.load(std::memory_order_relaxed)) return;
         std::this_thread::yield();  // a frame reads the table that was readable before
@@ -533,6 +541,7 @@ class TRevealOrder {
   std::atomic<uint32_t> FReadable{0};               // the table frames read
   std::array<std::atomic<uint32_t>, 2> FReaders{};  // the frames holding each
   std::array<std::atomic<uint32_t>, 2> FWritten{};  // Order[0 .. Written) have their buckets there
+  std::atomic<uint32_t> FAsked{0};                  // the largest count a frame waited for
   bool FThreadless = false;
   bool FPriming = false;
   std::thread FBuilder;
