@@ -119,6 +119,37 @@ TEST(RoundPixel, OrderDrawnAheadMatchesTheRetryLoop) {
   }
 }
 
+// Frames that jump far ahead of the last one right after a cold start, back to back: the bucket
+// table they read may then hold fewer reveals than they need (the builder fills it in large
+// steps while the frames are far behind it), and the rest comes from the order. Several cold
+// starts, since where the builder stands when a frame asks depends on the threads' timing.
+TEST(RoundPixel, FramesJumpingAheadOfTheBucketTablesMatchTheRetryLoop) {
+  constexpr int32_t w = 719, h = 601;
+  const int percents[] = {1, 55, 2, 90, 30, 97, 99, 60, 100, 96};
+  for (TPixelKind kind : {TPixelKind::Pixel, TPixelKind::PixelFade, TPixelKind::PixelLine}) {
+    std::vector<std::vector<uint8_t>> expected;
+    std::vector<uint32_t> expectedState;
+    for (int p : percents) {
+      expected.push_back(LiteralPixel(kind, w, h, static_cast<uint8_t>(p)));
+      expectedState.push_back(FxRandState());
+    }
+    for (int start = 0; start < 3; ++start) {
+      FxForgetPixelOrders();
+      std::vector<std::vector<uint8_t>> actual;
+      std::vector<uint32_t> actualState;
+      for (int p : percents) {
+        actual.push_back(RunEffect(ProcOf(kind), w, h, static_cast<uint8_t>(p)));
+        actualState.push_back(FxRandState());
+      }
+      for (size_t i = 0; i < std::size(percents); ++i) {
+        ASSERT_EQ(actualState[i], expectedState[i]) << int(kind) << " p " << percents[i];
+        if (kind == TPixelKind::PixelLine && percents[i] == 100) continue;  // whole, checked elsewhere
+        ASSERT_TRUE(actual[i] == expected[i]) << int(kind) << " p " << percents[i];
+      }
+    }
+  }
+}
+
 // Past fifteen sixteenths of the cells the order is drawn in rounds of pieces scanned on several
 // threads from jump-ahead states (four, three, two, or one: the builder scanning alone with
 // AVX2, or walking without it): grids just above and well above the size where that starts, odd
