@@ -101,17 +101,7 @@ class TRevealOrder {
  public:
   static constexpr uint8_t kHidden = 255;  // above every bucket a frame compares with
 
-  explicit TRevealOrder(uint32_t cells)
-      : FCells(cells),
-        FOrder(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(cells) + kSlack)),
-        FDrawBase(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(cells >> 6) + 1)),
-        FDrawOffset(std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(cells) + 1)),
-        FStage(std::make_unique_for_overwrite<uint32_t[]>(kPublishEvery + 8)),
-        FHit((static_cast<size_t>(cells) + 63) / 64, 0),
-        FState(cells) {
-    FDrawBase[0] = 0;
-    FDrawOffset[0] = 0;
-  }
+  explicit TRevealOrder(uint32_t cells) : FCells(cells), FState(cells) {}
 
   ~TRevealOrder() {
     FStop.store(true, std::memory_order_relaxed);
@@ -123,28 +113,40 @@ class TRevealOrder {
 
   uint32_t Cells() const noexcept { return FCells; }
 
-  // Draws the first Count reveals here, before the builder exists: the first frame then does not
-  // wait for a new thread to be scheduled, which on a busy machine takes milliseconds.
-  void Prime(uint32_t Count) noexcept {
-    FPriming = true;  // the rank table is left to the builder
-    Build(Count);
-    FPriming = false;
-  }
-
-  // Starts the builder; without a thread the callers draw the numbers themselves.
+  // Starts the builder, which makes the tables first; without a thread the callers make them
+  // and draw the numbers themselves.
   void Start() noexcept {
     try {
-      FBuilder = std::thread([this] { Build(FCells); });
+      FBuilder = std::thread([this] {
+        if (Allocate()) {
+          Build(FCells);
+        } else {
+          Fail();
+        }
+      });
     } catch (...) {
       FThreadless = true;
     }
   }
 
-  // Waits until the first count reveals are published. False when the draw count no longer fits
-  // the 32-bit table (never for grids a transition can have): the caller then reads plainly.
+  bool Threadless() const noexcept { return FThreadless; }
+  // For a count of at least 1 also: the tables are made.
+  bool Published(uint32_t count) const noexcept {
+    return FPublished.load(std::memory_order_acquire) >= count;
+  }
+
+  // Waits until the first count (at least 1) reveals are published, and so the tables made. False when they
+  // never will be (no memory for the tables, or a draw count beyond 32 bits, which no grid a transition can
+  // have reaches): the caller then reads plainly.
   bool RevealUpTo(uint32_t count) noexcept {
     if (count > FAsked.load(std::memory_order_relaxed)) FAsked.store(count, std::memory_order_relaxed);
-    if (FThreadless) Build(count);
+    if (FThreadless && !FFailed.load(std::memory_order_relaxed)) {
+      if (!FOrder && !Allocate()) {
+        Fail();
+      } else {
+        Build(count);
+      }
+    }
     uint32_t published = FPublished.load(std::memory_order_acquire);
     while (published < count && !FFailed.load(std::memory_order_acquire)) {
       FPublished.wait(published, std::memory_order_acquire);
@@ -204,6 +206,21 @@ class TRevealOrder {
  private:
   static constexpr uint32_t kPublishEvery = 16384;
   static constexpr size_t kSlack = 4;  // the walk writes up to a batch past the last reveal
+
+  bool Allocate() noexcept {
+    try {
+      FOrder = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(FCells) + kSlack);
+      FDrawBase = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(FCells >> 6) + 1);
+      FDrawOffset = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(FCells) + 1);
+      FStage = std::make_unique_for_overwrite<uint32_t[]>(kPublishEvery + 8);
+      FHit.assign((static_cast<size_t>(FCells) + 63) / 64, 0);
+    } catch (...) {
+      return false;
+    }
+    FDrawBase[0] = 0;
+    FDrawOffset[0] = 0;
+    return true;
+  }
 
   // Draws[k] (k from 0 up, one after the other) into its two bytes: a 32-bit base per 64 reveals
   // and a 16-bit offset from it, until a block of 64 spans more draws than that (near the end,
@@ -310,7 +327,7 @@ class TRevealOrder {
     uint64_t drawn = FDrawn;
     uint32_t revealed = FRevealed;
     while (revealed < Target) {
-      if (Target == FCells && !FPriming && !FThreadless && InTail(revealed)) {
+      if (Target == FCells && !FThreadless && InTail(revealed)) {
         FState = state;
         FDrawn = drawn;
         FRevealed = revealed;
@@ -358,11 +375,11 @@ class TRevealOrder {
       FPublished.store(revealed, std::memory_order_release);
       FPublished.notify_all();
       // A piece of the rank table between batches: the early frames read Order meanwhile.
-      if (!FThreadless && !FPriming) SetUpRanks(kRankChunk);
-      if (!FPriming) WriteBuckets(false);
+      if (!FThreadless) SetUpRanks(kRankChunk);
+      WriteBuckets(false);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
-    if (!FPriming && !FStop.load(std::memory_order_relaxed)) {
+    if (!FStop.load(std::memory_order_relaxed)) {
       SetUpRanks(FCells);  // what is left of it
       WriteBuckets(true);
     }
@@ -543,7 +560,6 @@ class TRevealOrder {
   std::array<std::atomic<uint32_t>, 2> FWritten{};  // Order[0 .. Written) have their buckets there
   std::atomic<uint32_t> FAsked{0};                  // the largest count a frame waited for
   bool FThreadless = false;
-  bool FPriming = false;
   std::thread FBuilder;
 };
 
@@ -558,25 +574,26 @@ class TRevealCache {
  public:
   // The order for a cell count, revealed up to count, or nullptr when it cannot be kept.
   TRevealOrder* Acquire(uint32_t cells, uint32_t count) noexcept {
-    if (cells > kCachedCellBudget) return nullptr;
+    // No reveals (the plain reading only seeds), or a grid too large to keep.
+    if (count == 0 || cells > kCachedCellBudget) return nullptr;
     try {
       size_t slot = Find(cells);
       if (slot == kCachedOrders) {
+        // The first call on a cell count reads plainly: its draws cost less than making the
+        // order's tables and their first pages would, and the builder started here gets going
+        // meanwhile, tables and all.
         slot = Make(cells);
-        // An eighth more (up to a 256th of the cells), so that the next frame need not wait
-        // for the new thread to be scheduled; no more, since every page this first frame
-        // touches for the first time costs it (a whole frame's worth more was measured at
-        // +0.3 to +0.7 ms, with the builder ahead of the second frame anyway).
-        FOrders[slot]->Prime(static_cast<uint32_t>(
-            std::min<uint64_t>(cells, uint64_t{count} + std::min<uint64_t>(count / 8, cells / 256))));
+        Touch(slot);
         FOrders[slot]->Start();
-      }
-      Touch(slot);
-      if (!FOrders[slot]->RevealUpTo(count)) {
-        FOrders[slot].reset();
         return nullptr;
       }
-      return FOrders[slot].get();
+      Touch(slot);
+      TRevealOrder& order = *FOrders[slot];
+      // A frame the builder has not reached yet (it may still be waiting to be scheduled) reads
+      // plainly as long as that is a few draws; later ones wait for it.
+      if (!order.Threadless() && count <= cells / 16 && !order.Published(count)) return nullptr;
+      // An order that failed stays, so that the calls beyond what it holds read plainly at once.
+      return order.RevealUpTo(count) ? &order : nullptr;
     } catch (const std::bad_alloc&) {
       for (auto& order : FOrders)
         if (order && order->Cells() == cells) order.reset();
@@ -782,9 +799,17 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
       return;
     }
   }
-  std::vector<uint8_t> mask(cells, 0);
-  PlainReveal(mask.data(), cells, count, 1);
-  writeMarked([&](size_t cell) { return static_cast<uint8_t>(mask[cell] != 0); });
+  // The plain loop with its marks in bits: an eighth of the fresh pages a byte mask would take.
+  std::vector<uint64_t> marked((static_cast<size_t>(cells) + 63) / 64, 0);
+  FxRandSeed(cells);
+  for (uint32_t k = 0; k < count; ++k) {
+    uint32_t i;
+    do {
+      i = FxRandNext(cells);
+    } while ((marked[i >> 6] >> (i & 63) & 1) != 0);
+    marked[i >> 6] |= uint64_t{1} << (i & 63);
+  }
+  writeMarked([&](size_t cell) { return static_cast<uint8_t>(marked[cell >> 6] >> (cell & 63) & 1); });
 }
 
 }  // namespace
