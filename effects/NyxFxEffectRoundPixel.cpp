@@ -135,9 +135,9 @@ class TRevealOrder {
     return FPublished.load(std::memory_order_acquire) >= count;
   }
 
-  // Waits until the first count (at least 1) reveals are published, and so the tables made. False when they
-  // never will be (no memory for the tables, or a draw count beyond 32 bits, which no grid a transition can
-  // have reaches): the caller then reads plainly.
+  // Waits until the first count (at least 1) reveals are published, and so the tables made.
+  // False when they never will be (no memory for the tables, or a draw count beyond 32 bits,
+  // which no grid a transition can have reaches): the caller then reads plainly.
   bool RevealUpTo(uint32_t count) noexcept {
     if (count > FAsked.load(std::memory_order_relaxed)) FAsked.store(count, std::memory_order_relaxed);
     if (FThreadless && !FFailed.load(std::memory_order_relaxed)) {
@@ -261,7 +261,7 @@ class TRevealOrder {
   // between the pieces (the whole fill of fresh memory takes as long as several frames). Ready
   // once both are; without memory the frames keep reading Order.
   static constexpr uint32_t kRankChunk = 1u << 19;
-  void SetUpRanks(uint32_t Chunk) noexcept {
+  void SetUpRanks(uint64_t Chunk) noexcept {
     if (FRankFailed || FRankReady.load(std::memory_order_relaxed)) return;
     const uint64_t bytes = 2 * uint64_t{FCells};
     try {
@@ -270,7 +270,7 @@ class TRevealOrder {
       FRankFailed = true;
       return;
     }
-    const uint64_t n = std::min<uint64_t>(Chunk, bytes - FRankFilled);
+    const uint64_t n = std::min(Chunk, bytes - FRankFilled);
     std::fill_n(FRank.get() + FRankFilled, n, kHidden);
     FRankFilled += n;
     if (FRankFilled == bytes) FRankReady.store(true, std::memory_order_release);
@@ -380,7 +380,7 @@ class TRevealOrder {
       if (FStop.load(std::memory_order_relaxed)) return;
     }
     if (!FStop.load(std::memory_order_relaxed)) {
-      SetUpRanks(FCells);  // what is left of it
+      SetUpRanks(2 * uint64_t{FCells});  // what is left of it
       WriteBuckets(true);
     }
   }
