@@ -333,7 +333,52 @@ void TurnMapRows(const TNyxFxTurnedMap& M, uint8_t* Out, int32_t C, int32_t R, i
   }
 }
 
+// Whether the Count bytes from P on all hold P[0].
+bool OneValue(const uint8_t* P, int32_t Count) noexcept {
+  const __m128i v = _mm_set1_epi8(static_cast<char>(P[0]));
+  const auto same = [&](int32_t i) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i)), v);
+  };
+  int32_t i = 0;
+  for (; i + 64 <= Count; i += 64)
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(i), same(i + 16)),
+                                        _mm_and_si128(same(i + 32), same(i + 48)))) != 0xFFFF)
+      return false;
+  for (; i + 16 <= Count; i += 16)
+    if (_mm_movemask_epi8(same(i)) != 0xFFFF) return false;
+  for (; i < Count; ++i)
+    if (P[i] != P[0]) return false;
+  return true;
+}
+
+// Whether every one of the Rows rows of Width bytes from Cells on holds one value (its own).
+bool RowsOfOneValue(const uint8_t* Cells, int32_t Width, int32_t Rows) noexcept {
+  for (int32_t r = 0; r < Rows; ++r)
+    if (!OneValue(Cells + static_cast<int64_t>(r) * Width, Width)) return false;
+  return true;
+}
+
 }  // namespace
+
+TNyxFxMapRows FxMakeTurnedMap(const TNyxFxTurnedMap& M, uint8_t* Map, int32_t C, int32_t R) noexcept {
+  // A straight wipe across the turned grid fills whole cell rows, and Fade fills everything with
+  // one value: their turned maps need not be turned cell by cell.
+  const bool quarter = M.Rotation == krRotate90 || M.Rotation == krRotate270;
+  if (quarter && RowsOfOneValue(M.Cells, R, C)) {
+    // Map column x is one cell row (the last one first for fade maps turned by 270), one value
+    // all down: every map row is the same.
+    const TShift value{M.Threshold ? MulDiv(510, M.Percent, 100) - 255 : 0};
+    const bool fromRight = !M.Threshold && M.Rotation == krRotate270;
+    for (int32_t x = 0; x < C; ++x)
+      Map[x] = value(M.Cells[static_cast<int64_t>(fromRight ? C - 1 - x : x) * R]);
+    return {Map, 0};
+  }
+  // Reversing a row of one value leaves it as it is.
+  if (M.Rotation == krRotate180 && !M.Threshold && RowsOfOneValue(M.Cells, C, R))
+    return {M.Cells + static_cast<int64_t>(R - 1) * C, -static_cast<int64_t>(C)};
+  TurnMapRows(M, Map, C, R, 0, R);
+  return {Map, C};
+}
 
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept {
   if (Image.Empty()) return;
@@ -438,14 +483,14 @@ void LaneMapRow(TMapRowProc rowProc, const TNyxFxColor* Old, TNyxFxColor* Dest, 
 // whole turned map is never written).
 class TMapRows {
  public:
-  TMapRows(const uint8_t* Map, int32_t C) noexcept : FMap(Map), FC(C) {}
+  TMapRows(TNyxFxMapRows Map, int32_t C) noexcept : FMap(Map.Row0), FStride(Map.Stride), FC(C) {}
   TMapRows(const TNyxFxTurnedMap& Turned, uint8_t* Scratch, int32_t C, int32_t R) noexcept
       : FTurned(&Turned), FScratch(Scratch), FC(C), FR(R) {}
 
   // Map row m (0 <= m < R), or null for -1.
   const uint8_t* Row(int32_t m) noexcept {
     if (m < 0) return nullptr;
-    if (FTurned == nullptr) return FMap + static_cast<int64_t>(m) * FC;
+    if (FTurned == nullptr) return FMap + m * FStride;
     if (m < FFirst || m >= FEnd) {
       FFirst = m / kFxTurnRows * kFxTurnRows;
       FEnd = std::min(FFirst + kFxTurnRows, FR);
@@ -456,6 +501,7 @@ class TMapRows {
 
  private:
   const uint8_t* FMap = nullptr;
+  int64_t FStride = 0;
   const TNyxFxTurnedMap* FTurned = nullptr;
   uint8_t* FScratch = nullptr;
   int32_t FC = 0, FR = 0;
@@ -520,6 +566,12 @@ void ComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap
 }  // namespace
 
 void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
+                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                      const TNyxFxFrameTarget* Target) noexcept {
+  FxComposeMapRows(Source, Work, Dest, TNyxFxMapRows{Map, C}, C, R, S, T, FirstRow, EndRow, Target);
+}
+
+void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxMapRows Map,
                       int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
                       const TNyxFxFrameTarget* Target) noexcept {
   TMapRows rows(Map, C);

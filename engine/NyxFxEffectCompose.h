@@ -64,6 +64,24 @@ struct TNyxFxTurnedMap {
   uint8_t Percent = 0;
 };
 
+// Where the rows of a frame's map lie: map row m at Row0 + m * Stride. Stride is C for a map of
+// its own, 0 when every row is the same row, -C for rows read from the bottom up.
+struct TNyxFxMapRows {
+  const uint8_t* Row0 = nullptr;
+  int64_t Stride = 0;
+};
+
+// The C x R map Turned stands for, made only as far as it must be: when every row of Turned's
+// cells that becomes a map column holds one value, the map's rows are all one row (made at Map);
+// when every cell row that a half turn reverses holds one value, they are the cell rows
+// themselves from the bottom up; otherwise the whole map is turned into Map. Map has C x R bytes.
+TNyxFxMapRows FxMakeTurnedMap(const TNyxFxTurnedMap& Turned, uint8_t* Map, int32_t C, int32_t R) noexcept;
+
+// FxComposeMapRows over the map whose rows Map says where to find.
+void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxMapRows Map,
+                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                      const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
 // The map rows a turned composition makes at a time.
 inline constexpr int32_t kFxTurnRows = 64;
 

@@ -229,6 +229,72 @@ TEST_F(ComposeFrameTest, TurnedMapFrameGivesThePixelsOfTheWholeTurnedMap) {
   });
 }
 
+// The turned map as FxMakeTurnedMap leaves it (one row for all, the cell rows bottom up, or the
+// whole turned map) against the whole turned map, row by row and composed: cell rows of one value
+// each (straight wipes), one value everywhere (Fade), one odd cell late in the grid and random
+// cells, every rotation, fade maps and thresholds.
+TEST_F(ComposeFrameTest, TurnedMapRowsGiveTheWholeTurnedMap) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 96; ++round) {
+    const int32_t w = 1 + static_cast<int32_t>(rng() % 70), h = 1 + static_cast<int32_t>(rng() % 40);
+    const int32_t S = 1 + static_cast<int32_t>(rng() % 2), T = 1 + static_cast<int32_t>(rng() % 2);
+    const int32_t C = w / S / T + 1, R = h / S / T + 1;
+    const auto rotation = static_cast<TNyxFxRotation>(round % 4);
+    const bool quarter = rotation == krRotate90 || rotation == krRotate270;
+    const bool threshold = round % 3 == 2;
+    const int kind = round / 4 % 4;  // cell rows of one value, one value, one odd cell, random
+    const uint8_t percent = static_cast<uint8_t>(rng() % 101);
+    // The procedure's grid: R x C cells for the quarter turns.
+    const int32_t width = quarter ? R : C, height = quarter ? C : R;
+    std::vector<uint8_t> cells = RandomMap(rng, width, height);
+    if (kind <= 2) {
+      const uint8_t all = cells[0];
+      for (int32_t y = 0; y < height; ++y)
+        std::fill_n(cells.begin() + static_cast<int64_t>(y) * width, width,
+                    kind == 1 ? all : cells[y * width]);
+      if (kind == 2) cells[cells.size() - 1 - rng() % std::min<size_t>(cells.size(), 3)] ^= 1;
+    } else if (width > 1) {
+      cells[1] = static_cast<uint8_t>(~cells[0]);
+    }
+    std::vector<uint8_t> whole(cells.size()), map(cells.size(), 0xA5);
+    if (threshold) {
+      FxThresholdToMap(cells.data(), whole.data(), C, R, rotation, percent);
+    } else {
+      FxTurnFadeMap(cells.data(), whole.data(), C, R, rotation);
+    }
+    const TNyxFxTurnedMap turned{cells.data(), rotation, threshold, percent};
+    const TNyxFxMapRows rows = FxMakeTurnedMap(turned, map.data(), C, R);
+    const std::string what = std::to_string(C) + "x" + std::to_string(R) + " rotation " +
+                             std::to_string(round % 4) + " kind " + std::to_string(kind) +
+                             (threshold ? " thresholds" : "");
+    // Where the shortcut applies it is taken.
+    const bool oneValueRows = kind <= 1 || width == 1;
+    int64_t stride = C;
+    if (oneValueRows && quarter) {
+      stride = 0;
+    } else if (oneValueRows && rotation == krRotate180 && !threshold) {
+      stride = -int64_t{C};
+    }
+    EXPECT_EQ(rows.Stride, stride) << what;
+    for (int32_t y = 0; y < R; ++y)
+      ASSERT_EQ(0, std::memcmp(rows.Row0 + y * rows.Stride, whole.data() + static_cast<int64_t>(y) * C,
+                               static_cast<size_t>(C)))
+          << what << " row " << y;
+    TNyxFxBitmap source, dest1, dest2, work1, work2;
+    source.SetSize(w, h);
+    Fill(source, rng, false);
+    dest1.SetSize(w, h);
+    Fill(dest1, rng, true);
+    dest2.Assign(&dest1);
+    work1.SetSize(w, h);
+    work2.SetSize(w, h);
+    FxComposeMapRows(source, work1, dest1, whole.data(), C, R, S, T, 0, h);
+    FxComposeMapRows(source, work2, dest2, rows, C, R, S, T, 0, h);
+    EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
+    EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
+  }
+}
+
 TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansAtEveryOffset) {
   // Both levels, every width 0..67 from every start 0..3: key pixels and 0/255-heavy maps, per
   // pixel or in runs (whole groups opaque, with or without a key pixel, or already holding the
