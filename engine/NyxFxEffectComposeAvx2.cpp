@@ -14,43 +14,88 @@ namespace nyx {
 
 namespace {
 
-// Eight pixels stored only where they differ from what the memory holds (Held): a line that
-// keeps its bytes stays clean and is never written back, which is most of a wipe's frame.
-__attribute__((target("avx2"))) inline void StoreChanged(TNyxFxColor* At, __m256i Held,
-                                                         __m256i Value) noexcept {
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(Held, Value)) != -1)
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(At), Value);
+// Eight pixels of the row: Dest's colour with alpha A (key pixels 0) into Dest, that laid over the
+// old pixels into Work (and Target). Dest's pixels are stored only where they differ from what
+// the memory holds: a line that keeps its bytes stays clean and is never written back, which is
+// most of a wipe's frame. Eight opaque pixels are the new ones as they stand (the
+// blend gives exactly that): the old row is not read there, so a run of them costs the old
+// image's lines nothing. Without OpaqueTest the caller knows none of the eight is opaque; without
+// KeepClean Dest is stored whether it changes or not. Whether Dest's pixels changed.
+template <bool OpaqueTest, bool KeepClean, bool WithTarget>
+__attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFxColor* Old, TNyxFxColor* Dest,
+                                                                    __m256i d, __m256i a, TNyxFxColor* Work,
+                                                                    TNyxFxColor* Target) noexcept {
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i key = _mm256_set1_epi32(static_cast<int>(kFxKeyColor));
+  const __m256i c = _mm256_and_si256(d, colour);
+  const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(_mm256_cmpeq_epi32(c, key), a));
+  bool changed = true;
+  if constexpr (KeepClean) {
+    changed = _mm256_movemask_epi8(_mm256_cmpeq_epi32(d, top)) != -1;
+    if (changed) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest), top);
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest), top);
+  }
+  __m256i r = top;
+  if constexpr (OpaqueTest) {
+    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask);
+    if (_mm256_movemask_epi8(opaque) != -1)
+      r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)), opaque);
+  } else {
+    r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)),
+                         _mm256_setzero_si256());
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work), r);
+  if constexpr (WithTarget) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), r);
+  return changed;
+}
+
+// Eight map bytes, each to the top byte of its pixel's 32-bit lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i MapAlphas(const uint8_t* Alpha) noexcept {
+  return _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Alpha))),
+                           24);
+}
+
+// Pixels I .. I + 7 of the row, with the map's alphas or Dest's own.
+template <bool OpaqueTest, bool KeepClean, bool WithMap, bool WithTarget>
+__attribute__((target("avx2"), always_inline)) inline bool MapGroup(const TNyxFxColor* Old, TNyxFxColor* Dest,
+                                                                    const uint8_t* Alpha, TNyxFxColor* Work,
+                                                                    TNyxFxColor* Target, int32_t I) noexcept {
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dest + I));
+  const __m256i a =
+      WithMap ? MapAlphas(Alpha + I) : _mm256_and_si256(d, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+  return MapEight<OpaqueTest, KeepClean, WithTarget>(Old + I, Dest + I, d, a, Work + I,
+                                                     WithTarget ? Target + I : nullptr);
 }
 
 template <bool WithMap, bool WithTarget>
 __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                 const uint8_t* Alpha, TNyxFxColor* Work, TNyxFxColor* Target,
                                                 int32_t Count) noexcept {
-  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
-  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i key = _mm256_set1_epi32(static_cast<int>(kFxKeyColor));
   int32_t i = 0;
-  for (; i + 8 <= Count; i += 8) {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dest + i));
-    __m256i a;
-    if constexpr (WithMap) {
-      a = _mm256_slli_epi32(
-          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Alpha + i))), 24);
-    } else {
-      a = _mm256_and_si256(d, alphaMask);
+  if constexpr (WithMap) {
+    // Sixty-four map values without a 255 (Fade's, and a wipe's soft edge) give no opaque pixel:
+    // their groups skip the test. And where the first eight of them change Dest (a new percent),
+    // the others surely do too, or nearly: they are stored without comparing.
+    const __m256i full = _mm256_set1_epi8(-1);
+    for (; i + 64 <= Count; i += 64) {
+      const __m256i m0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i));
+      const __m256i m1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 32));
+      if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(m0, full), _mm256_cmpeq_epi8(m1, full))) !=
+          0) {
+        for (int32_t k = i; k < i + 64; k += 8)
+          MapGroup<true, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
+      } else if (MapGroup<false, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i)) {
+        for (int32_t k = i + 8; k < i + 64; k += 8)
+          MapGroup<false, false, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
+      } else {
+        for (int32_t k = i + 8; k < i + 64; k += 8)
+          MapGroup<false, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
+      }
     }
-    const __m256i c = _mm256_and_si256(d, colour);
-    const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(_mm256_cmpeq_epi32(c, key), a));
-    StoreChanged(Dest + i, d, top);
-    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask);
-    // Eight opaque pixels are the new ones as they stand (the blend gives exactly that): the
-    // old row is not read there, so a run of them costs the old image's lines nothing.
-    __m256i r = top;
-    if (_mm256_movemask_epi8(opaque) != -1)
-      r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old + i)), opaque);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work + i), r);
-    if constexpr (WithTarget) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target + i), r);
   }
+  for (; i + 8 <= Count; i += 8) MapGroup<true, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i);
   return i;
 }
 

@@ -344,6 +344,55 @@ TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansAtEveryOffset) {
           }
 }
 
+TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverMapsWithoutOpaqueCells) {
+  // Long rows whose map values hold no 255 in whole groups of 64 or only in some (Fade's map, a
+  // soft edge, zeros, a lone 255), over Dest pixels that already hold the value they get (a tick
+  // at the percent before), hold it from some pixel on, or do not; key pixels here and there.
+  std::mt19937 rng(314);
+  std::vector<TNyxFxColor> oldPixels(340), dest1(340), dest2(340), work1(340), work2(340), target(340);
+  std::vector<uint8_t> alpha(340);
+  for (bool avx2 : {false, true})
+    for (int round = 0; round < 300; ++round) {
+      if (avx2 && !FxCpuHasAvx2()) continue;
+      const int32_t start = static_cast<int32_t>(rng() % 4), n = static_cast<int32_t>(rng() % 330);
+      const int mapKind = round % 4;  // one value, values below 255, with zeros, with a lone 255
+      const auto one = static_cast<uint8_t>(1 + rng() % 254);
+      for (auto& a : alpha) {
+        a = mapKind == 0 ? one : static_cast<uint8_t>(rng() % 255);
+        if (mapKind == 2 && rng() % 3 == 0) a = 0;
+      }
+      if (mapKind == 3) alpha[rng() % alpha.size()] = 255;
+      const int32_t heldFrom = round / 4 % 3 == 0   ? 0
+                               : round / 4 % 3 == 1 ? static_cast<int32_t>(rng() % 340)
+                                                    : 340;
+      for (size_t i = 0; i < dest1.size(); ++i) {
+        oldPixels[i] = rng();
+        dest1[i] = (rng() & 0x00FFFFFFu) |
+                   (static_cast<int32_t>(i) >= heldFrom ? TNyxFxColor{alpha[i]} << 24 : rng() & 0xFF000000u);
+        if (rng() % 50 == 0) dest1[i] = (dest1[i] & 0xFF000000u) | kFxKeyColor;
+        dest2[i] = dest1[i];
+        work1[i] = work2[i] = oldPixels[i];
+        target[i] = 0x12345678u;
+      }
+      for (int32_t i = start; i < start + n; ++i)
+        dest1[i] = (dest1[i] & 0x00FFFFFFu) | (TNyxFxColor{alpha[i]} << 24);
+      FxClearKeyAlpha(dest1.data() + start, n, kFxKeyColor);
+      FxBlendSpanLanes(dest1.data() + start, work1.data() + start, n);
+      const auto row = avx2 ? FxMapRowLanesAvx2 : FxMapRowLanes;
+      row(oldPixels.data() + start, dest2.data() + start, alpha.data() + start, work2.data() + start,
+          target.data() + start, n);
+      for (int32_t i = 0; i < 340; ++i) {
+        const bool inside = i >= start && i < start + n;
+        const std::string what = std::string(avx2 ? "avx2" : "sse2") + " round " + std::to_string(round) +
+                                 " start " + std::to_string(start) + " n " + std::to_string(n) + " at " +
+                                 std::to_string(i);
+        ASSERT_EQ(dest1[i], dest2[i]) << "dest " << what;
+        ASSERT_EQ(work1[i], work2[i]) << "work " << what;
+        ASSERT_EQ(target[i], inside ? work1[i] : 0x12345678u) << "target " << what;
+      }
+    }
+}
+
 TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
   std::mt19937 rng(5);
   TNyxFxColor src[72], dst[72], expected[72];
