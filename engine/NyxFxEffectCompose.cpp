@@ -537,6 +537,7 @@ void ComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap
       LaneMapRow(rowProc, old, Row(Dest, y), work, TargetRowOf(Target, y, w), w,
                  Map.Row(MapRowOf(y, R, S, T)), C, S, T);
     }
+    if (Target != nullptr) _mm_sfence();  // the target rows streamed, before whatever reads them
     LeaveMMX();
     if (!Dest.AlphaBlend()) Dest.SetAlphaBlend(true);  // bands on other threads only read it
     return;

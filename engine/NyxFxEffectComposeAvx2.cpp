@@ -14,6 +14,10 @@ namespace nyx {
 
 namespace {
 
+// How a fused row writes its target: not at all, with ordinary stores, or streaming (32-byte
+// aligned rows; the caller fences once the frame's rows are done).
+constexpr int kNoTarget = 0, kStoreTarget = 1, kStreamTarget = 2;
+
 // Eight pixels of the row: Dest's colour with alpha A (key pixels 0) into Dest, that laid over the
 // old pixels into Work (and Target). Dest's pixels are stored only where they differ from what
 // the memory holds: a line that keeps its bytes stays clean and is never written back, which is
@@ -21,7 +25,7 @@ namespace {
 // blend gives exactly that): the old row is not read there, so a run of them costs the old
 // image's lines nothing. Without OpaqueTest the caller knows none of the eight is opaque; without
 // KeepClean Dest is stored whether it changes or not. Whether Dest's pixels changed.
-template <bool OpaqueTest, bool KeepClean, bool WithTarget>
+template <bool OpaqueTest, bool KeepClean, int WithTarget>
 __attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                                     __m256i d, __m256i a, TNyxFxColor* Work,
                                                                     TNyxFxColor* Target) noexcept {
@@ -47,7 +51,11 @@ __attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFx
                          _mm256_setzero_si256());
   }
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work), r);
-  if constexpr (WithTarget) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), r);
+  if constexpr (WithTarget == kStreamTarget) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(Target), r);
+  } else if constexpr (WithTarget == kStoreTarget) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), r);
+  }
   return changed;
 }
 
@@ -58,7 +66,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i MapAlphas(const ui
 }
 
 // Pixels I .. I + 7 of the row, with the map's alphas or Dest's own.
-template <bool OpaqueTest, bool KeepClean, bool WithMap, bool WithTarget>
+template <bool OpaqueTest, bool KeepClean, bool WithMap, int WithTarget>
 __attribute__((target("avx2"), always_inline)) inline bool MapGroup(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                                     const uint8_t* Alpha, TNyxFxColor* Work,
                                                                     TNyxFxColor* Target, int32_t I) noexcept {
@@ -69,7 +77,7 @@ __attribute__((target("avx2"), always_inline)) inline bool MapGroup(const TNyxFx
                                                      WithTarget ? Target + I : nullptr);
 }
 
-template <bool WithMap, bool WithTarget>
+template <bool WithMap, int WithTarget>
 __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                 const uint8_t* Alpha, TNyxFxColor* Work, TNyxFxColor* Target,
                                                 int32_t Count) noexcept {
@@ -104,13 +112,17 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
 void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
                        TNyxFxColor* Target, int32_t Count) noexcept {
   if (Count <= 0) return;
+  // The target is not read again by the frame: written past the cache where it allows that.
+  const bool aligned = (reinterpret_cast<uintptr_t>(Target) & 31) == 0;
   int32_t done = 0;
   if (Alpha != nullptr) {
-    done = Target != nullptr ? MapRow8<true, true>(Old, Dest, Alpha, Work, Target, Count)
-                             : MapRow8<true, false>(Old, Dest, Alpha, Work, Target, Count);
+    done = Target == nullptr ? MapRow8<true, kNoTarget>(Old, Dest, Alpha, Work, Target, Count)
+           : aligned         ? MapRow8<true, kStreamTarget>(Old, Dest, Alpha, Work, Target, Count)
+                             : MapRow8<true, kStoreTarget>(Old, Dest, Alpha, Work, Target, Count);
   } else {
-    done = Target != nullptr ? MapRow8<false, true>(Old, Dest, Alpha, Work, Target, Count)
-                             : MapRow8<false, false>(Old, Dest, Alpha, Work, Target, Count);
+    done = Target == nullptr ? MapRow8<false, kNoTarget>(Old, Dest, Alpha, Work, Target, Count)
+           : aligned         ? MapRow8<false, kStreamTarget>(Old, Dest, Alpha, Work, Target, Count)
+                             : MapRow8<false, kStoreTarget>(Old, Dest, Alpha, Work, Target, Count);
   }
   // The last pixels through the SSE2 routine.
   FxMapRowLanes(Old + done, Dest + done, Alpha != nullptr ? Alpha + done : nullptr, Work + done,
