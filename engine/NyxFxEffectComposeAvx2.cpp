@@ -14,8 +14,8 @@ namespace nyx {
 
 namespace {
 
-// How a fused row writes its target: not at all, with ordinary stores, or streaming (32-byte
-// aligned rows; the caller fences once the frame's rows are done).
+// How a fused row writes its target: not at all, with ordinary stores, or streaming, Work too
+// (32-byte aligned rows; the caller fences once the frame's rows are done).
 constexpr int kNoTarget = 0, kStoreTarget = 1, kStreamTarget = 2;
 
 // Eight pixels of the row: Dest's colour with alpha A (key pixels 0) into Dest, that laid over the
@@ -50,7 +50,11 @@ __attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFx
     r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)),
                          _mm256_setzero_si256());
   }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work), r);
+  if constexpr (WithTarget == kStreamTarget) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(Work), r);
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work), r);
+  }
   if constexpr (WithTarget == kStreamTarget) {
     _mm256_stream_si256(reinterpret_cast<__m256i*>(Target), r);
   } else if constexpr (WithTarget == kStoreTarget) {
@@ -112,8 +116,9 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
 void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
                        TNyxFxColor* Target, int32_t Count) noexcept {
   if (Count <= 0) return;
-  // The target is not read again by the frame: written past the cache where it allows that.
-  const bool aligned = (reinterpret_cast<uintptr_t>(Target) & 31) == 0;
+  // With a target, neither it nor Work is read again by the frame (Work is not drawn): both are
+  // written past the cache where their rows allow that.
+  const bool aligned = ((reinterpret_cast<uintptr_t>(Target) | reinterpret_cast<uintptr_t>(Work)) & 31) == 0;
   int32_t done = 0;
   if (Alpha != nullptr) {
     done = Target == nullptr ? MapRow8<true, kNoTarget>(Old, Dest, Alpha, Work, Target, Count)
