@@ -14,9 +14,21 @@ namespace nyx {
 
 namespace {
 
-// How a fused row writes its target: not at all, with ordinary stores, or streaming, Work too
-// (32-byte aligned rows; the caller fences once the frame's rows are done).
-constexpr int kNoTarget = 0, kStoreTarget = 1, kStreamTarget = 2;
+// How a fused row writes its target: not at all, with ordinary stores, or streaming, Work too,
+// in 32-byte or 16-byte stores as the rows are aligned (the caller fences once the frame's rows
+// are done).
+constexpr int kNoTarget = 0, kStoreTarget = 1, kStreamTarget = 2, kStreamTarget16 = 3;
+
+// Eight pixels streamed to At, aligned to 32 bytes or, with Half, to 16.
+template <bool Half>
+__attribute__((target("avx2"), always_inline)) inline void StreamEight(TNyxFxColor* At, __m256i V) noexcept {
+  if constexpr (Half) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(At), _mm256_castsi256_si128(V));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(At + 4), _mm256_extracti128_si256(V, 1));
+  } else {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(At), V);
+  }
+}
 
 // Eight pixels of the row: Dest's colour with alpha A (key pixels 0) into Dest, that laid over the
 // old pixels into Work (and Target). Dest's pixels are stored only where they differ from what
@@ -50,14 +62,13 @@ __attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFx
     r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)),
                          _mm256_setzero_si256());
   }
-  if constexpr (WithTarget == kStreamTarget) {
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(Work), r);
+  if constexpr (WithTarget >= kStreamTarget) {
+    StreamEight<WithTarget == kStreamTarget16>(Work, r);
+    StreamEight<WithTarget == kStreamTarget16>(Target, r);
   } else {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work), r);
   }
-  if constexpr (WithTarget == kStreamTarget) {
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(Target), r);
-  } else if constexpr (WithTarget == kStoreTarget) {
+  if constexpr (WithTarget == kStoreTarget) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), r);
   }
   return changed;
@@ -118,16 +129,18 @@ void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t*
   if (Count <= 0) return;
   // With a target, neither it nor Work is read again by the frame (Work is not drawn): both are
   // written past the cache where their rows allow that.
-  const bool aligned = ((reinterpret_cast<uintptr_t>(Target) | reinterpret_cast<uintptr_t>(Work)) & 31) == 0;
+  const uintptr_t alignment = reinterpret_cast<uintptr_t>(Target) | reinterpret_cast<uintptr_t>(Work);
   int32_t done = 0;
   if (Alpha != nullptr) {
-    done = Target == nullptr ? MapRow8<true, kNoTarget>(Old, Dest, Alpha, Work, Target, Count)
-           : aligned         ? MapRow8<true, kStreamTarget>(Old, Dest, Alpha, Work, Target, Count)
-                             : MapRow8<true, kStoreTarget>(Old, Dest, Alpha, Work, Target, Count);
+    done = Target == nullptr       ? MapRow8<true, kNoTarget>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 31) == 0 ? MapRow8<true, kStreamTarget>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 15) == 0 ? MapRow8<true, kStreamTarget16>(Old, Dest, Alpha, Work, Target, Count)
+                                   : MapRow8<true, kStoreTarget>(Old, Dest, Alpha, Work, Target, Count);
   } else {
-    done = Target == nullptr ? MapRow8<false, kNoTarget>(Old, Dest, Alpha, Work, Target, Count)
-           : aligned         ? MapRow8<false, kStreamTarget>(Old, Dest, Alpha, Work, Target, Count)
-                             : MapRow8<false, kStoreTarget>(Old, Dest, Alpha, Work, Target, Count);
+    done = Target == nullptr       ? MapRow8<false, kNoTarget>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 31) == 0 ? MapRow8<false, kStreamTarget>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 15) == 0 ? MapRow8<false, kStreamTarget16>(Old, Dest, Alpha, Work, Target, Count)
+                                   : MapRow8<false, kStoreTarget>(Old, Dest, Alpha, Work, Target, Count);
   }
   // The last pixels through the SSE2 routine.
   FxMapRowLanes(Old + done, Dest + done, Alpha != nullptr ? Alpha + done : nullptr, Work + done,

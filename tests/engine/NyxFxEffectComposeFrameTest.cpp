@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -348,13 +349,15 @@ TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverMapsWithoutOpaqueC
   // Long rows whose map values hold no 255 in whole groups of 64 or only in some (Fade's map, a
   // soft edge, zeros, a lone 255), over Dest pixels that already hold the value they get (a tick
   // at the percent before), hold it from some pixel on, or do not; key pixels here and there.
+  // Rows from every start 0 .. 8 of 32-byte aligned buffers: Work and the target streamed in
+  // 32-byte stores, in 16-byte ones, or stored.
   std::mt19937 rng(314);
-  std::vector<TNyxFxColor> oldPixels(340), dest1(340), dest2(340), work1(340), work2(340), target(340);
-  std::vector<uint8_t> alpha(340);
+  alignas(32) std::array<TNyxFxColor, 340> oldPixels, dest1, dest2, work1, work2, target;
+  std::array<uint8_t, 340> alpha;
   for (bool avx2 : {false, true})
     for (int round = 0; round < 300; ++round) {
       if (avx2 && !FxCpuHasAvx2()) continue;
-      const int32_t start = static_cast<int32_t>(rng() % 4), n = static_cast<int32_t>(rng() % 330);
+      const int32_t start = static_cast<int32_t>(rng() % 9), n = static_cast<int32_t>(rng() % 330);
       const int mapKind = round % 4;  // one value, values below 255, with zeros, with a lone 255
       const auto one = static_cast<uint8_t>(1 + rng() % 254);
       for (auto& a : alpha) {
