@@ -499,6 +499,13 @@ class TMapRows {
     return FScratch + static_cast<int64_t>(m - FFirst) * FC;
   }
 
+  // Map row m when it is there without being made, else null.
+  const uint8_t* Ready(int32_t m) const noexcept {
+    if (m < 0) return nullptr;
+    if (FTurned == nullptr) return FMap + m * FStride;
+    return m >= FFirst && m < FEnd ? FScratch + static_cast<int64_t>(m - FFirst) * FC : nullptr;
+  }
+
  private:
   const uint8_t* FMap = nullptr;
   int64_t FStride = 0;
@@ -507,6 +514,13 @@ class TMapRows {
   int32_t FC = 0, FR = 0;
   int32_t FFirst = 0, FEnd = 0;  // the map rows in the buffer
 };
+
+// Whether the first sixteen cells of a map row (all of them when fewer) are 255.
+bool StartsOpaque(const uint8_t* MapRow, int32_t C) noexcept {
+  if (C < 16) return std::all_of(MapRow, MapRow + C, [](uint8_t v) { return v == 255; });
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(MapRow));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(-1))) == 0xFFFF;
+}
 
 void ComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TMapRows& Map,
                     int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
@@ -536,6 +550,15 @@ void ComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap
       }
       LaneMapRow(rowProc, old, Row(Dest, y), work, TargetRowOf(Target, y, w), w,
                  Map.Row(MapRowOf(y, R, S, T)), C, S, T);
+      // Where the next row starts with pixels that are not opaque, its first old lines are asked
+      // for now: a row whose old pixels are read only up to a wipe's edge ends the processor's
+      // own fetching ahead there.
+      if (y + 1 < rows && oldRow == table.CopySpan) {
+        const uint8_t* next = Map.Ready(MapRowOf(y + 1, R, S, T));
+        if (next == nullptr || !StartsOpaque(next, C))
+          for (int32_t k = 0; k < 64 && k < w; k += 16)
+            _mm_prefetch(reinterpret_cast<const char*>(Row(Source, y + 1) + k), _MM_HINT_T0);
+      }
     }
     if (Target != nullptr) _mm_sfence();  // the target rows streamed, before whatever reads them
     LeaveMMX();

@@ -107,6 +107,17 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
       const __m256i m1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 32));
       if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(m0, full), _mm256_cmpeq_epi8(m1, full))) !=
           0) {
+        // Opaque pixels do not read the old row, so where the old row is read again (a wipe's
+        // edge across the row) its lines are asked for two groups ahead: the processor's own
+        // fetching ahead only starts there, once per row.
+        if (i + 192 <= Count) {
+          const __m256i n0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 128));
+          const __m256i n1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 160));
+          if (_mm256_movemask_epi8(
+                  _mm256_and_si256(_mm256_cmpeq_epi8(n0, full), _mm256_cmpeq_epi8(n1, full))) != -1)
+            for (int32_t k = 128; k < 192; k += 16)
+              _mm_prefetch(reinterpret_cast<const char*>(Old + i + k), _MM_HINT_T0);
+        }
         for (int32_t k = i; k < i + 64; k += 8)
           MapGroup<true, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
       } else if (MapGroup<false, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i)) {
