@@ -156,6 +156,19 @@ struct TShift {
   }
 };
 
+// The byte itself (fade maps).
+struct TSame {
+  uint8_t operator()(uint8_t v) const noexcept { return v; }
+  __m128i operator()(__m128i v) const noexcept { return v; }
+};
+
+inline int32_t ShiftOf(const TShift& Value) noexcept {
+  return Value.Shift;
+}
+inline int32_t ShiftOf(const TSame&) noexcept {
+  return 0;
+}
+
 // Rows r[0..15] of a 16 x 16 byte block into its columns: r[j] becomes the bytes r0[j] .. r15[j].
 inline void Transpose16(__m128i r[16]) noexcept {
   __m128i a[16], b[16], c[16];
@@ -202,6 +215,12 @@ void TurnQuarter(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t
   };
   const int32_t fullX = C / 16 * 16;
   int32_t y0 = Y0;
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2 && fullX > 0) {
+    // Pairs of block rows with AVX2, in the same order; their edge strip cell by cell.
+    y0 = FxTurnQuarterBlocksAvx2(Aux, Out, C, R, Y0, Y1, FlipX, FlipY, ShiftOf(Value));
+    for (int32_t y = Y0; y < y0; ++y)
+      for (int32_t x = fullX; x < C; ++x) cell(x, y);
+  }
   while (y0 + 16 <= Y1) {
     const int32_t blocks = std::min<int32_t>(4, (Y1 - y0) / 16);
     const int32_t y1 = y0 + 16 * blocks;
@@ -264,11 +283,6 @@ void TurnNone(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t Y0, int32_t Y
                      Value(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k))));
   for (; k < n; ++k) Out[k] = Value(in[k]);
 }
-
-struct TSame {
-  uint8_t operator()(uint8_t v) const noexcept { return v; }
-  __m128i operator()(__m128i v) const noexcept { return v; }
-};
 
 }  // namespace
 

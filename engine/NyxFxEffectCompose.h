@@ -102,6 +102,14 @@ void FxMapRowLanes(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alp
 void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
                        TNyxFxColor* Target, int32_t Count) noexcept;
 
+// The whole 16 x 16 blocks of map rows Y0 onwards of a quarter turn (see FxTurnFadeMap; row y at
+// Out + (y - Y0) C, column x from Aux row FlipX ? C - 1 - x : x, row y from Aux column
+// FlipY ? R - 1 - y : y, each value t becoming t + Shift clamped to 0 .. 255), 32 map rows at a
+// time with AVX2: the row up to which it made them (columns from C / 16 * 16 on are left).
+// Only for a processor with AVX2.
+int32_t FxTurnQuarterBlocksAvx2(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0,
+                                int32_t Y1, bool FlipX, bool FlipY, int32_t Shift) noexcept;
+
 // The slide-kind frame over Work (which already holds the old image): each cell shows the cell of
 // Dest its record names, turned by the rotation. Records with Alpha 0 leave Work and Dest alone.
 // With Old, Work first receives Old drawn at (0, 0) in Old's mode, as Old.Draw(Work, 0, 0) gives

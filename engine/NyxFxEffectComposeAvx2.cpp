@@ -160,6 +160,108 @@ void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t*
 
 namespace {
 
+// Rows r[0..15] of two 16 x 16 byte blocks side by side (one in each 128-bit half) into their
+// columns, each block on its own: the SSE2 transpose's unpacks, two blocks per instruction. Each
+// finished row j goes to Put(j, row) as soon as it is made, so that few rows stay live.
+template <class TPut>
+__attribute__((target("avx2"), always_inline)) inline void TransposeTwo16(const __m256i r[16],
+                                                                          TPut Put) noexcept {
+  __m256i a[16], b[16], c[16];
+  for (int i = 0; i < 8; ++i) {
+    a[2 * i] = _mm256_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+    a[2 * i + 1] = _mm256_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+  }
+  for (int g = 0; g < 4; ++g) {
+    b[4 * g + 0] = _mm256_unpacklo_epi16(a[4 * g + 0], a[4 * g + 2]);
+    b[4 * g + 1] = _mm256_unpackhi_epi16(a[4 * g + 0], a[4 * g + 2]);
+    b[4 * g + 2] = _mm256_unpacklo_epi16(a[4 * g + 1], a[4 * g + 3]);
+    b[4 * g + 3] = _mm256_unpackhi_epi16(a[4 * g + 1], a[4 * g + 3]);
+  }
+  for (int h = 0; h < 2; ++h)
+    for (int q = 0; q < 4; ++q) {
+      c[8 * h + 2 * q] = _mm256_unpacklo_epi32(b[8 * h + q], b[8 * h + 4 + q]);
+      c[8 * h + 2 * q + 1] = _mm256_unpackhi_epi32(b[8 * h + q], b[8 * h + 4 + q]);
+    }
+  for (int m = 0; m < 8; ++m) {
+    Put(2 * m, _mm256_unpacklo_epi64(c[m], c[8 + m]));
+    Put(2 * m + 1, _mm256_unpackhi_epi64(c[m], c[8 + m]));
+  }
+}
+
+// The map value of a threshold (the byte itself without Shifting), 32 at a time.
+template <bool Shifting>
+__attribute__((target("avx2"), always_inline)) inline __m256i Shifted(__m256i V, __m256i Up,
+                                                                      __m256i Down) noexcept {
+  if constexpr (Shifting) return _mm256_subs_epu8(_mm256_adds_epu8(V, Up), Down);
+  return V;
+}
+
+// Row j of a turned pair of blocks into the map rows at Out (row 0 the pair's first): the low
+// half holds Aux column c0 + j, the high half column c0 + 16 + j.
+template <bool FlipY, bool Shifting>
+struct TPutTurned {
+  uint8_t* Out;
+  int64_t C;
+  __m256i Up, Down;
+  __attribute__((target("avx2"), always_inline)) void operator()(int j, __m256i v) const noexcept {
+    v = Shifted<Shifting>(v, Up, Down);
+    const int64_t lo = FlipY ? 31 - j : j, hi = FlipY ? 15 - j : 16 + j;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + lo * C), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + hi * C), _mm256_extracti128_si256(v, 1));
+  }
+};
+
+template <bool FlipX, bool FlipY, bool Shifting>
+__attribute__((target("avx2"))) int32_t TurnQuarterPairs(const uint8_t* Aux, uint8_t* Out, int32_t C,
+                                                         int32_t R, int32_t Y0, int32_t Y1,
+                                                         int32_t Shift) noexcept {
+  // A shift adds its amount or takes it away, saturating, as the threshold map does.
+  const __m256i up = _mm256_set1_epi8(static_cast<char>(std::max(Shift, 0)));
+  const __m256i down = _mm256_set1_epi8(static_cast<char>(std::max(-Shift, 0)));
+  const int32_t fullX = C / 16 * 16;
+  const int32_t end = Y0 + (Y1 - Y0) / 32 * 32;
+  for (int32_t y0 = Y0; y0 < end; y0 += 64) {
+    const int32_t pairs = std::min<int32_t>(2, (end - y0) / 32);
+    for (int32_t b = 0; b < fullX; b += 16) {
+      const int32_t x0 = FlipX ? fullX - 16 - b : b;
+      for (int32_t q = 0; q < pairs; ++q) {
+        const int32_t yb = y0 + 32 * q;
+        // Aux columns c0 .. c0 + 31 hold map rows yb .. yb + 31 (in reverse order when flipped).
+        const int32_t c0 = FlipY ? R - 32 - yb : yb;
+        __m256i r[16];
+        for (int k = 0; k < 16; ++k) {
+          const int64_t sx = FlipX ? C - 1 - (x0 + k) : x0 + k;
+          r[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Aux + sx * R + c0));
+        }
+        TransposeTwo16(
+            r, TPutTurned<FlipY, Shifting>{Out + static_cast<int64_t>(yb - Y0) * C + x0, C, up, down});
+      }
+    }
+  }
+  return end;
+}
+
+template <bool Shifting>
+int32_t TurnQuarterPairsBy(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0, int32_t Y1,
+                           bool FlipX, bool FlipY, int32_t Shift) noexcept {
+  if (FlipX) {
+    return FlipY ? TurnQuarterPairs<true, true, Shifting>(Aux, Out, C, R, Y0, Y1, Shift)
+                 : TurnQuarterPairs<true, false, Shifting>(Aux, Out, C, R, Y0, Y1, Shift);
+  }
+  return FlipY ? TurnQuarterPairs<false, true, Shifting>(Aux, Out, C, R, Y0, Y1, Shift)
+               : TurnQuarterPairs<false, false, Shifting>(Aux, Out, C, R, Y0, Y1, Shift);
+}
+
+}  // namespace
+
+int32_t FxTurnQuarterBlocksAvx2(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0,
+                                int32_t Y1, bool FlipX, bool FlipY, int32_t Shift) noexcept {
+  return Shift != 0 ? TurnQuarterPairsBy<true>(Aux, Out, C, R, Y0, Y1, FlipX, FlipY, Shift)
+                    : TurnQuarterPairsBy<false>(Aux, Out, C, R, Y0, Y1, FlipX, FlipY, Shift);
+}
+
+namespace {
+
 // Cell c's visit for the eight columns Px .. Px + 7 of FxGatherColumnsAvx2 (c is Px - 1 or Px).
 __attribute__((target("avx2"))) inline __m256i GatherVisit8(__m256i r, const TNyxFxColor* Dest, int64_t Px,
                                                             int64_t c, __m256i pyV, __m256i baseV,
