@@ -260,10 +260,11 @@ void TurnQuarter(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t
 template <class TValue>
 void TurnHalf(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0, int32_t Y1,
               TValue Value) noexcept {
+  const bool avx2 = FxBlendTable.BlendSpan == FxBlendSpanAvx2;
   for (int32_t y = Y0; y < Y1; ++y) {
     uint8_t* out = Out + static_cast<int64_t>(y - Y0) * C;
     const uint8_t* in = Aux + static_cast<int64_t>(R - 1 - y) * C;
-    int32_t x = 0;
+    int32_t x = avx2 ? FxReverseBytesAvx2(in + C, out, C, ShiftOf(Value)) : 0;
     for (; x + 16 <= C; x += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + C - 16 - x));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), Value(Reverse16(v)));

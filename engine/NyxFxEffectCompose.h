@@ -110,6 +110,10 @@ void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t*
 int32_t FxTurnQuarterBlocksAvx2(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0,
                                 int32_t Y1, bool FlipX, bool FlipY, int32_t Shift) noexcept;
 
+// Out[x] = InEnd[-1 - x] + Shift clamped to 0 .. 255, 32 bytes at a time with AVX2 while that
+// many remain: how many it made (a multiple of 32). Only for a processor with AVX2.
+int32_t FxReverseBytesAvx2(const uint8_t* InEnd, uint8_t* Out, int32_t Count, int32_t Shift) noexcept;
+
 // The slide-kind frame over Work (which already holds the old image): each cell shows the cell of
 // Dest its record names, turned by the rotation. Records with Alpha 0 leave Work and Dest alone.
 // With Old, Work first receives Old drawn at (0, 0) in Old's mode, as Old.Draw(Work, 0, 0) gives

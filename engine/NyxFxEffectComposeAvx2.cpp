@@ -254,6 +254,22 @@ int32_t TurnQuarterPairsBy(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t 
 
 }  // namespace
 
+__attribute__((target("avx2"))) int32_t FxReverseBytesAvx2(const uint8_t* InEnd, uint8_t* Out, int32_t Count,
+                                                           int32_t Shift) noexcept {
+  const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13,
+                                           12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m256i up = _mm256_set1_epi8(static_cast<char>(std::max(Shift, 0)));
+  const __m256i down = _mm256_set1_epi8(static_cast<char>(std::max(-Shift, 0)));
+  int32_t x = 0;
+  for (; x + 32 <= Count; x += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(InEnd - 32 - x));
+    // Bytes reversed in each half, then the halves swapped.
+    const __m256i r = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), 0x4E);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + x), _mm256_subs_epu8(_mm256_adds_epu8(r, up), down));
+  }
+  return x;
+}
+
 int32_t FxTurnQuarterBlocksAvx2(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0,
                                 int32_t Y1, bool FlipX, bool FlipY, int32_t Shift) noexcept {
   return Shift != 0 ? TurnQuarterPairsBy<true>(Aux, Out, C, R, Y0, Y1, FlipX, FlipY, Shift)
