@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -510,28 +511,35 @@ class TSpanEnds {
     FAt[i] = narrow(e.Value());
   }
   int32_t At(size_t i) const noexcept { return FAt[i]; }
+  const int32_t* Data() const noexcept { return FAt.data(); }
   // Steps ends from..to-1 (and up to three more, which are set before they are read).
   void Step(size_t from, size_t to) noexcept {
     size_t i = from;
 #if defined(__SSE2__)
-    auto load = [](const std::vector<int32_t>& a, size_t k) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + k));
+    // The lanes through local pointers: the vector stores may alias anything, members included.
+    int32_t* const vs = FV.data();
+    int32_t* const rs = FR.data();
+    int32_t* const ats = FAt.data();
+    const int32_t *const dvs = FDV.data(), *const drs = FDR.data(), *const gs = FG.data(),
+                         *const dcs = FDC.data(), *const los = FLo.data(), *const his = FHi.data();
+    auto load = [](const int32_t* a, size_t k) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
     };
     for (; i < to; i += 4) {
-      const __m128i g = load(FG, i);
-      __m128i r = _mm_add_epi32(load(FR, i), load(FDR, i));
+      const __m128i g = load(gs, i);
+      __m128i r = _mm_add_epi32(load(rs, i), load(drs, i));
       const __m128i noCarry = _mm_cmpgt_epi32(g, r);
       r = _mm_sub_epi32(r, _mm_andnot_si128(noCarry, g));
       __m128i v =
-          _mm_add_epi32(_mm_add_epi32(load(FV, i), load(FDV, i)), _mm_andnot_si128(noCarry, load(FDC, i)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(FR.data() + i), r);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(FV.data() + i), v);
-      const __m128i lo = load(FLo, i), hi = load(FHi, i);
+          _mm_add_epi32(_mm_add_epi32(load(vs, i), load(dvs, i)), _mm_andnot_si128(noCarry, load(dcs, i)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rs + i), r);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(vs + i), v);
+      const __m128i lo = load(los, i), hi = load(his, i);
       const __m128i below = _mm_cmpgt_epi32(lo, v);
       v = _mm_or_si128(_mm_and_si128(below, lo), _mm_andnot_si128(below, v));
       const __m128i above = _mm_cmpgt_epi32(v, hi);
       v = _mm_or_si128(_mm_and_si128(above, hi), _mm_andnot_si128(above, v));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(FAt.data() + i), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(ats + i), v);
     }
 #else
     for (; i < to; ++i) {
@@ -551,40 +559,6 @@ class TSpanEnds {
 
 // The corner frames' coordinates the 32-bit ends hold.
 constexpr int64_t kCornerFrameLimit = int64_t{1} << 28;
-
-// The runs of one row in the corner frame that never reach back (each ends at or past the previous
-// one's end, as the lines do), so that each starts right after the previous one: a run is written
-// as two 16-byte words from its first cell in the frame (its left end, or its right one when
-// mirrored), the rest of a longer one at once, and what spills past its end is overwritten by
-// the runs after it. Runs that, with their words, would reach past the row's last run or into
-// the cells of the other family (under) are written as they stand, by the smaller value there.
-template <bool MirrorX>
-void PutOrderedRuns(uint8_t* row, int32_t w, const TRowCover* under, const uint8_t* values,
-                    const std::array<uint8_t, 16>* words, const int64_t* stops, size_t runs,
-                    int64_t start) noexcept {
-  if (runs == 0) return;
-  const int64_t rowLo = std::max<int64_t>(start, 0), rowHi = std::min<int64_t>(stops[runs - 1], w - 1);
-  if (rowLo > rowHi) return;
-  const int64_t lo = MirrorX ? w - 1 - rowHi : rowLo, hi = MirrorX ? w - 1 - rowLo : rowHi;
-  const int64_t ulo = under != nullptr ? under->lo : INT64_MAX,
-                uhi = under != nullptr ? under->hi : INT64_MAX;
-  int64_t a = start;
-  for (size_t i = 0; i < runs; ++i) {
-    const int64_t fa = std::max<int64_t>(a, 0), fb = std::min<int64_t>(stops[i], w - 1);
-    a = stops[i] + 1;
-    if (fa > fb) continue;
-    const int64_t A = MirrorX ? w - 1 - fb : fa, B = MirrorX ? w - 1 - fa : fb;
-    const int64_t S = MirrorX ? B - 31 : A;                         // the words cover S..S+31
-    const int64_t from = std::min(A, S), to = std::max(B, S + 31);  // the cells the words and fill touch
-    if (from >= lo && to <= hi && (to < ulo || from > uhi)) {
-      std::memcpy(row + S, words[i].data(), 16);
-      std::memcpy(row + S + 16, words[i].data(), 16);
-      if (B - A >= 32) std::memset(row + (MirrorX ? A : A + 32), values[i], static_cast<size_t>(B - A - 31));
-    } else {
-      PutFrameRun(row, w, MirrorX, under, fa, fb, values[i]);
-    }
-  }
-}
 
 void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, const TRowCover* under,
                       TRowCover* cover) noexcept {
@@ -624,6 +598,68 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
                               : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false, y));
     }
   };
+  // Writes the runs of the row as long as they never reach back (each ends at or past the
+  // previous one's end, as the lines do), so that each starts right after the previous one: a run
+  // is written as two 16-byte words from its first cell in the frame (its left end, or its right
+  // one when mirrored), the rest of a longer one by 16-byte words inside it, and what spills past
+  // its end is overwritten by the runs after it, which own those cells. The words may thus fill up
+  // to the row's last cell and, where the other family has cells in the row (under), up to them
+  // and again from past them; runs that start left of column 0, or whose words would reach past
+  // those limits, are written as they stand, by the smaller value over the other family's cells.
+  // False when a run reaches back: the cells the words spilled over are then all cells of the
+  // row's runs, which the caller writes again one by one.
+  auto PutRowRuns = [&](auto mirror, uint8_t* row, const TRowCover* u, int64_t start, int64_t end) -> bool {
+    constexpr bool MirrorX = decltype(mirror)::value;
+    // Locals, not the captures: every byte store may alias those.
+    const int64_t W = w, Shift = static_cast<int64_t>(shift);
+    const size_t lastK = ng - 1;
+    const std::array<uint8_t, 16>* const wordsOf = words.data();
+    const uint8_t* const valueOf = values.data();
+    const int32_t* const at = ends.Data();
+    size_t placed = live;
+    const int64_t rowHi = std::min<int64_t>(end, W - 1);
+    int64_t ulo = INT64_MAX, uhi = INT64_MAX;  // the other family's cells, in frame columns
+    if (u != nullptr) {
+      ulo = MirrorX ? W - 1 - u->hi : u->lo;
+      uhi = MirrorX ? W - 1 - u->lo : u->hi;
+    }
+    int64_t limit = ulo <= rowHi && uhi >= std::max<int64_t>(start, 0) ? ulo - 1 : rowHi;
+    int64_t a = start;  // the first cell of run k in the frame
+    for (size_t k = gc; a < W; ++k) {
+      int64_t b = end;
+      if (k != lastK) {
+        const size_t e = k + shift;
+        if (e >= placed) {
+          place(e);
+          placed = live;
+        }
+        b = int64_t{at[e]} - Shift;
+      }
+      if (b < a - 1) return false;
+      if (a >= 0 && std::max(b, a + 31) <= limit) {
+        const uint8_t* word = wordsOf[k].data();
+        if constexpr (MirrorX) {
+          uint8_t* q = row + (W - 32 - a);  // map cells W - 1 - a - 31 .. W - 1 - a
+          std::memcpy(q, word, 16);
+          std::memcpy(q + 16, word, 16);
+          if (b - a >= 32)
+            for (uint8_t* x = row + (W - 1 - b); x < q; x += 16) std::memcpy(x, word, 16);
+        } else {
+          uint8_t* q = row + a;
+          std::memcpy(q, word, 16);
+          std::memcpy(q + 16, word, 16);
+          if (b - a >= 32)
+            for (int64_t x = b - 15; x > a + 16; x -= 16) std::memcpy(row + x, word, 16);
+        }
+      } else {
+        PutFrameRun(row, static_cast<int32_t>(W), MirrorX, u, a, b, valueOf[k]);
+        if (b >= uhi) limit = rowHi;  // past the other family's cells
+      }
+      a = b + 1;
+      if (k == lastK) break;
+    }
+    return true;
+  };
   for (; y <= rows; ++y) {
     while (g[gc].lastY < y) ++gc;
     live = std::max(live, gc + shift);
@@ -640,30 +676,23 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
     if (cover != nullptr && lo <= hi) cover[r] = {static_cast<int32_t>(lo), static_cast<int32_t>(hi)};
     const TRowCover* u = under != nullptr && under[r].lo <= hi && under[r].hi >= lo ? under + r : nullptr;
     // The runs of the row, group by group from gc on, left to right in the corner frame, up to the
-    // grid's right edge, each starting after the previous one's end; runs that reach back are
-    // written one by one.
-    size_t k = gc, runs = 0;
-    bool ordered = true;
-    int64_t a = start;
-    for (; k + 1 < ng && a < w; ++k) {
-      const size_t e = k + shift;
-      if (e >= live) place(e);
-      const int64_t stop = int64_t{ends.At(e)} - static_cast<int64_t>(shift);
-      stops[runs++] = stop;
-      ordered &= stop >= a - 1;
-      a = stop + 1;
-    }
-    if (k + 1 == ng && a < w) {
-      stops[runs++] = end;
-      ordered &= end >= a - 1;
-    }
+    // grid's right edge, each starting after the previous one's end; a row whose runs reach back
+    // is written again run by run.
+    const bool ordered = f.mirrorX ? PutRowRuns(std::true_type{}, row, u, start, end)
+                                   : PutRowRuns(std::false_type{}, row, u, start, end);
     if (!ordered) {
+      size_t k = gc, runs = 0;
+      int64_t a = start;
+      for (; k + 1 < ng && a < w; ++k) {
+        const size_t e = k + shift;
+        if (e >= live) place(e);
+        const int64_t stop = int64_t{ends.At(e)} - static_cast<int64_t>(shift);
+        stops[runs++] = stop;
+        a = stop + 1;
+      }
+      if (k + 1 == ng && a < w) stops[runs++] = end;
       for (size_t i = 0; i < runs; ++i)
         PutFrameRun(row, w, f.mirrorX, u, i == 0 ? start : stops[i - 1] + 1, stops[i], values[gc + i]);
-    } else if (f.mirrorX) {
-      PutOrderedRuns<true>(row, w, u, values.data() + gc, words.data() + gc, stops.data(), runs, start);
-    } else {
-      PutOrderedRuns<false>(row, w, u, values.data() + gc, words.data() + gc, stops.data(), runs, start);
     }
     ends.Step(gc + shift, live);
     left.Step();
