@@ -560,6 +560,73 @@ class TSpanEnds {
 // The corner frames' coordinates the 32-bit ends hold.
 constexpr int64_t kCornerFrameLimit = int64_t{1} << 28;
 
+// A run written as it stands, out of the loop below so that its registers stay the loop's.
+[[gnu::noinline]] void PutExactRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* under, int64_t a,
+                                   int64_t b, uint8_t v) noexcept {
+  PutFrameRun(row, w, mirrorX, under, a, b, v);
+}
+
+// Where the runs of a row stand: run k starts at frame cell a; the words may reach up to limit.
+struct TRowRuns {
+  size_t k;
+  int64_t a, limit;
+};
+enum class TRowStop : uint8_t { Done, NeedsEdge, ReachesBack };
+
+// Writes the runs of a row as long as they never reach back (each ends at or past the previous
+// one's end, as the lines do), so that each starts right after the previous one: a run is
+// written as two 16-byte words from its first cell in the frame (its left end, or its right one
+// when mirrored), the rest of a longer one by 16-byte words inside it, and what spills past its
+// end is overwritten by the runs after it, which own those cells. The words may thus fill up to
+// the row's last cell (rowHi) and, where the other family has cells in the row (under, up to
+// frame cell uhi), up to them and again from past them; runs that start left of column 0, or
+// whose words would reach past those limits, are written as they stand, by the smaller value
+// over the other family's cells. Run k < lastK ends at ends[k] - shift, the last one at end;
+// the ends are there up to kPlaced - 1 (NeedsEdge: place more and call again). ReachesBack: the
+// cells the words spilled over all belong to the row's runs, which the caller writes again.
+template <bool MirrorX>
+TRowStop PutRowRuns(uint8_t* row, int64_t w, const TRowCover* under, const uint8_t* values,
+                    const std::array<uint8_t, 16>* words, const int32_t* ends, int64_t shift, size_t kPlaced,
+                    size_t lastK, int64_t end, int64_t rowHi, int64_t uhi, TRowRuns& s) noexcept {
+  size_t k = s.k;
+  int64_t a = s.a, limit = s.limit;
+  const size_t kStop = std::min(kPlaced, lastK);
+  for (;;) {
+    int64_t b;
+    if (k < kStop) {
+      b = int64_t{ends[k]} - shift;
+    } else if (k == lastK) {
+      b = end;
+    } else {
+      s = {k, a, limit};
+      return TRowStop::NeedsEdge;
+    }
+    if (b < a - 1) return TRowStop::ReachesBack;
+    if (a >= 0 && std::max(b, a + 31) <= limit) {
+      const uint8_t* word = words[k].data();
+      if constexpr (MirrorX) {
+        uint8_t* q = row + (w - 32 - a);  // map cells w - 1 - a - 31 .. w - 1 - a
+        std::memcpy(q, word, 16);
+        std::memcpy(q + 16, word, 16);
+        if (b - a >= 32)
+          for (uint8_t* x = row + (w - 1 - b); x < q; x += 16) std::memcpy(x, word, 16);
+      } else {
+        uint8_t* q = row + a;
+        std::memcpy(q, word, 16);
+        std::memcpy(q + 16, word, 16);
+        if (b - a >= 32)
+          for (int64_t x = b - 15; x > a + 16; x -= 16) std::memcpy(row + x, word, 16);
+      }
+    } else {
+      PutExactRun(row, static_cast<int32_t>(w), MirrorX, under, a, b, values[k]);
+      if (b >= uhi) limit = rowHi;  // past the other family's cells
+    }
+    a = b + 1;
+    if (k == lastK || a >= w) return TRowStop::Done;
+    ++k;
+  }
+}
+
 void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, const TRowCover* under,
                       TRowCover* cover) noexcept {
   std::vector<TCornerGroup>& g = f.groups;
@@ -598,68 +665,6 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
                               : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false, y));
     }
   };
-  // Writes the runs of the row as long as they never reach back (each ends at or past the
-  // previous one's end, as the lines do), so that each starts right after the previous one: a run
-  // is written as two 16-byte words from its first cell in the frame (its left end, or its right
-  // one when mirrored), the rest of a longer one by 16-byte words inside it, and what spills past
-  // its end is overwritten by the runs after it, which own those cells. The words may thus fill up
-  // to the row's last cell and, where the other family has cells in the row (under), up to them
-  // and again from past them; runs that start left of column 0, or whose words would reach past
-  // those limits, are written as they stand, by the smaller value over the other family's cells.
-  // False when a run reaches back: the cells the words spilled over are then all cells of the
-  // row's runs, which the caller writes again one by one.
-  auto PutRowRuns = [&](auto mirror, uint8_t* row, const TRowCover* u, int64_t start, int64_t end) -> bool {
-    constexpr bool MirrorX = decltype(mirror)::value;
-    // Locals, not the captures: every byte store may alias those.
-    const int64_t W = w, Shift = static_cast<int64_t>(shift);
-    const size_t lastK = ng - 1;
-    const std::array<uint8_t, 16>* const wordsOf = words.data();
-    const uint8_t* const valueOf = values.data();
-    const int32_t* const at = ends.Data();
-    size_t placed = live;
-    const int64_t rowHi = std::min<int64_t>(end, W - 1);
-    int64_t ulo = INT64_MAX, uhi = INT64_MAX;  // the other family's cells, in frame columns
-    if (u != nullptr) {
-      ulo = MirrorX ? W - 1 - u->hi : u->lo;
-      uhi = MirrorX ? W - 1 - u->lo : u->hi;
-    }
-    int64_t limit = ulo <= rowHi && uhi >= std::max<int64_t>(start, 0) ? ulo - 1 : rowHi;
-    int64_t a = start;  // the first cell of run k in the frame
-    for (size_t k = gc; a < W; ++k) {
-      int64_t b = end;
-      if (k != lastK) {
-        const size_t e = k + shift;
-        if (e >= placed) {
-          place(e);
-          placed = live;
-        }
-        b = int64_t{at[e]} - Shift;
-      }
-      if (b < a - 1) return false;
-      if (a >= 0 && std::max(b, a + 31) <= limit) {
-        const uint8_t* word = wordsOf[k].data();
-        if constexpr (MirrorX) {
-          uint8_t* q = row + (W - 32 - a);  // map cells W - 1 - a - 31 .. W - 1 - a
-          std::memcpy(q, word, 16);
-          std::memcpy(q + 16, word, 16);
-          if (b - a >= 32)
-            for (uint8_t* x = row + (W - 1 - b); x < q; x += 16) std::memcpy(x, word, 16);
-        } else {
-          uint8_t* q = row + a;
-          std::memcpy(q, word, 16);
-          std::memcpy(q + 16, word, 16);
-          if (b - a >= 32)
-            for (int64_t x = b - 15; x > a + 16; x -= 16) std::memcpy(row + x, word, 16);
-        }
-      } else {
-        PutFrameRun(row, static_cast<int32_t>(W), MirrorX, u, a, b, valueOf[k]);
-        if (b >= uhi) limit = rowHi;  // past the other family's cells
-      }
-      a = b + 1;
-      if (k == lastK) break;
-    }
-    return true;
-  };
   for (; y <= rows; ++y) {
     while (g[gc].lastY < y) ++gc;
     live = std::max(live, gc + shift);
@@ -678,8 +683,27 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
     // The runs of the row, group by group from gc on, left to right in the corner frame, up to the
     // grid's right edge, each starting after the previous one's end; a row whose runs reach back
     // is written again run by run.
-    const bool ordered = f.mirrorX ? PutRowRuns(std::true_type{}, row, u, start, end)
-                                   : PutRowRuns(std::false_type{}, row, u, start, end);
+    TRowStop stop = TRowStop::Done;
+    if (start < w) {
+      const int64_t rowHi = std::min<int64_t>(end, w - 1);
+      int64_t ulo = INT64_MAX, uhi = INT64_MAX;  // the other family's cells, in frame columns
+      if (u != nullptr) {
+        ulo = f.mirrorX ? w - 1 - u->hi : u->lo;
+        uhi = f.mirrorX ? w - 1 - u->lo : u->hi;
+      }
+      TRowRuns at{gc, start, ulo <= rowHi && uhi >= std::max<int64_t>(start, 0) ? ulo - 1 : rowHi};
+      for (;;) {
+        const size_t kPlaced = live - shift;  // live >= gc + shift
+        stop = f.mirrorX
+                   ? PutRowRuns<true>(row, w, u, values.data(), words.data(), ends.Data() + shift,
+                                      static_cast<int64_t>(shift), kPlaced, ng - 1, end, rowHi, uhi, at)
+                   : PutRowRuns<false>(row, w, u, values.data(), words.data(), ends.Data() + shift,
+                                       static_cast<int64_t>(shift), kPlaced, ng - 1, end, rowHi, uhi, at);
+        if (stop != TRowStop::NeedsEdge) break;
+        place(std::min(at.k + shift + 8, ng - 1));  // a few ahead, stepped from here on
+      }
+    }
+    const bool ordered = stop != TRowStop::ReachesBack;
     if (!ordered) {
       size_t k = gc, runs = 0;
       int64_t a = start;
