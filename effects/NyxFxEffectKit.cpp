@@ -333,4 +333,11 @@ void FxDeriveIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent, TNyxFxProfi
   }
 }
 
+// ---- Row runs -------------------------------------------------------------------------------
+
+void PutExactRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* under, int64_t a, int64_t b,
+                 uint8_t v) noexcept {
+  PutFrameRun(row, w, mirrorX, under, a, b, v);
+}
+
 }  // namespace nyx
