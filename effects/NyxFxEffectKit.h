@@ -172,6 +172,13 @@ struct TSpanEnd {
     dc = sign;
   }
   int64_t Value() const noexcept { return std::clamp(v, lo, hi); }
+  // The same end d cells further on.
+  TSpanEnd& Offset(int64_t d) noexcept {
+    v += d;
+    lo = lo == INT64_MIN ? lo : lo + d;
+    hi = hi == INT64_MAX ? hi : hi + d;
+    return *this;
+  }
   void Step() noexcept {
     r += dr;
     const bool carry = r >= g;
@@ -296,53 +303,55 @@ enum class TRowStop : uint8_t { Done, NeedsEdge, ReachesBack };
 // the row's last cell (rowHi) and, where the other family has cells in the row (under, up to
 // frame cell uhi), up to them and again from past them; runs that start left of column 0, or
 // whose words would reach past those limits, are written as they stand, by the smaller value
-// over the other family's cells. Run k < lastK ends at ends[k] - shift, the last one at end;
+// over the other family's cells. Run k < lastK ends at ends[k], the last one at end;
 // the ends are there up to kPlaced - 1 (NeedsEdge: place more and call again). ReachesBack: the
 // cells the words spilled over all belong to the row's runs, which the caller writes again.
 template <bool MirrorX>
 TRowStop PutRowRuns(uint8_t* row, int64_t w, const TRowCover* under, const uint8_t* values,
-                    const std::array<uint8_t, 16>* words, const int32_t* ends, int64_t shift, size_t kPlaced,
-                    size_t lastK, int64_t end, int64_t rowHi, int64_t uhi, TRowRuns& s) noexcept {
+                    const std::array<uint8_t, 16>* words, const int32_t* ends, size_t kPlaced, size_t lastK,
+                    int64_t end, int64_t rowHi, int64_t uhi, TRowRuns& s) noexcept {
   size_t k = s.k;
   int64_t a = s.a, limit = s.limit;
-  const size_t kStop = std::min(kPlaced, lastK);
-  for (;;) {
-    int64_t b;
-    if (k < kStop) {
-      b = int64_t{ends[k]} - shift;
-    } else if (k == lastK) {
-      b = end;
-    } else {
-      s = {k, a, limit};
-      return TRowStop::NeedsEdge;
-    }
-    if (b < a - 1) return TRowStop::ReachesBack;
+  // Run k from a to b; false when it reaches back.
+  auto put = [&](int64_t b) {
+    if (b < a - 1) return false;
     if (a >= 0 && std::max(b, a + 31) <= limit) {
-      const uint8_t* word = words[k].data();
+      std::array<uint8_t, 16> word;  // a register, not the array the stores might alias
+      std::memcpy(word.data(), words[k].data(), 16);
       if constexpr (MirrorX) {
         uint8_t* q = row + (w - 32 - a);  // map cells w - 1 - a - 31 .. w - 1 - a
-        std::memcpy(q, word, 16);
-        std::memcpy(q + 16, word, 16);
+        std::memcpy(q, word.data(), 16);
+        std::memcpy(q + 16, word.data(), 16);
         if (b - a >= 32)
-          for (uint8_t* x = row + (w - 1 - b); x < q; x += 16) std::memcpy(x, word, 16);
+          for (uint8_t* x = row + (w - 1 - b); x < q; x += 16) std::memcpy(x, word.data(), 16);
       } else {
         uint8_t* q = row + a;
-        std::memcpy(q, word, 16);
-        std::memcpy(q + 16, word, 16);
+        std::memcpy(q, word.data(), 16);
+        std::memcpy(q + 16, word.data(), 16);
         if (b - a >= 32)
-          for (int64_t x = b - 15; x > a + 16; x -= 16) std::memcpy(row + x, word, 16);
+          for (int64_t x = b - 15; x > a + 16; x -= 16) std::memcpy(row + x, word.data(), 16);
       }
     } else {
       PutExactRun(row, static_cast<int32_t>(w), MirrorX, under, a, b, values[k]);
       if (b >= uhi) limit = rowHi;  // past the other family's cells
     }
     a = b + 1;
-    if (k == lastK || a >= w) {
+    return true;
+  };
+  for (const size_t kStop = std::min(kPlaced, lastK); k < kStop; ++k) {
+    if (!put(ends[k])) return TRowStop::ReachesBack;
+    if (a >= w) {
       s = {k, a, limit};  // the last run written
       return TRowStop::Done;
     }
-    ++k;
   }
+  if (k != lastK) {
+    s = {k, a, limit};
+    return TRowStop::NeedsEdge;
+  }
+  if (!put(end)) return TRowStop::ReachesBack;
+  s = {k, a, limit};
+  return TRowStop::Done;
 }
 
 }  // namespace nyx

@@ -449,8 +449,9 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
   const size_t ng = g.size();
   std::vector<uint8_t> values(ng);
   for (size_t k = 0; k < ng; ++k) values[k] = g[k].v;
-  // Group k ends where edge k + shift says: the next group's start with later lines outward,
-  // its own outermost line's end with later lines inward.
+  // Group k ends where edge k + shift says: just before the next group's start with later lines
+  // outward (the edges are kept one cell back), at its own outermost line's end with later
+  // lines inward.
   const size_t shift = f.inward ? 0 : 1;
   TSpanEnds ends(ng + 1);
   std::vector<int64_t> stops(ng + 1);
@@ -469,8 +470,9 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
   auto place = [&](size_t e) {
     for (; live <= e; ++live) {
       const TCornerGroup& grp = g[live];
-      ends.Set(live, f.inward ? CornerLineEnd(f.walk, grp.lastX, grp.lastY, true, y)
-                              : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false, y));
+      TSpanEnd e = f.inward ? CornerLineEnd(f.walk, grp.lastX, grp.lastY, true, y)
+                            : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false, y);
+      ends.Set(live, e.Offset(-static_cast<int64_t>(shift)));
     }
   };
   for (; y <= rows; ++y) {
@@ -502,11 +504,10 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
       TRowRuns at{gc, start, ulo <= rowHi && uhi >= std::max<int64_t>(start, 0) ? ulo - 1 : rowHi};
       for (;;) {
         const size_t kPlaced = live - shift;  // live >= gc + shift
-        stop = f.mirrorX
-                   ? PutRowRuns<true>(row, w, u, values.data(), words.data(), ends.Data() + shift,
-                                      static_cast<int64_t>(shift), kPlaced, ng - 1, end, rowHi, uhi, at)
-                   : PutRowRuns<false>(row, w, u, values.data(), words.data(), ends.Data() + shift,
-                                       static_cast<int64_t>(shift), kPlaced, ng - 1, end, rowHi, uhi, at);
+        stop = f.mirrorX ? PutRowRuns<true>(row, w, u, values.data(), words.data(), ends.Data() + shift,
+                                            kPlaced, ng - 1, end, rowHi, uhi, at)
+                         : PutRowRuns<false>(row, w, u, values.data(), words.data(), ends.Data() + shift,
+                                             kPlaced, ng - 1, end, rowHi, uhi, at);
         if (stop != TRowStop::NeedsEdge) break;
         place(std::min(at.k + shift + 8, ng - 1));  // a few ahead, stepped from here on
       }
@@ -518,7 +519,7 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
       for (; k + 1 < ng && a < w; ++k) {
         const size_t e = k + shift;
         if (e >= live) place(e);
-        const int64_t stop = int64_t{ends.At(e)} - static_cast<int64_t>(shift);
+        const int64_t stop = ends.At(e);
         stops[runs++] = stop;
         a = stop + 1;
       }

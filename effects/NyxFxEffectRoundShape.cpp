@@ -623,7 +623,7 @@ void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcep
       TRowRuns at{k0, -1, rowHi};
       for (;;) {
         const TRowStop stop = PutRowRuns<MirrorX>(row, width, nullptr, values.data(), words.data(),
-                                                  stops.Data(), 0, live, lastK, end, rowHi, INT64_MAX, at);
+                                                  stops.Data(), live, lastK, end, rowHi, INT64_MAX, at);
         if (stop == TRowStop::ReachesBack) return false;
         if (stop == TRowStop::Done) break;
         place(std::min(at.k + 8, lastK - 1));
