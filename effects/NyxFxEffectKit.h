@@ -295,6 +295,14 @@ struct TRowRuns {
 };
 enum class TRowStop : uint8_t { Done, NeedsEdge, ReachesBack };
 
+// The start of a row from run k at frame cell start, the row's last cell rowHi and the other
+// family's cells ulo..uhi in frame columns (none: INT64_MAX): the words may first reach up to
+// just before those cells where the row meets them, else up to the row's last cell.
+inline TRowRuns RowRunsFrom(size_t k, int64_t start, int64_t rowHi, int64_t ulo = INT64_MAX,
+                            int64_t uhi = INT64_MAX) noexcept {
+  return {k, start, ulo <= rowHi && uhi >= std::max<int64_t>(start, 0) ? ulo - 1 : rowHi};
+}
+
 // Writes the runs of a row as long as they never reach back (each ends at or past the previous
 // one's end, as the lines do), so that each starts right after the previous one: a run is
 // written as two 16-byte words from its first cell in the frame (its left end, or its right one

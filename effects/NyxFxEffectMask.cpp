@@ -501,7 +501,7 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
         ulo = f.mirrorX ? w - 1 - u->hi : u->lo;
         uhi = f.mirrorX ? w - 1 - u->lo : u->hi;
       }
-      TRowRuns at{gc, start, ulo <= rowHi && uhi >= std::max<int64_t>(start, 0) ? ulo - 1 : rowHi};
+      TRowRuns at = RowRunsFrom(gc, start, rowHi, ulo, uhi);
       for (;;) {
         const size_t kPlaced = live - shift;  // live >= gc + shift
         stop = f.mirrorX ? PutRowRuns<true>(row, w, u, values.data(), words.data(), ends.Data() + shift,

@@ -181,7 +181,7 @@ void RotateSmoothBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
       const size_t n = static_cast<size_t>(g1 - g0);
       const int64_t end = int64_t{W} - 1 - steep.Lo();
       const int64_t rowHi = std::min<int64_t>(end, W - 1);
-      TRowRuns at{0, starts.At(static_cast<size_t>(g0)) + 1, rowHi};
+      TRowRuns at = RowRunsFrom(0, starts.At(static_cast<size_t>(g0)) + 1, rowHi);
       const TRowStop stop = PutRowRuns<true>(row, W, nullptr, values.data() + g0, words.data() + g0,
                                              starts.Data() + g0 + 1, n, n - 1, end, rowHi, INT64_MAX, at);
       if (stop != TRowStop::ReachesBack) return;

@@ -620,7 +620,7 @@ void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcep
                     leftHalf ? DiamondLeftStop(runs[live + 1], t) : DiamondRightStop(runs[live + 1], t));
       };
       const int64_t rowHi = std::min(end, width - 1);
-      TRowRuns at{k0, -1, rowHi};
+      TRowRuns at = RowRunsFrom(k0, -1, rowHi);
       for (;;) {
         const TRowStop stop = PutRowRuns<MirrorX>(row, width, nullptr, values.data(), words.data(),
                                                   stops.Data(), live, lastK, end, rowHi, INT64_MAX, at);
