@@ -303,17 +303,22 @@ inline TRowRuns RowRunsFrom(size_t k, int64_t start, int64_t rowHi, int64_t ulo 
   return {k, start, ulo <= rowHi && uhi >= std::max<int64_t>(start, 0) ? ulo - 1 : rowHi};
 }
 
+// Runs from this length on have the rest past their words filled by memset, whose wider stores
+// beat a loop of 16-byte ones there.
+constexpr int64_t kLongRun = 160;
+
 // Writes the runs of a row as long as they never reach back (each ends at or past the previous
 // one's end, as the lines do), so that each starts right after the previous one: a run is
 // written as two 16-byte words from its first cell in the frame (its left end, or its right one
-// when mirrored), the rest of a longer one by 16-byte words inside it, and what spills past its
-// end is overwritten by the runs after it, which own those cells. The words may thus fill up to
-// the row's last cell (rowHi) and, where the other family has cells in the row (under, up to
-// frame cell uhi), up to them and again from past them; runs that start left of column 0, or
-// whose words would reach past those limits, are written as they stand, by the smaller value
-// over the other family's cells. Run k < lastK ends at ends[k], the last one at end;
-// the ends are there up to kPlaced - 1 (NeedsEdge: place more and call again). ReachesBack: the
-// cells the words spilled over all belong to the row's runs, which the caller writes again.
+// when mirrored), the rest of a longer one by 16-byte words inside it (memset for long runs),
+// and what spills past its end is overwritten by the runs after it, which own those cells. The
+// words may thus fill up to the row's last cell (rowHi) and, where the other family has cells in
+// the row (under, up to frame cell uhi), up to them and again from past them; runs that start
+// left of column 0, or whose words would reach past those limits, are written as they stand, by
+// the smaller value over the other family's cells. Run k < lastK ends at ends[k], the last one
+// at end; the ends are there up to kPlaced - 1 (NeedsEdge: place more and call again).
+// ReachesBack: the cells the words spilled over all belong to the row's runs, which the caller
+// writes again.
 template <bool MirrorX>
 TRowStop PutRowRuns(uint8_t* row, int64_t w, const TRowCover* under, const uint8_t* values,
                     const std::array<uint8_t, 16>* words, const int32_t* ends, size_t kPlaced, size_t lastK,
@@ -330,13 +335,17 @@ TRowStop PutRowRuns(uint8_t* row, int64_t w, const TRowCover* under, const uint8
         uint8_t* q = row + (w - 32 - a);  // map cells w - 1 - a - 31 .. w - 1 - a
         std::memcpy(q, word.data(), 16);
         std::memcpy(q + 16, word.data(), 16);
-        if (b - a >= 32)
+        if (b - a >= kLongRun)
+          std::memset(row + (w - 1 - b), values[k], static_cast<size_t>(b - a - 31));
+        else if (b - a >= 32)
           for (uint8_t* x = row + (w - 1 - b); x < q; x += 16) std::memcpy(x, word.data(), 16);
       } else {
         uint8_t* q = row + a;
         std::memcpy(q, word.data(), 16);
         std::memcpy(q + 16, word.data(), 16);
-        if (b - a >= 32)
+        if (b - a >= kLongRun)
+          std::memset(q + 32, values[k], static_cast<size_t>(b - a - 31));
+        else if (b - a >= 32)
           for (int64_t x = b - 15; x > a + 16; x -= 16) std::memcpy(row + x, word.data(), 16);
       }
     } else {
