@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -355,11 +356,53 @@ TRowStop PutRowRuns(uint8_t* row, int64_t w, const TRowCover* under, const uint8
     a = b + 1;
     return true;
   };
-  for (const size_t kStop = std::min(kPlaced, lastK); k < kStop; ++k) {
-    if (!put(ends[k])) return TRowStop::ReachesBack;
-    if (a >= w) {
-      s = {k, a, limit};  // the last run written
-      return TRowStop::Done;
+  const size_t kStop = std::min(kPlaced, lastK);
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi32(1), span = _mm_set1_epi32(31), zero = _mm_setzero_si128();
+  const __m128i mirrorBase = _mm_set1_epi32(static_cast<int32_t>(w - 32));
+#endif
+  while (k < kStop) {
+#if defined(__SSE2__)
+    // Four short runs at a time where they follow one another inside the limits: run i from
+    // a_i = b_{i-1} + 1 to b_i with 0 <= a_i, a_i + 31 <= limit and b_i - a_i < 32, two words
+    // each. Every quantity lies within the row, below 2^31. Anything else goes one by one.
+    if (k + 4 <= kStop && a >= 0 && limit < INT32_MAX) {
+      const __m128i lastStart = _mm_set1_epi32(static_cast<int32_t>(limit - 31));
+      do {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + k));
+        const __m128i next = _mm_add_epi32(b, one);
+        const __m128i from =
+            _mm_or_si128(_mm_slli_si128(next, 4), _mm_cvtsi32_si128(static_cast<int32_t>(a)));
+        const __m128i bad = _mm_or_si128(
+            _mm_or_si128(_mm_cmpgt_epi32(zero, from), _mm_cmpgt_epi32(from, lastStart)),
+            _mm_or_si128(_mm_cmpgt_epi32(_mm_sub_epi32(b, from), span), _mm_cmpgt_epi32(from, next)));
+        if (_mm_movemask_epi8(bad) != 0) break;
+        const __m128i at = MirrorX ? _mm_sub_epi32(mirrorBase, from) : from;  // the words' first cells
+        const int32_t cells[4] = {_mm_cvtsi128_si32(at), _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1)),
+                                  _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 2)),
+                                  _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 3))};
+        for (int i = 0; i < 4; ++i) {
+          const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words[k + i].data()));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(row + cells[i]), word);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(row + cells[i] + 16), word);
+        }
+        a = int64_t{_mm_cvtsi128_si32(_mm_shuffle_epi32(next, 3))};
+        k += 4;
+        if (a >= w) {
+          s = {k - 1, a, limit};  // the last run written
+          return TRowStop::Done;
+        }
+      } while (k + 4 <= kStop);
+      if (k >= kStop) break;
+    }
+#endif
+    // The four runs the block stopped at (or the rest) one by one, then the block again.
+    for (const size_t kTo = std::min(k + 4, kStop); k < kTo; ++k) {
+      if (!put(ends[k])) return TRowStop::ReachesBack;
+      if (a >= w) {
+        s = {k, a, limit};  // the last run written
+        return TRowStop::Done;
+      }
     }
   }
   if (k != lastK) {
