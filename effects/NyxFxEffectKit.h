@@ -217,9 +217,15 @@ inline void PutFrameRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* 
 
 // The group ends of a family in the current row: TSpanEnd in 32-bit lanes (every quantity of
 // the corner frames below 2^28 keeps them there), stepped four at a time; at is the clamped value.
+// Steps lanes from..to-1 of the arrays below and up to seven more, eight at a time (AVX2); false
+// where the processor lacks it.
+bool FxStepSpanLanesAvx2(int32_t* v, int32_t* r, int32_t* at, const int32_t* dv, const int32_t* dr,
+                         const int32_t* g, const int32_t* dc, const int32_t* lo, const int32_t* hi,
+                         size_t from, size_t to) noexcept;
+
 class TSpanEnds {
  public:
-  explicit TSpanEnds(size_t n) : FLanes(n + 4) {
+  explicit TSpanEnds(size_t n) : FLanes(n + 8) {
     for (std::vector<int32_t>* a : {&FV, &FR, &FDV, &FDR, &FG, &FDC, &FLo, &FHi, &FAt}) a->assign(FLanes, 0);
     FG.assign(FLanes, 1);
   }
@@ -239,9 +245,12 @@ class TSpanEnds {
   }
   int32_t At(size_t i) const noexcept { return FAt[i]; }
   const int32_t* Data() const noexcept { return FAt.data(); }
-  // Steps ends from..to-1 (and up to three more, which are set before they are read).
+  // Steps ends from..to-1 (and up to seven more, which are set before they are read).
   void Step(size_t from, size_t to) noexcept {
     size_t i = from;
+    if (FxStepSpanLanesAvx2(FV.data(), FR.data(), FAt.data(), FDV.data(), FDR.data(), FG.data(), FDC.data(),
+                            FLo.data(), FHi.data(), from, to))
+      return;
 #if defined(__SSE2__)
     // The lanes through local pointers: the vector stores may alias anything, members included.
     int32_t* const vs = FV.data();
