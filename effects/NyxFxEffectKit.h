@@ -245,11 +245,12 @@ class TSpanEnds {
   }
   int32_t At(size_t i) const noexcept { return FAt[i]; }
   const int32_t* Data() const noexcept { return FAt.data(); }
-  // Steps ends from..to-1 (and up to seven more, which are set before they are read).
-  void Step(size_t from, size_t to) noexcept {
+  // Steps ends from..to-1 (and up to seven more, which are set before they are read); wide lets
+  // it take AVX2 where there is, for the same lanes.
+  void Step(size_t from, size_t to, bool wide = true) noexcept {
     size_t i = from;
-    if (FxStepSpanLanesAvx2(FV.data(), FR.data(), FAt.data(), FDV.data(), FDR.data(), FG.data(), FDC.data(),
-                            FLo.data(), FHi.data(), from, to))
+    if (wide && FxStepSpanLanesAvx2(FV.data(), FR.data(), FAt.data(), FDV.data(), FDR.data(), FG.data(),
+                                    FDC.data(), FLo.data(), FHi.data(), from, to))
       return;
 #if defined(__SSE2__)
     // The lanes through local pointers: the vector stores may alias anything, members included.

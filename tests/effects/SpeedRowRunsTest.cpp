@@ -1,7 +1,8 @@
 // The row writer of the kit against the runs written one by one as they stand, byte for byte,
 // on random rows: plain and mirrored frames, rows starting before column 0 and ending past the
 // last one, empty and long runs, the other family's cells anywhere, ends handed over a few at a
-// time, and rows whose runs reach back (written again one by one, as the callers do).
+// time, and rows whose runs reach back (written again one by one, as the callers do); and the
+// lanes of run ends stepped as each end on its own.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -124,6 +125,39 @@ TEST(SpeedRowRuns, WriterMatchesTheRunsOneByOne) {
                               << (c.hasUnder ? ", under another family" : "");
   }
   EXPECT_GT(reachedBack, 100);  // the second path was taken too
+}
+
+// Random floor-linear ends, some held within bounds, stepped in lanes (four or eight at a time)
+// against each end stepped on its own, row after row, from a random lane on.
+TEST(SpeedRowRuns, LanesStepAsEachEndOnItsOwn) {
+  std::mt19937 rng(7);
+  for (int trial = 0; trial < 200; ++trial) {
+    const size_t n = 1 + rng() % 40;
+    TSpanEnds narrow(n), wide(n);
+    std::vector<TSpanEnd> single(n);
+    for (size_t i = 0; i < n; ++i) {
+      TSpanEnd& e = single[i];
+      const int64_t gamma = 1 + static_cast<int64_t>(rng() % 3000);
+      const int64_t alpha = static_cast<int64_t>(rng() % 6001) - 3000,
+                    beta = static_cast<int64_t>(rng() % 100000);
+      e.Init(alpha, beta, gamma, static_cast<int64_t>(rng() % 50), static_cast<int64_t>(rng() % 2000) - 1000,
+             rng() % 2 == 0 ? 1 : -1);
+      if (rng() % 3 == 0) e.lo = static_cast<int64_t>(rng() % 200) - 100;
+      if (rng() % 3 == 0) e.hi = e.lo == INT64_MIN ? 0 : e.lo + static_cast<int64_t>(rng() % 300);
+      narrow.Set(i, e);
+      wide.Set(i, e);
+    }
+    const size_t from = rng() % n;
+    for (int row = 0; row < 400; ++row) {
+      for (size_t i = from; i < n; ++i) {
+        ASSERT_EQ(narrow.At(i), single[i].Value()) << "trial " << trial << " lane " << i << " row " << row;
+        ASSERT_EQ(wide.At(i), single[i].Value()) << "trial " << trial << " lane " << i << " row " << row;
+        single[i].Step();
+      }
+      narrow.Step(from, n, false);
+      wide.Step(from, n);
+    }
+  }
 }
 
 }  // namespace
