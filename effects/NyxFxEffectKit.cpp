@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace nyx {
 
 TNyxFxQuantities FxQuantities(int32_t W, int32_t H, uint8_t Percent) noexcept {
@@ -331,6 +335,55 @@ void FxDeriveIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent, TNyxFxProfi
     const uint8_t reached = FxFlatValue(Profile, Percent);
     for (size_t k = 0; k < n; ++k) Map[k] = Map[k] != 0 ? uint8_t{0} : reached;
   }
+}
+
+// ---- Row runs -------------------------------------------------------------------------------
+
+void PutExactRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* under, int64_t a, int64_t b,
+                 uint8_t v) noexcept {
+  PutFrameRun(row, w, mirrorX, under, a, b, v);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i load(const int32_t* a, size_t k) noexcept {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
+}
+
+__attribute__((target("avx2"))) void StepLanesAvx2(int32_t* v, int32_t* r, int32_t* at, const int32_t* dv,
+                                                   const int32_t* dr, const int32_t* g, const int32_t* dc,
+                                                   const int32_t* lo, const int32_t* hi, size_t from,
+                                                   size_t to) noexcept {
+  for (size_t i = from; i < to; i += 8) {
+    const __m256i gi = load(g, i);
+    __m256i ri = _mm256_add_epi32(load(r, i), load(dr, i));
+    const __m256i noCarry = _mm256_cmpgt_epi32(gi, ri);
+    ri = _mm256_sub_epi32(ri, _mm256_andnot_si256(noCarry, gi));
+    const __m256i vi = _mm256_add_epi32(_mm256_add_epi32(load(v, i), load(dv, i)),
+                                        _mm256_andnot_si256(noCarry, load(dc, i)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + i), ri);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + i), vi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + i),
+                        _mm256_min_epi32(_mm256_max_epi32(vi, load(lo, i)), load(hi, i)));
+  }
+}
+
+}  // namespace
+#endif
+
+bool FxStepSpanLanesAvx2(int32_t* v, int32_t* r, int32_t* at, const int32_t* dv, const int32_t* dr,
+                         const int32_t* g, const int32_t* dc, const int32_t* lo, const int32_t* hi,
+                         size_t from, size_t to) noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (!avx2) return false;
+  StepLanesAvx2(v, r, at, dv, dr, g, dc, lo, hi, from, to);
+  return true;
+#else
+  (void)v, (void)r, (void)at, (void)dv, (void)dr, (void)g, (void)dc, (void)lo, (void)hi, (void)from, (void)to;
+  return false;
+#endif
 }
 
 }  // namespace nyx

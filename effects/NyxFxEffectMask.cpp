@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -382,35 +383,6 @@ void DiagonalOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
 
 enum class TCornerWalk : uint8_t { FromLeft, FromTop };
 
-inline int64_t FloorDiv(int64_t a, int64_t b) noexcept {  // b > 0
-  const int64_t q = a / b;
-  return q - ((a % b) < 0 ? 1 : 0);
-}
-
-// One end of a line's cells in the rows y = y0, y0 + 1, ... of the corner frame:
-// base + sign * floor((alpha * y + beta) / gamma), kept as the value and the remainder, and held
-// within lo..hi where the row of a line's end is off that pattern.
-struct TSpanEnd {
-  int64_t v = 0, r = 0, dv = 0, dr = 0, g = 1, dc = 0, lo = INT64_MIN, hi = INT64_MAX;
-  void Init(int64_t alpha, int64_t beta, int64_t gamma, int64_t y0, int64_t base, int64_t sign) noexcept {
-    const int64_t num = alpha * y0 + beta;
-    const int64_t q = FloorDiv(num, gamma), dq = FloorDiv(alpha, gamma);
-    g = gamma;
-    r = num - q * gamma;
-    dr = alpha - dq * gamma;
-    v = base + sign * q;
-    dv = sign * dq;
-    dc = sign;
-  }
-  int64_t Value() const noexcept { return std::clamp(v, lo, hi); }
-  void Step() noexcept {
-    r += dr;
-    const bool carry = r >= g;
-    r -= carry ? g : 0;
-    v += dv + (carry ? dc : 0);
-  }
-};
-
 // The first (high = false) or last column of the line's cells in each row it reaches, from row
 // y0 on. In row r the walk from the left edge has taken t = y - r minor steps, the walk from the
 // top edge r.
@@ -443,10 +415,6 @@ struct TCornerGroup {
   uint8_t v;
 };
 
-struct TRowCover {  // the columns a family covers in a row; empty while lo > hi
-  int32_t lo = 1, hi = 0;
-};
-
 struct TCornerFamily {
   TCornerWalk walk;
   bool inward;            // later elements lie toward the corner
@@ -464,127 +432,8 @@ struct TCornerFamily {
   }
 };
 
-// Writes v into the cells a..b of the frame row, or, where the other family of the element
-// covers them (under), the smaller of v and theirs: of two writes the later element's wins, and
-// its value is never larger.
-inline void PutFrameRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* under, int64_t a, int64_t b,
-                        uint8_t v) noexcept {
-  a = std::max<int64_t>(a, 0);
-  b = std::min<int64_t>(b, w - 1);
-  if (a > b) return;
-  if (mirrorX) {
-    const int64_t t = w - 1 - b;
-    b = w - 1 - a;
-    a = t;
-  }
-  if (under != nullptr && under->lo <= b && under->hi >= a) {
-    const int64_t lo = std::max<int64_t>(a, under->lo), hi = std::min<int64_t>(b, under->hi);
-    for (int64_t x = lo; x <= hi; ++x) row[x] = std::min(row[x], v);
-    if (a < lo) FxFillCells(row + a, lo - a, v);
-    if (hi < b) FxFillCells(row + hi + 1, b - hi, v);
-    return;
-  }
-  FxFillCells(row + a, b - a + 1, v);
-}
-
-// The group ends of a family in the current row: TSpanEnd in 32-bit lanes (every quantity of
-// the corner frames below 2^28 keeps them there), stepped four at a time; at is the clamped value.
-class TSpanEnds {
- public:
-  explicit TSpanEnds(size_t n) : FLanes(n + 4) {
-    for (std::vector<int32_t>* a : {&FV, &FR, &FDV, &FDR, &FG, &FDC, &FLo, &FHi, &FAt}) a->assign(FLanes, 0);
-    FG.assign(FLanes, 1);
-  }
-  void Set(size_t i, const TSpanEnd& e) noexcept {
-    auto narrow = [](int64_t x) {
-      return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
-    };
-    FV[i] = narrow(e.v);
-    FR[i] = narrow(e.r);
-    FDV[i] = narrow(e.dv);
-    FDR[i] = narrow(e.dr);
-    FG[i] = narrow(e.g);
-    FDC[i] = narrow(e.dc);
-    FLo[i] = narrow(e.lo);
-    FHi[i] = narrow(e.hi);
-    FAt[i] = narrow(e.Value());
-  }
-  int32_t At(size_t i) const noexcept { return FAt[i]; }
-  // Steps ends from..to-1 (and up to three more, which are set before they are read).
-  void Step(size_t from, size_t to) noexcept {
-    size_t i = from;
-#if defined(__SSE2__)
-    auto load = [](const std::vector<int32_t>& a, size_t k) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + k));
-    };
-    for (; i < to; i += 4) {
-      const __m128i g = load(FG, i);
-      __m128i r = _mm_add_epi32(load(FR, i), load(FDR, i));
-      const __m128i noCarry = _mm_cmpgt_epi32(g, r);
-      r = _mm_sub_epi32(r, _mm_andnot_si128(noCarry, g));
-      __m128i v =
-          _mm_add_epi32(_mm_add_epi32(load(FV, i), load(FDV, i)), _mm_andnot_si128(noCarry, load(FDC, i)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(FR.data() + i), r);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(FV.data() + i), v);
-      const __m128i lo = load(FLo, i), hi = load(FHi, i);
-      const __m128i below = _mm_cmpgt_epi32(lo, v);
-      v = _mm_or_si128(_mm_and_si128(below, lo), _mm_andnot_si128(below, v));
-      const __m128i above = _mm_cmpgt_epi32(v, hi);
-      v = _mm_or_si128(_mm_and_si128(above, hi), _mm_andnot_si128(above, v));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(FAt.data() + i), v);
-    }
-#else
-    for (; i < to; ++i) {
-      FR[i] += FDR[i];
-      const bool carry = FR[i] >= FG[i];
-      FR[i] -= carry ? FG[i] : 0;
-      FV[i] += FDV[i] + (carry ? FDC[i] : 0);
-      FAt[i] = std::clamp(FV[i], FLo[i], FHi[i]);
-    }
-#endif
-  }
-
- private:
-  size_t FLanes;
-  std::vector<int32_t> FV, FR, FDV, FDR, FG, FDC, FLo, FHi, FAt;
-};
-
 // The corner frames' coordinates the 32-bit ends hold.
 constexpr int64_t kCornerFrameLimit = int64_t{1} << 28;
-
-// The runs of one row in the corner frame that never reach back (each ends at or past the previous
-// one's end, as the lines do), so that each starts right after the previous one: a run is written
-// as two 16-byte words from its first cell in the frame (its left end, or its right one when
-// mirrored), the rest of a longer one at once, and what spills past its end is overwritten by
-// the runs after it. Runs that, with their words, would reach past the row's last run or into
-// the cells of the other family (under) are written as they stand, by the smaller value there.
-template <bool MirrorX>
-void PutOrderedRuns(uint8_t* row, int32_t w, const TRowCover* under, const uint8_t* values,
-                    const std::array<uint8_t, 16>* words, const int64_t* stops, size_t runs,
-                    int64_t start) noexcept {
-  if (runs == 0) return;
-  const int64_t rowLo = std::max<int64_t>(start, 0), rowHi = std::min<int64_t>(stops[runs - 1], w - 1);
-  if (rowLo > rowHi) return;
-  const int64_t lo = MirrorX ? w - 1 - rowHi : rowLo, hi = MirrorX ? w - 1 - rowLo : rowHi;
-  const int64_t ulo = under != nullptr ? under->lo : INT64_MAX,
-                uhi = under != nullptr ? under->hi : INT64_MAX;
-  int64_t a = start;
-  for (size_t i = 0; i < runs; ++i) {
-    const int64_t fa = std::max<int64_t>(a, 0), fb = std::min<int64_t>(stops[i], w - 1);
-    a = stops[i] + 1;
-    if (fa > fb) continue;
-    const int64_t A = MirrorX ? w - 1 - fb : fa, B = MirrorX ? w - 1 - fa : fb;
-    const int64_t S = MirrorX ? B - 31 : A;                         // the words cover S..S+31
-    const int64_t from = std::min(A, S), to = std::max(B, S + 31);  // the cells the words and fill touch
-    if (from >= lo && to <= hi && (to < ulo || from > uhi)) {
-      std::memcpy(row + S, words[i].data(), 16);
-      std::memcpy(row + S + 16, words[i].data(), 16);
-      if (B - A >= 32) std::memset(row + (MirrorX ? A : A + 32), values[i], static_cast<size_t>(B - A - 31));
-    } else {
-      PutFrameRun(row, w, MirrorX, under, fa, fb, values[i]);
-    }
-  }
-}
 
 void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, const TRowCover* under,
                       TRowCover* cover) noexcept {
@@ -600,8 +449,9 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
   const size_t ng = g.size();
   std::vector<uint8_t> values(ng);
   for (size_t k = 0; k < ng; ++k) values[k] = g[k].v;
-  // Group k ends where edge k + shift says: the next group's start with later lines outward,
-  // its own outermost line's end with later lines inward.
+  // Group k ends where edge k + shift says: just before the next group's start with later lines
+  // outward (the edges are kept one cell back), at its own outermost line's end with later
+  // lines inward.
   const size_t shift = f.inward ? 0 : 1;
   TSpanEnds ends(ng + 1);
   std::vector<int64_t> stops(ng + 1);
@@ -620,8 +470,9 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
   auto place = [&](size_t e) {
     for (; live <= e; ++live) {
       const TCornerGroup& grp = g[live];
-      ends.Set(live, f.inward ? CornerLineEnd(f.walk, grp.lastX, grp.lastY, true, y)
-                              : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false, y));
+      TSpanEnd e = f.inward ? CornerLineEnd(f.walk, grp.lastX, grp.lastY, true, y)
+                            : CornerLineEnd(f.walk, grp.firstX, grp.firstY, false, y);
+      ends.Set(live, e.Offset(-static_cast<int64_t>(shift)));
     }
   };
   for (; y <= rows; ++y) {
@@ -640,30 +491,41 @@ void FillCornerFamily(uint8_t* map, int32_t w, int32_t h, TCornerFamily& f, cons
     if (cover != nullptr && lo <= hi) cover[r] = {static_cast<int32_t>(lo), static_cast<int32_t>(hi)};
     const TRowCover* u = under != nullptr && under[r].lo <= hi && under[r].hi >= lo ? under + r : nullptr;
     // The runs of the row, group by group from gc on, left to right in the corner frame, up to the
-    // grid's right edge, each starting after the previous one's end; runs that reach back are
-    // written one by one.
-    size_t k = gc, runs = 0;
-    bool ordered = true;
-    int64_t a = start;
-    for (; k + 1 < ng && a < w; ++k) {
-      const size_t e = k + shift;
-      if (e >= live) place(e);
-      const int64_t stop = int64_t{ends.At(e)} - static_cast<int64_t>(shift);
-      stops[runs++] = stop;
-      ordered &= stop >= a - 1;
-      a = stop + 1;
+    // grid's right edge, each starting after the previous one's end; a row whose runs reach back
+    // is written again run by run.
+    TRowStop stop = TRowStop::Done;
+    if (start < w) {
+      const int64_t rowHi = std::min<int64_t>(end, w - 1);
+      int64_t ulo = INT64_MAX, uhi = INT64_MAX;  // the other family's cells, in frame columns
+      if (u != nullptr) {
+        ulo = f.mirrorX ? w - 1 - u->hi : u->lo;
+        uhi = f.mirrorX ? w - 1 - u->lo : u->hi;
+      }
+      TRowRuns at = RowRunsFrom(gc, start, rowHi, ulo, uhi);
+      for (;;) {
+        const size_t kPlaced = live - shift;  // live >= gc + shift
+        stop = f.mirrorX ? PutRowRuns<true>(row, w, u, values.data(), words.data(), ends.Data() + shift,
+                                            kPlaced, ng - 1, end, rowHi, uhi, at)
+                         : PutRowRuns<false>(row, w, u, values.data(), words.data(), ends.Data() + shift,
+                                             kPlaced, ng - 1, end, rowHi, uhi, at);
+        if (stop != TRowStop::NeedsEdge) break;
+        place(std::min(at.k + shift + 8, ng - 1));  // a few ahead, stepped from here on
+      }
     }
-    if (k + 1 == ng && a < w) {
-      stops[runs++] = end;
-      ordered &= end >= a - 1;
-    }
+    const bool ordered = stop != TRowStop::ReachesBack;
     if (!ordered) {
+      size_t k = gc, runs = 0;
+      int64_t a = start;
+      for (; k + 1 < ng && a < w; ++k) {
+        const size_t e = k + shift;
+        if (e >= live) place(e);
+        const int64_t stop = ends.At(e);
+        stops[runs++] = stop;
+        a = stop + 1;
+      }
+      if (k + 1 == ng && a < w) stops[runs++] = end;
       for (size_t i = 0; i < runs; ++i)
         PutFrameRun(row, w, f.mirrorX, u, i == 0 ? start : stops[i - 1] + 1, stops[i], values[gc + i]);
-    } else if (f.mirrorX) {
-      PutOrderedRuns<true>(row, w, u, values.data() + gc, words.data() + gc, stops.data(), runs, start);
-    } else {
-      PutOrderedRuns<false>(row, w, u, values.data() + gc, words.data() + gc, stops.data(), runs, start);
     }
     ends.Step(gc + shift, live);
     left.Step();

@@ -1,6 +1,7 @@
 // The hand rotating about the bottom-left cell: lines from the pivot whose other end walks up
 // the right edge and then along the top edge toward the pivot's column.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -98,7 +99,16 @@ struct TPivotWalk {
 // two fans of RotateBody (split where the ends turn from the right edge to the top edge), so
 // in every row it holds one unbroken range from its steepest line's first cell to its
 // shallowest line's last one; up the right edge a row the shallowest line no longer reaches is
-// ended at the edge by the line that ends in it. Rows go outermost so each stays in cache.
+// ended at the edge by the line that ends in it.
+//
+// Within a fan the lines turn one way, so in a row every group's range lies at or left of the
+// one before and meets or overlaps it; read from the right edge leftwards (the row writer's
+// mirrored frame), group g then owns the cells from its range's right end to just before the
+// next group's, and the fan's last group up to its own left end. Those right ends are
+// floor-linear in the row (W - 1 - Hi of the group's shallowest line, 0 where the group reaches
+// the right edge), stepped row by row in lanes. The two fans are written one after the other,
+// the top edge's later. A row whose ranges do not follow that pattern is filled group by group
+// from their lines' closed forms.
 //
 // Line 0 (to just below the last row) comes first on its own. The lines past the top-left
 // corner only reach cells of the left column from the pivot up: a line whose end is a columns
@@ -113,11 +123,12 @@ void RotateSmoothBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
 
   struct TGroup {
     int32_t first, last;  // lines
-    uint8_t v;
     bool rightEdge;
-    TPivotWalk steep, shallow;
+    int64_t steepA, steepB, shallowA, shallowB;  // the lines' ends, from the pivot
   };
   std::vector<TGroup> groups;
+  std::vector<uint8_t> values;
+  std::vector<std::array<uint8_t, 16>> words;
   int32_t rightGroups = 0;
   if (last >= 1) {
     for (int32_t i = 1; i <= last;) {
@@ -126,31 +137,67 @@ void RotateSmoothBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
       const uint8_t v = ramp.Element(i);
       const int32_t j = ramp.LastOfValue(i, end);
       // Up the right edge line i ends at (W - 1, H - i), along the top edge at (W + H - i, 0).
-      auto lineTo = [&](int32_t k) {
-        return rightEdge ? TPivotWalk(W - 1, k - 1) : TPivotWalk(int64_t{W} + H - k, H - 1);
-      };
-      groups.push_back({i, j, v, rightEdge, lineTo(j), lineTo(i)});
+      auto a = [&](int32_t k) { return rightEdge ? int64_t{W} - 1 : int64_t{W} + H - k; };
+      auto bOf = [&](int32_t k) { return rightEdge ? int64_t{k} - 1 : int64_t{H} - 1; };
+      groups.push_back({i, j, rightEdge, a(j), bOf(j), a(i), bOf(i)});
+      values.push_back(v);
+      words.emplace_back().fill(v);
       if (rightEdge) ++rightGroups;
       i = j + 1;
     }
   }
-
   const int32_t count = static_cast<int32_t>(groups.size());
+  // One cell before the frame start of each group (W - 1 - the right end of its range), the stop
+  // of the run before it, from row 0 on.
+  TSpanEnds starts(static_cast<size_t>(count));
+  for (int32_t g = 0; g < count; ++g) {
+    const TGroup& gr = groups[g];
+    const int64_t A = gr.shallowA, B = gr.shallowB;
+    TSpanEnd e;
+    if (A == 0) {  // the pivot's column: W - 1
+      e.Init(0, 0, 1, 0, int64_t{W} - 1, 0);
+    } else if (B == 0) {  // one row, 0..A
+      e.Init(0, 0, 1, 0, std::max<int64_t>(0, int64_t{W} - 1 - A), 0);
+    } else if (A >= B) {  // up to floor((w + 1) * A / B) - 1, A in the line's last row
+      e.Init(A, A, B, 0, W, -1);
+      e.lo = std::max<int64_t>(0, int64_t{W} - 1 - A);
+    } else {  // the single cell floor(((w + 1) * A - 1) / B)
+      e.Init(A, A - 1, B, 0, int64_t{W} - 1, -1);
+      e.lo = 0;
+    }
+    starts.Set(static_cast<size_t>(g), e.Offset(-1));
+  }
+  TPivotWalk rightLast(0, 0), topLast(0, 0);  // the steepest lines of the fans' last groups
+  if (rightGroups > 0) rightLast = TPivotWalk(groups[rightGroups - 1].steepA, groups[rightGroups - 1].steepB);
+  if (count > rightGroups) topLast = TPivotWalk(groups[count - 1].steepA, groups[count - 1].steepB);
+
   int32_t from = 0;
   for (int32_t w = 0; w < H; ++w) {
     uint8_t* row = Map + static_cast<int64_t>(H - 1 - w) * W;
     while (from < rightGroups && groups[from].last <= w) ++from;  // line i reaches rows 0..i-1
-    for (int32_t g = from; g < count; ++g) {
-      TGroup& gr = groups[g];
-      const int64_t lo = gr.steep.Lo();
-      int64_t hi = W - 1;
-      if (!gr.rightEdge || w < gr.first) {
-        hi = std::min(hi, gr.shallow.Hi());
-        gr.shallow.Step();
+    // Groups g0..g1 - 1 of one fan, whose last group's steepest line is steep.
+    auto fan = [&](int32_t g0, int32_t g1, const TPivotWalk& steep) {
+      if (g0 >= g1) return;
+      const size_t n = static_cast<size_t>(g1 - g0);
+      const int64_t end = int64_t{W} - 1 - steep.Lo();
+      const int64_t rowHi = std::min<int64_t>(end, W - 1);
+      TRowRuns at = RowRunsFrom(0, starts.At(static_cast<size_t>(g0)) + 1, rowHi);
+      const TRowStop stop = PutRowRuns<true>(row, W, nullptr, values.data() + g0, words.data() + g0,
+                                             starts.Data() + g0 + 1, n, n - 1, end, rowHi, INT64_MAX, at);
+      if (stop != TRowStop::ReachesBack) return;
+      for (int32_t g = g0; g < g1; ++g) {
+        const TGroup& gr = groups[g];
+        const int64_t lo = PivotLineRow(gr.steepA, gr.steepB, w).lo;
+        int64_t hi = W - 1;
+        if (!gr.rightEdge || w < gr.first) hi = std::min(hi, PivotLineRow(gr.shallowA, gr.shallowB, w).hi);
+        if (lo <= hi) std::memset(row + lo, values[g], static_cast<size_t>(hi - lo + 1));
       }
-      gr.steep.Step();
-      if (lo <= hi) std::memset(row + lo, gr.v, static_cast<size_t>(hi - lo + 1));
-    }
+    };
+    fan(from, rightGroups, rightLast);
+    fan(rightGroups, count, topLast);
+    starts.Step(static_cast<size_t>(from), static_cast<size_t>(count));
+    rightLast.Step();
+    topLast.Step();
   }
 
   if (b > corner) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -490,54 +491,26 @@ struct TDiamondRun {
   uint8_t value = 0;
 };
 
-void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
-  const TNyxFxQuantities q = FxQuantities(W, H, p);
-  const int32_t n = MulDiv(p, RoundExt(2.5L * q.M), 100) / 2;
-  const TNyxFxSmoothRamp ramp(n, p);
-  // At most 256 runs: the values are bytes and never grow again.
-  std::array<TDiamondRun, 256> runs;
-  int32_t count = 0;
-  for (int32_t d = 0; d <= n;) {
-    const uint8_t v = ramp.Element(d);
-    const int32_t a = ramp.LastOfValue(d, n);
-    TDiamondRun& run = runs[count++];
-    run.e0 = FxRoundTimes(d, q.ax);
-    run.f0 = FxRoundTimes(d, q.ay);
-    run.byF0 = TFloorDivisor(run.f0);
-    run.f1 = FxRoundTimes(a, q.ay);
-    run.value = v;
-    d = a + 1;
+// The upper row t of the plain reading below: both sides from one quotient per run, and the
+// centre cell. Returns the value of column W (for the mirrored row's column 0) where the row
+// reaches it.
+uint8_t DiamondUpperRowByQuotients(uint8_t* upper, const TDiamondRun* runs, int32_t count, int32_t first,
+                                   int64_t t, int64_t leftEnd, int64_t rightEnd, int64_t leftmost,
+                                   int64_t rightmost, int64_t lastInRow) noexcept {
+  int32_t centre = first;  // the last run over column cx
+  int64_t inner = 0;
+  for (int32_t g = first;; ++g) {
+    const bool last = g + 1 == count;
+    const int64_t next =
+        last ? leftEnd - 1 : UpperLeftInner(runs[g + 1].e0, runs[g + 1].f0, t, runs[g + 1].byF0);
+    if (!last && next >= 0) centre = g + 1;
+    const int64_t a = std::max(next + 1, leftmost), b = std::min<int64_t>(inner, -1);
+    if (a <= b) FxFillCells(upper + a, b - a + 1, runs[g].value);
+    if (last || next < leftmost) break;
+    inner = next;
   }
-  const int64_t cx = q.cx, cy = q.cy;
-  const int64_t en = FxRoundTimes(n, q.ax), fn = FxRoundTimes(n, q.ay);
-  // Offsets the rows are worked out over: column 0 of a row above the centre on the left; on the
-  // right column W - 1, or column W, which the mirrored row below reads for its column 0.
-  const int64_t leftmost = -cx, rightmost = std::max<int64_t>(W - 1, 2 * cx) - cx, lastInRow = W - 1 - cx;
-  int32_t first = 0;
-  for (int64_t t = 0; t <= std::min(cy, fn); ++t) {
-    while (runs[first].f1 < t) ++first;
-    uint8_t* upper = Map + (cy - t) * W + cx;  // at the centre column
-    int32_t centre = first;                    // the last run over column cx
-    const int64_t leftEnd = UpperLeftOuter(en, fn, t);
-    int64_t inner = 0;
-    for (int32_t g = first;; ++g) {
-      const bool last = g + 1 == count;
-      const int64_t next =
-          last ? leftEnd - 1 : UpperLeftInner(runs[g + 1].e0, runs[g + 1].f0, t, runs[g + 1].byF0);
-      if (!last && next >= 0) centre = g + 1;
-      const int64_t a = std::max(next + 1, leftmost), b = std::min<int64_t>(inner, -1);
-      if (a <= b) FxFillCells(upper + a, b - a + 1, runs[g].value);
-      if (last || next < leftmost) break;
-      inner = next;
-    }
-    const int64_t from = std::max(leftEnd, leftmost);  // the row's range above the centre
-    if (t == 0) {  // the centre row's right half is its left half mirrored
-      upper[0] = runs[centre].value;
-      FxCopyReversed(upper + 1, upper - 1, std::min(-leftEnd, lastInRow));
-      continue;
-    }
-    const int64_t rightEnd = UpperRightOuter(en, fn, t);
-    uint8_t beyond = 0;  // column W, for the mirrored row's column 0
+  uint8_t beyond = 0;
+  if (t > 0) {
     inner = 0;
     for (int32_t g = first;; ++g) {
       const bool last = g + 1 == count;
@@ -552,7 +525,153 @@ void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcep
       if (last || next > rightmost) break;
       inner = next;
     }
-    upper[0] = runs[centre].value;
+  }
+  upper[0] = runs[centre].value;
+  return beyond;
+}
+
+// The inner ends as run stops in the frames of the row writer, lane k for run k + 1: the left
+// half read leftwards from column cx - 1 (frame cell c at offset -1 - c), the right half
+// rightwards from cx + 1 (offset 1 + c). Run k then ends one cell before run k + 1's inner end,
+// at -L - 2 or R - 2, both floor-linear in t while t <= f0, which holds for every run a row
+// reads; run k + 1's inner end at the centre column (L = 0 at t = f0) is the stop -2, where the
+// linear form of the left side would step past it.
+TSpanEnd DiamondLeftStop(const TDiamondRun& run, int64_t t) noexcept {
+  TSpanEnd s;
+  const int64_t e = run.e0, f = run.f0;
+  if (e == 0 || f == 0) {
+    s.Init(0, 0, 1, t, -2, 0);
+  } else {
+    s.Init(e, e >= f ? e : e - 1, f, t, e >= f ? e - 1 : e - 2, -1);
+    s.lo = -2;
+  }
+  return s;
+}
+
+TSpanEnd DiamondRightStop(const TDiamondRun& run, int64_t t) noexcept {
+  TSpanEnd s;
+  const int64_t e = run.e0, f = run.f0;
+  if (e == 0 || f == 0)
+    s.Init(0, 0, 1, t, -2, 0);
+  else
+    s.Init(-e, e >= f ? f * e : (f + 1) * e - 1, f, t, -2, 1);
+  return s;
+}
+
+// Grids whose extents the 32-bit lanes of the row writer hold.
+constexpr int64_t kDiamondLaneLimit = int64_t{1} << 28;
+
+void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
+  const TNyxFxQuantities q = FxQuantities(W, H, p);
+  const int32_t n = MulDiv(p, RoundExt(2.5L * q.M), 100) / 2;
+  const TNyxFxSmoothRamp ramp(n, p);
+  // At most 256 runs: the values are bytes and never grow again.
+  std::array<TDiamondRun, 256> runs;
+  std::array<std::array<uint8_t, 16>, 256> words;
+  std::array<uint8_t, 256> values;
+  int32_t count = 0;
+  for (int32_t d = 0; d <= n;) {
+    const uint8_t v = ramp.Element(d);
+    const int32_t a = ramp.LastOfValue(d, n);
+    TDiamondRun& run = runs[count];
+    run.e0 = FxRoundTimes(d, q.ax);
+    run.f0 = FxRoundTimes(d, q.ay);
+    run.byF0 = TFloorDivisor(run.f0);
+    run.f1 = FxRoundTimes(a, q.ay);
+    run.value = v;
+    values[count] = v;
+    words[count].fill(v);
+    ++count;
+    d = a + 1;
+  }
+  const int64_t cx = q.cx, cy = q.cy;
+  const int64_t en = FxRoundTimes(n, q.ax), fn = FxRoundTimes(n, q.ay);
+  // Offsets the rows are worked out over: column 0 of a row above the centre on the left; on the
+  // right column W - 1, or column W, which the mirrored row below reads for its column 0.
+  const int64_t leftmost = -cx, rightmost = std::max<int64_t>(W - 1, 2 * cx) - cx, lastInRow = W - 1 - cx;
+  const bool lanes = std::max(W, H) < kDiamondLaneLimit;
+  // The stops of the runs each half reaches, stepped row by row; lanes below first are unused,
+  // those of runs not yet reached are placed when a row needs them.
+  TSpanEnds leftStops(lanes ? static_cast<size_t>(count) : 0),
+      rightStops(lanes ? static_cast<size_t>(count) : 0);
+  size_t leftLive = 0, rightLive = 0;
+  const size_t lastK = static_cast<size_t>(count - 1);
+  int32_t first = 0;
+  for (int64_t t = 0; t <= std::min(cy, fn); ++t) {
+    while (runs[first].f1 < t) ++first;
+    const size_t k0 = static_cast<size_t>(first);
+    uint8_t* upper = Map + (cy - t) * W + cx;  // at the centre column
+    const int64_t leftEnd = UpperLeftOuter(en, fn, t);
+    const int64_t rightEnd = t > 0 ? UpperRightOuter(en, fn, t) : 0;
+    const int64_t from = std::max(leftEnd, leftmost);  // the row's range above the centre
+    uint8_t beyond = 0;                                // column W, for the mirrored row's column 0
+    bool byQuotients = !lanes;
+    // One half: runs from first, starting at frame cell -1 (before the centre column's
+    // neighbour) so that the runs whose inner end lies at the centre are empty; the last run
+    // ends at the half's outer end. Gives the last lane of the runs over the centre column and
+    // the run the writer stopped at.
+    auto half = [&](TSpanEnds& stops, size_t& live, auto mirror, uint8_t* row, int64_t width, int64_t end,
+                    bool leftHalf, size_t& centre, size_t& stopAt) {
+      constexpr bool MirrorX = decltype(mirror)::value;
+      live = std::max(live, k0);
+      auto place = [&](size_t e) {
+        for (; live <= e; ++live)
+          stops.Set(live,
+                    leftHalf ? DiamondLeftStop(runs[live + 1], t) : DiamondRightStop(runs[live + 1], t));
+      };
+      const int64_t rowHi = std::min(end, width - 1);
+      TRowRuns at = RowRunsFrom(k0, -1, rowHi);
+      for (;;) {
+        const TRowStop stop = PutRowRuns<MirrorX>(row, width, nullptr, values.data(), words.data(),
+                                                  stops.Data(), live, lastK, end, rowHi, INT64_MAX, at);
+        if (stop == TRowStop::ReachesBack) return false;
+        if (stop == TRowStop::Done) break;
+        place(std::min(at.k + 8, lastK - 1));
+      }
+      stopAt = at.k;
+      // Every run before the first one with cells was written (each empty one left the next at
+      // cell -1), so their lanes are placed.
+      size_t k = k0;
+      while (k < lastK && stops.At(k) == -2) ++k;
+      centre = std::max(centre, k);
+      return true;
+    };
+    size_t centre = k0, stopAt = 0;
+    if (!byQuotients)
+      byQuotients =
+          !half(leftStops, leftLive, std::true_type{}, upper - cx, cx, -leftEnd - 1, true, centre, stopAt);
+    if (!byQuotients && t > 0) {
+      byQuotients = !half(rightStops, rightLive, std::false_type{}, upper + 1, lastInRow, rightEnd - 1, false,
+                          centre, stopAt);
+      if (!byQuotients && rightmost > lastInRow && rightEnd >= rightmost) {
+        // Column W, frame cell lastInRow: in the run the writer stopped at or one after it.
+        size_t k = stopAt;
+        auto stopOf = [&](size_t j) {
+          if (j == lastK) return rightEnd - 1;
+          if (j >= rightLive) {
+            for (; rightLive <= j; ++rightLive)
+              rightStops.Set(rightLive, DiamondRightStop(runs[rightLive + 1], t));
+          }
+          return int64_t{rightStops.At(j)};
+        };
+        while (k < lastK && stopOf(k) < lastInRow) ++k;
+        beyond = values[k];
+      }
+    }
+    if (byQuotients) {
+      beyond = DiamondUpperRowByQuotients(upper, runs.data(), count, first, t, leftEnd, rightEnd, leftmost,
+                                          rightmost, lastInRow);
+    } else {
+      upper[0] = values[centre];
+    }
+    if (lanes) {
+      leftStops.Step(k0, leftLive);
+      rightStops.Step(k0, rightLive);
+    }
+    if (t == 0) {  // the centre row's right half is its left half mirrored
+      FxCopyReversed(upper + 1, upper - 1, std::min(-leftEnd, lastInRow));
+      continue;
+    }
     if (cy + t >= H) continue;
     // Row cy + t, column x, is row cy - t, column 2cx - x, over the same range turned round.
     uint8_t* lower = Map + (cy + t) * W + cx;

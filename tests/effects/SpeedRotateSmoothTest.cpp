@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/NyxArith.h"
@@ -54,10 +55,13 @@ TEST(SpeedRotateSmooth, RandomLargerGridsMatchTheLines) {
                    ExpectSameAsLines);
 }
 
+// The benchmarks' grid and its transpose, which a turned transition fills.
 TEST(SpeedRotateSmooth, BenchmarkGridMatchesTheLines) {
-  for (int p : {1, 25, 50, 51, 75, 99, 100}) {
-    ExpectSameAtPercent(1921, 1081, p);
-    if (HasFatalFailure()) return;
+  for (const auto& [w, h] : {std::pair{1921, 1081}, std::pair{1081, 1921}}) {
+    for (int p : {1, 25, 50, 51, 75, 99, 100}) {
+      ExpectSameAtPercent(w, h, p);
+      if (HasFatalFailure()) return;
+    }
   }
 }
 

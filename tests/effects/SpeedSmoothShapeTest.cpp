@@ -89,12 +89,15 @@ TEST(SpeedSmoothShape, RandomLargerGridsMatchTheOutlines) {
   }
 }
 
+// The full-HD grid and its transpose, which a turned transition fills.
 TEST(SpeedSmoothShape, FullHdGridMatchesTheOutlines) {
   for (const TCase& c : kCases) {
-    for (const int p : {37, 99}) {
-      const auto percent = static_cast<uint8_t>(p);
-      ASSERT_EQ(MapOf(c.proc, 1921, 1081, percent), c.reference(1921, 1081, percent))
-          << c.name << " at " << p;
+    for (const auto& [w, h] : {std::pair{1921, 1081}, std::pair{1081, 1921}}) {
+      for (const int p : {1, 13, 37, 50, 63, 88, 99, 100}) {
+        const auto percent = static_cast<uint8_t>(p);
+        ASSERT_EQ(MapOf(c.proc, w, h, percent), c.reference(w, h, percent))
+            << c.name << " " << w << "x" << h << " at " << p;
+      }
     }
   }
 }
