@@ -302,6 +302,20 @@ void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_
   }
 }
 
+void FxTurnThresholds(const uint8_t* Thresholds, uint8_t* Out, int32_t C, int32_t R,
+                      TNyxFxRotation Rotation) noexcept {
+  switch (Rotation) {
+    case krNone:
+      return TurnNone(Thresholds, Out, C, 0, R, TSame{});
+    case krRotate90:
+      return TurnQuarter<false, false>(Thresholds, Out, C, R, 0, R, TSame{});
+    case krRotate180:
+      return TurnHalf(Thresholds, Out, C, R, 0, R, TSame{});
+    case krRotate270:
+      return TurnQuarter<false, true>(Thresholds, Out, C, R, 0, R, TSame{});
+  }
+}
+
 namespace {
 
 // Map rows Y0 to Y1 - 1 of the map M stands for into Out, row y at Out + (y - Y0) C.

@@ -29,6 +29,10 @@ void FxTurnFadeMap(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TNyxF
 // order of the rotation) becomes t + MulDiv(510, Percent, 100) - 255, clamped to 0..255.
 void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation,
                       uint8_t Percent) noexcept;
+// The thresholds in that turned order, unshifted: FxThresholdToMap(Out, ..., krNone, Percent) of the
+// result is FxThresholdToMap(Thresholds, ..., Rotation, Percent).
+void FxTurnThresholds(const uint8_t* Thresholds, uint8_t* Out, int32_t C, int32_t R,
+                      TNyxFxRotation Rotation) noexcept;
 
 // The fade-kind frame, fused: for every row, the old image's row goes into Work (by Source's
 // drawing mode), the tiled map goes into Dest's alpha, key pixels of Dest lose their alpha, and

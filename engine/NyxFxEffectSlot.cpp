@@ -98,6 +98,7 @@ TNyxFxStatsClock gStatsClock = &SteadyClockMs;
 void FreeSlotBuffers(TNyxFxSlot& Slot) noexcept {
   Slot.Map.reset();
   Slot.AuxMap.reset();
+  Slot.TurnedThresholds.reset();
   Slot.Cells.reset();
   Slot.Work.reset();
 }
@@ -198,6 +199,12 @@ bool PrepareSlot(TNyxFxSlot& s) {
       s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
       s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
       LoadThresholds(s, s.Rotation);
+      if (s.Rotation != krNone) {
+        // The thresholds never change during the play: turned once here, every frame only
+        // shifts them, reading them in order.
+        s.TurnedThresholds = std::make_unique_for_overwrite<uint8_t[]>(cells);
+        FxTurnThresholds(s.AuxMap.get(), s.TurnedThresholds.get(), s.Cols, s.Rows, s.Rotation);
+      }
       break;
     case skFade:
       s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
@@ -348,7 +355,11 @@ bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
 // inside the pass read it back from memory, measured slower).
 void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
-  if (Turned != nullptr && (!BandedFrames(s) || !EnsureFramePool())) {
+  // Unturned (the bitmap pseudo-effect's shifted thresholds), the map's source is read straight
+  // along: its rows are made inside the pass on one thread too, and the whole map is never
+  // written and read back.
+  const bool straight = Turned != nullptr && Turned->Rotation == krNone;
+  if (Turned != nullptr && !straight && (!BandedFrames(s) || !EnsureFramePool())) {
     MakeWholeMap(s, *Turned);
     Turned = nullptr;
   }
@@ -357,6 +368,11 @@ void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   const int32_t w = s.Work->Width(), h = s.Work->Height();
   const int32_t rows = std::max(h, s.Dest->Height());
   const auto whole = [&](const TNyxFxFrameTarget* to) {
+    if (straight) {
+      FxComposeTurnedMapRows(*s.Source, *s.Work, *s.Dest, *Turned, s.Map.get(), s.Cols, s.Rows, S, T, 0, rows,
+                             to);
+      return;
+    }
     if (Turned != nullptr) MakeWholeMap(s, *Turned);  // the pool declined the frame after all
     FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T, 0, rows, to);
   };
@@ -413,9 +429,11 @@ void StepFade(TNyxFxSlot& s, uint8_t Percent) {
   ComposeAndShowMapFrame(s, &turned);
 }
 
-// The thresholds (AuxMap) shifted by the percent.
+// The thresholds shifted by the percent, from their copy turned at start when the slot turns.
 void StepBitmap(TNyxFxSlot& s, uint8_t Percent) {
-  const TNyxFxTurnedMap thresholds{s.AuxMap.get(), s.Rotation, true, Percent};
+  const TNyxFxTurnedMap thresholds = s.TurnedThresholds != nullptr
+                                         ? TNyxFxTurnedMap{s.TurnedThresholds.get(), krNone, true, Percent}
+                                         : TNyxFxTurnedMap{s.AuxMap.get(), s.Rotation, true, Percent};
   ComposeAndShowMapFrame(s, &thresholds);
 }
 

@@ -404,6 +404,79 @@ TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWou
   FinalizeNyxFxEffect();
 }
 
+// The bitmap pseudo-effect's ticks, whose thresholds a turned slot turns once at its start,
+// against the definition: every tick's map made from the thresholds as the picture gave them
+// (AuxMap), turned and shifted, and composed step by step; every rotation, no canvas and an image
+// canvas, resolutions and tiles.
+TEST_F(ComposeFrameTest, BitmapTicksGiveTheFramesOfTheirThresholdsTurnedEveryTick) {
+  InitializeNyxFxEffect({});
+  std::mt19937 rng(59);
+  TBitmap picture;
+  picture.SetPixelFormat(pf32bit);
+  picture.SetSize(29, 17);
+  for (int32_t y = 0; y < 17; ++y)
+    for (int32_t x = 0; x < 29; ++x) static_cast<uint32_t*>(picture.ScanLine(y))[x] = rng();
+  struct Case {
+    int32_t w, h, S, T;
+    bool canvas;
+  } cases[] = {{53, 37, 1, 1, true},
+               {53, 37, 1, 1, false},
+               {70, 41, 2, 1, true},
+               {47, 66, 3, 2, true},
+               {35, 19, 1, 3, false}};
+  static uint8_t percent = 0;
+  FxSetFrameHook([](int32_t, uint8_t p, void*) noexcept { percent = p; }, nullptr);
+  for (const Case& c : cases)
+    for (int r = 0; r < 4; ++r) {
+      const auto rotation = static_cast<TNyxFxRotation>(r);
+      TNyxFxBitmap source, dest, screen, refWork, refDest, refScreen;
+      source.SetSize(c.w, c.h);
+      Fill(source, rng, false);
+      source.SetAlpha(255);
+      dest.SetSize(c.w, c.h);
+      Fill(dest, rng, true);
+      refDest.Assign(&dest);
+      screen.SetSize(c.w + 4, c.h + 2);
+      Fill(screen, rng, false);
+      refScreen.Assign(&screen);
+      refWork.SetSize(c.w, c.h);
+      TCanvas canvas;
+      canvas.SetHandle(screen.DC());
+      TNyxFxAnimationRec settings(nullptr);
+      settings.SetEffect(kFxBitmapEffect);
+      settings.SetBitmap(&picture);
+      settings.SetTime(300);
+      settings.SetResolution(c.S);
+      settings.SetTileCount(c.T);
+      settings.SetRotation(rotation);
+      const int32_t slot = StartSlot(c.canvas ? &canvas : nullptr, 2, 1, &source, &dest, &settings);
+      ASSERT_TRUE(SlotBusy(slot));
+      const TNyxFxSlot& s = FxSlots()[slot];
+      const int32_t C = s.Cols, R = s.Rows;
+      const std::vector<uint8_t> thresholds(s.AuxMap.get(), s.AuxMap.get() + int64_t{C} * R);
+      std::vector<uint8_t> map(thresholds.size());
+      const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " S" + std::to_string(c.S) +
+                               " T" + std::to_string(c.T) + " rotation " + std::to_string(r) +
+                               (c.canvas ? " canvas" : "");
+      for (int tick = 0; SlotBusy(slot); ++tick) {
+        StepSlot(slot);
+        FxThresholdToMap(thresholds.data(), map.data(), C, R, rotation, percent);
+        ReferenceMapFrame(source, refWork, refDest, map.data(), C, R, c.S, c.T);
+        if (c.canvas) refWork.Draw(refScreen, 2, 1);
+        const std::string at = what + " tick " + std::to_string(tick);
+        if (SlotBusy(slot)) {
+          EXPECT_EQ(CountDifferences(*s.Work, refWork, "work " + at), 0);
+        }
+        EXPECT_EQ(CountDifferences(dest, refDest, "dest " + at), 0);
+        EXPECT_EQ(CountDifferences(screen, refScreen, "canvas " + at), 0);
+      }
+      EXPECT_EQ(percent, 100) << what;
+      canvas.SetHandle(HDC());
+    }
+  FxSetFrameHook(nullptr, nullptr);
+  FinalizeNyxFxEffect();
+}
+
 // A frame large enough to be composed in row bands on several threads gives the bytes of the
 // one-thread pass: no canvas, an image canvas (rows written in the pass) and a platform bitmap's
 // canvas (drawn afterwards), tiled and scaled maps, several thread counts.
