@@ -991,6 +991,16 @@ class TSlideComposer {
             }
             continue;
           }
+          if constexpr (Rot == krNone || Rot == krRotate180) {
+            if (FRunForm != nullptr) {
+              const TRunList* lo = FormRunsOf<Rot>(jLo);
+              const TRunList* hi = jLo == jHi ? lo : FormRunsOf<Rot>(jHi);
+              if (lo != nullptr && hi != nullptr) {
+                PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
+                continue;
+              }
+            }
+          }
           const TRecordRow<Rot> rowLo = RowOf<Rot>(jLo);
           const TRecordRow<Rot> rowHi = jLo == jHi ? rowLo : RowOf<Rot>(jHi);
           const TRunList* lo = RunsOf(jLo, rowLo);
@@ -1118,6 +1128,9 @@ class TSlideComposer {
     return quarter ? int64_t{C} * kTurnBlock : int64_t{2} * T * kRowBlock * C;
   }
   static int32_t BandBlocks(int32_t T) noexcept { return 2 * T; }
+  // Band mode with the procedure's run form: unturned and half-turned rows take their runs from
+  // it (null: found in the records).
+  void SetRunForm(TNyxFxSlideRunsProc Runs) noexcept { FRunForm = Runs; }
   void SetBands(TNyxFxSlideRectProc Rect, uint8_t Percent, TNyxFxSlideCell* Band, int32_t* Blocks) noexcept {
     FRect = Rect;
     FPercent = Percent;
@@ -1468,6 +1481,32 @@ class TSlideComposer {
     for (int32_t k = 0; k < n; ++k) {
       const int32_t x0 = starts[n - 1 - k];
       list.Runs[k] = {FC - x0, RecordVisit<krRotate180>(rec[x0], FC - 1 - x0, row.J)};
+    }
+    return &list;
+  }
+
+  // The runs of cell row j from the run form (band mode, unturned or half-turned), kept like
+  // those found in the records; null when the form does not give that row, or gives something
+  // that is not a row of runs.
+  template <TNyxFxRotation Rot>
+  const TRunList* FormRunsOf(int32_t j) noexcept {
+    TRunList& list = FRunLists[j & 1];
+    if (list.Row == j) return list.Count < 0 ? nullptr : &list;
+    const int32_t n = FRunForm(FFormRuns, kMaxRuns, FC, FR, Rot == krNone ? j : FR - 1 - j, FPercent);
+    if (n <= 0 || n > kMaxRuns || FFormRuns[n - 1].End != FC) return nullptr;
+    for (int32_t k = 0, start = 0; k < n; start = FFormRuns[k++].End)
+      if (FFormRuns[k].End <= start) return nullptr;
+    list.Row = j;
+    list.Count = n;
+    for (int32_t k = 0, start = 0; k < n; start = FFormRuns[k++].End) {
+      const TNyxFxSlideRun& run = FFormRuns[k];
+      NoteAlpha(static_cast<uint8_t>(run.First.Alpha & 0xFF));
+      if constexpr (Rot == krNone) {
+        list.Runs[k] = {run.End, RecordVisit<krNone>(run.First, start, j)};
+      } else {
+        // Record columns start .. End - 1 are cell columns FC - End .. FC - 1 - start.
+        list.Runs[n - 1 - k] = {FC - start, RecordVisit<krRotate180>(run.First, FC - 1 - start, j)};
+      }
     }
     return &list;
   }
@@ -2082,7 +2121,9 @@ class TSlideComposer {
   TTurnedCell* FTurned = nullptr;
   bool FBlends = false;  // a record read by the opaque rows blends
   int32_t FTurnedBlock[2] = {-1, -1};
-  TNyxFxSlideRectProc FRect = nullptr;  // band mode, see SetBands
+  TNyxFxSlideRectProc FRect = nullptr;     // band mode, see SetBands
+  TNyxFxSlideRunsProc FRunForm = nullptr;  // see SetRunForm
+  TNyxFxSlideRun FFormRuns[kMaxRuns];
   uint8_t FPercent = 0;
   TNyxFxSlideCell* FBand = nullptr;
   int32_t* FBandBlock = nullptr;             // the record row block each band holds, -1: none
@@ -2322,7 +2363,8 @@ void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const 
 
 bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRectProc Rect, uint8_t Percent,
                          int32_t C, int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
-                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target) noexcept {
+                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target,
+                         TNyxFxSlideRunsProc Runs) noexcept {
   if (Rect == nullptr || Work.Empty() || Dest.Empty() || C <= 0 || R <= 0 || S <= 0 || T <= 0) return false;
   // A blending record sends the frame back to the caller, which starts it again from the whole
   // map: the old image must then still be what overwrites every Work pixel.
@@ -2350,6 +2392,7 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
     return false;
   }
   composer.SetBands(Rect, Percent, bandRecords, blocks.data());
+  composer.SetRunForm(Runs);
   if ((Rotation == krRotate90 || Rotation == krRotate270) && T == 1 && UseColumns(composer, C, R, Rotation) &&
       composer.Blends()) {
     LeaveMMX();
@@ -2370,8 +2413,17 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
 namespace {
 
 constinit TNyxFxFormTable<TNyxFxSlideProc, TNyxFxSlideRectProc, 8> gSlideRects;
+constinit TNyxFxFormTable<TNyxFxSlideProc, TNyxFxSlideRunsProc, 8> gSlideRuns;
 
 }  // namespace
+
+bool FxRegisterSlideRuns(TNyxFxSlideProc Proc, TNyxFxSlideRunsProc Runs) noexcept {
+  return gSlideRuns.Register(Proc, Runs);
+}
+
+TNyxFxSlideRunsProc FxSlideRunsOf(TNyxFxSlideProc Proc) noexcept {
+  return gSlideRuns.Of(Proc);
+}
 
 bool FxRegisterSlideRect(TNyxFxSlideProc Proc, TNyxFxSlideRectProc Rect) noexcept {
   return gSlideRects.Register(Proc, Rect);

@@ -137,10 +137,12 @@ int32_t FxScanSlideRecordsAvx2(const TNyxFxSlideCell* In, int32_t Count, int32_t
 // procedure, for the procedure's grid: C x R, or R x C for the quarter turns) at Percent, made
 // band by band as the rows need them instead of read from a whole map: the same frame. Needs an
 // opaque Old that covers Work and three distinct images; false when those are missing or a record
-// blends (the frame is then unfinished: the caller composes it from the whole map).
+// blends (the frame is then unfinished: the caller composes it from the whole map). Runs, the
+// procedure's run form when it has one, gives the unturned and half-turned rows their runs.
 bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRectProc Rect, uint8_t Percent,
                          int32_t C, int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
-                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target = nullptr) noexcept;
+                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target = nullptr,
+                         TNyxFxSlideRunsProc Runs = nullptr) noexcept;
 
 // Dst[i] = Src[i] for every i whose Src pixel has a non-zero alpha; the others stay. The runs do
 // not overlap.

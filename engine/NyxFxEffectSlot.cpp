@@ -450,7 +450,7 @@ void StepSlide(TNyxFxSlot& s, uint8_t Percent) {
                         target != s.Work.get() && DirectTarget(s, target, direct);
   if (const TNyxFxSlideRectProc rect = FxSlideRectOf(proc);
       rect != nullptr && FxComposeSlideBands(*s.Work, *s.Dest, rect, Percent, C, R, S, T, s.Rotation,
-                                             *s.Source, directOk ? &direct : nullptr)) {
+                                             *s.Source, directOk ? &direct : nullptr, FxSlideRunsOf(proc))) {
     if (s.Canvas != nullptr && !directOk) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
     return;
   }

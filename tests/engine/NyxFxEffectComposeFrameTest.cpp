@@ -741,6 +741,46 @@ void RectFromRecords(TNyxFxSlideCell* Out, int64_t Stride, int32_t W, int32_t H,
                 static_cast<size_t>(X1 - X0) * sizeof(TNyxFxSlideCell));
 }
 
+// A run form over the same records: maximal runs, but every Mode-th row split once more where a
+// run is longer than one record (runs need not be maximal), declined (-1), or answered with an
+// end short of the row, which the engine must not take.
+int32_t gRunsMode = 0;
+int32_t RunsFromRecords(TNyxFxSlideRun* Runs, int32_t Max, int32_t W, int32_t H, int32_t Y,
+                        uint8_t /*Percent*/) noexcept {
+  TRectRecords& r = gRectRecords;
+  if (W != r.Width || H != r.Height || Y < 0 || Y >= H) {
+    r.BadCall = true;
+    return -1;
+  }
+  if (gRunsMode != 0 && Y % 3 == 1) {
+    if (gRunsMode == 1) return -1;
+    if (gRunsMode == 2) {
+      Runs[0] = {W - 1, r.Cells[static_cast<int64_t>(Y) * W]};
+      return 1;
+    }
+  }
+  const TNyxFxSlideCell* row = r.Cells + static_cast<int64_t>(Y) * W;
+  int32_t n = 0;
+  for (int32_t x0 = 0; x0 < W;) {
+    const TNyxFxSlideCell& f = row[x0];
+    const uint8_t alpha = static_cast<uint8_t>(f.Alpha & 0xFF);
+    int32_t x = x0 + 1;
+    while (x < W && (row[x].Alpha & 0xFF) == alpha &&
+           (alpha == 0 || (row[x].Row == f.Row && int32_t{row[x].Col} - x == int32_t{f.Col} - x0)))
+      ++x;
+    if (gRunsMode == 3 && Y % 3 == 1 && x - x0 > 1) {
+      if (n + 2 > Max) return -1;
+      Runs[n++] = {x0 + 1, row[x0]};
+      Runs[n++] = {x, row[x0 + 1]};
+    } else {
+      if (n == Max) return -1;
+      Runs[n++] = {x, row[x0]};
+    }
+    x0 = x;
+  }
+  return n;
+}
+
 TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
   std::mt19937 rng(47);
   for (int round = 0; round < 160; ++round) {
@@ -767,11 +807,15 @@ TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
     std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(C) * R);
     const uint8_t percent = static_cast<uint8_t>(rng() % 101);
     TNyxFxSlideRectProc rect = RectFromRecords;
+    TNyxFxSlideRunsProc runs = RunsFromRecords;
+    gRunsMode = (round / 4) % 4;
     bool blends = false;
     if (kind == 3 || kind == 4) {
       const TNyxFxSlideProc proc = kind == 3 ? FxInterlace : FxCorner;
       rect = FxSlideRectOf(proc);
+      runs = FxSlideRunsOf(proc);
       ASSERT_NE(rect, nullptr);
+      ASSERT_NE(runs, nullptr);
       proc(cells.data(), pw, ph, percent);
     } else {
       int32_t dx = 0, dy = 0;
@@ -817,13 +861,19 @@ TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
     Fill(old, rng, false);
     const int32_t tw = 1 + static_cast<int32_t>(rng() % (w + 20)),
                   th = 1 + static_cast<int32_t>(rng() % (h + 6));
-    TNyxFxBitmap target1, target2;
+    TNyxFxBitmap target1, target2, target4;
     target1.SetSize(tw, th);
     Fill(target1, rng, false);
     target2.Assign(&target1);
+    target4.Assign(&target1);
     const int32_t tx = static_cast<int32_t>(rng() % (w + 20)) - 10,
                   ty = static_cast<int32_t>(rng() % (h + 6)) - 3;
-    const TNyxFxFrameTarget t1{target1.Bits(), tw, th, tx, ty}, t2{target2.Bits(), tw, th, tx, ty};
+    const TNyxFxFrameTarget t1{target1.Bits(), tw, th, tx, ty}, t2{target2.Bits(), tw, th, tx, ty},
+        t4{target4.Bits(), tw, th, tx, ty};
+    // The bands once more with the rows' runs from the run form.
+    TNyxFxBitmap work4, dest4;
+    work4.Assign(&work1);
+    dest4.Assign(&dest1);
     // The definition's reading too, so that what both paths share is checked as well.
     TNyxFxBitmap work3, dest3;
     work3.Assign(&work1);
@@ -841,9 +891,16 @@ TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
       EXPECT_TRUE(banded) << what;
     }
     if (!banded) FxComposeSlideFrame(work2, dest2, cells.data(), C, R, S, T, rot, &old, &t2);
+    const bool withRuns = FxComposeSlideBands(work4, dest4, rect, percent, C, R, S, T, rot, old, &t4, runs);
+    EXPECT_EQ(withRuns, banded) << what;
+    if (!withRuns) FxComposeSlideFrame(work4, dest4, cells.data(), C, R, S, T, rot, &old, &t4);
     EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
     EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
     EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
+    const std::string runsWhat = what + " runs mode " + std::to_string(gRunsMode);
+    EXPECT_EQ(CountDifferences(work1, work4, "work " + runsWhat), 0);
+    EXPECT_EQ(CountDifferences(dest1, dest4, "dest " + runsWhat), 0);
+    EXPECT_EQ(CountDifferences(target1, target4, "target " + runsWhat), 0);
     EXPECT_EQ(CountDifferences(work3, work2, "definition, work " + what), 0);
     EXPECT_EQ(CountDifferences(dest3, dest2, "definition, dest " + what), 0);
   }
