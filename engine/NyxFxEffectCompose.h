@@ -126,6 +126,10 @@ int64_t FxGatherColumnsAvx2(TNyxFxColor* WorkRow, const TNyxFxColor* Dest, int64
 // for a processor with AVX2; the caller fences.
 int32_t FxStreamPixelsAvx2(const TNyxFxColor* In, TNyxFxColor* Out, int32_t Count) noexcept;
 
+// Whether clearing the key alpha would change a pixel of the Count at Row: one of Key's colour
+// whose alpha is not 0, with AVX2. Only for a processor with AVX2.
+bool FxRowHasKeyAlphaAvx2(const TNyxFxColor* Row, int32_t Count, TNyxFxColor Key) noexcept;
+
 // Records In[0 .. Count) of one record row in blocks of sixteen, their alphas' low bytes into Out,
 // as long as every record of a block has column Col0 + k and row Row (or, with AnyShift, whatever
 // they show), with AVX2: how many it took, a multiple of 16 (the block that stopped it is not

@@ -15,6 +15,7 @@
 #include "base/NyxClassApplication.h"
 #include "base/NyxRandom.h"
 #include "engine/NyxFxBitmap.h"
+#include "engine/NyxFxBitmapBlend.h"
 #include "engine/NyxFxEffect.h"
 #include "engine/NyxFxEffectCompose.h"
 #include "engine/NyxFxWorkPool.h"
@@ -559,6 +560,8 @@ namespace {
 // alpha is not 0 yet. From the second tick on a row usually has none, and one left unwritten
 // stays clean in the cache instead of going back to memory every tick.
 bool RowHasKeyAlpha(const TNyxFxColor* Row, int32_t Count) noexcept {
+  // The AVX2 span is installed only after the processor reported AVX2.
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) return FxRowHasKeyAlphaAvx2(Row, Count, kFxKeyColor);
   constexpr TNyxFxColor kColorMask = 0x00FFFFFFu;
   const __m128i mask = _mm_set1_epi32(static_cast<int>(kColorMask));
   const __m128i key = _mm_set1_epi32(static_cast<int>(kFxKeyColor & kColorMask));

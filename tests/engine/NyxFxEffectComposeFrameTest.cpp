@@ -344,6 +344,32 @@ TEST_F(ComposeFrameTest, SlideRunLengthNeverReachesARecordThatBreaksTheRun) {
   }
 }
 
+// The AVX2 key scan against its definition: rows of every length up to a few blocks, clean or
+// with one pixel planted at each place that is the key with alpha 0 (not a hit), the key with
+// another alpha (a hit) or another colour with the key's alpha bytes.
+TEST_F(ComposeFrameTest, KeyAlphaScanFindsExactlyTheKeyPixelsWithAlpha) {
+  if (!FxCpuHasAvx2()) GTEST_SKIP() << "no AVX2";
+  std::mt19937 rng(83);
+  const TNyxFxColor key = kFxKeyColor & 0x00FFFFFFu;
+  for (int32_t count = 0; count <= 70; ++count) {
+    std::vector<TNyxFxColor> row(static_cast<size_t>(count) + 1);
+    for (auto& p : row) {
+      p = rng();
+      if ((p & 0x00FFFFFFu) == key) p ^= 1;
+    }
+    EXPECT_FALSE(FxRowHasKeyAlphaAvx2(row.data(), count, kFxKeyColor)) << count;
+    for (int32_t at = 0; at <= count; ++at)
+      for (const TNyxFxColor planted :
+           {key, key | 0x01000000u, key | 0xFF000000u, (key ^ 0x10) | 0x80000000u}) {
+        std::vector<TNyxFxColor> r = row;
+        r[static_cast<size_t>(at)] = planted;
+        const bool hit = at < count && planted != key && (planted & 0x00FFFFFFu) == key;
+        EXPECT_EQ(FxRowHasKeyAlphaAvx2(r.data(), count, kFxKeyColor), hit)
+            << count << " at " << at << " " << std::hex << planted;
+      }
+  }
+}
+
 // ---- A whole tick on an image canvas ------------------------------------------------------------
 
 std::vector<uint8_t> gTickMap;
