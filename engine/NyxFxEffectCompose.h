@@ -172,6 +172,11 @@ int32_t FxCopyShownPairOverAvx2(const TNyxFxColor* Top, const TNyxFxColor* Under
                                 TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
 int32_t FxCopyUnwrittenAvx2(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask,
                             int32_t Count) noexcept;
+// Out = the table's blend span of Top over a copy of Old: the same pixels as copying Old into Out
+// and blending Top over it, but Old is read only where eight pixels of Top in a row are not all
+// opaque. Top, Old and Out do not overlap.
+void FxBlendSpanOverOld(const TNyxFxColor* Top, const TNyxFxColor* Old, TNyxFxColor* Out,
+                        int32_t Count) noexcept;
 // Dst[i] = Src[i] where that pixel is shown (non-zero alpha), else Base[i]; Base may be Dst.
 void FxCopyShownOrBase(const TNyxFxColor* Src, const TNyxFxColor* Base, TNyxFxColor* Dst,
                        int32_t Count) noexcept;

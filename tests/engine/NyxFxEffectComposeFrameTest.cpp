@@ -344,6 +344,32 @@ TEST_F(ComposeFrameTest, SlideRunLengthNeverReachesARecordThatBreaksTheRun) {
   }
 }
 
+// Laying a span over the old pixels in one write against copying them first and blending over
+// the copy, at every level: lengths around the groups of eight, stretches all opaque, all
+// hidden and mixed.
+TEST_F(ComposeFrameTest, BlendSpanOverOldGivesTheBlendOverACopy) {
+  AtEveryLevel([](const char* level) {
+    std::mt19937 rng(97);
+    for (int round = 0; round < 400; ++round) {
+      const int32_t count = static_cast<int32_t>(rng() % 70);
+      std::vector<TNyxFxColor> top(static_cast<size_t>(count)), old(top.size()), want(top.size()),
+          got(top.size());
+      const uint32_t opaqueShare = rng() % 5;  // 0: mixed only .. 4: mostly opaque
+      for (int32_t k = 0; k < count; ++k) {
+        const uint32_t pick = rng() % 8;
+        const TNyxFxColor alpha = pick < 2 * opaqueShare ? 0xFFu : pick == 7 ? 0u : rng() & 0xFFu;
+        top[static_cast<size_t>(k)] = alpha << 24 | (rng() & 0x00FFFFFFu);
+        old[static_cast<size_t>(k)] = rng();
+        got[static_cast<size_t>(k)] = rng();  // stale: every pixel must be written
+      }
+      want = old;
+      FxBlendTable.BlendSpan(top.data(), want.data(), count);
+      FxBlendSpanOverOld(top.data(), old.data(), got.data(), count);
+      EXPECT_EQ(got, want) << level << " count " << count << " round " << round;
+    }
+  });
+}
+
 // The AVX2 key scan against its definition: rows of every length up to a few blocks, clean or
 // with one pixel planted at each place that is the key with alpha 0 (not a hit), the key with
 // another alpha (a hit) or another colour with the key's alpha bytes.
