@@ -1485,6 +1485,17 @@ class TSlideComposer {
     return &list;
   }
 
+  // Record row Y of the procedure's Width x Height grid as runs from the run form, at most Max
+  // of them into FFormRuns: how many, or -1 when the form does not give that row, or gives
+  // something that is not a row of runs.
+  int32_t FormRuns(int32_t Max, int32_t Width, int32_t Height, int32_t Y) noexcept {
+    const int32_t n = FRunForm(FFormRuns, std::min(Max, kMaxRuns), Width, Height, Y, FPercent);
+    if (n <= 0 || n > std::min(Max, kMaxRuns) || FFormRuns[n - 1].End != Width) return -1;
+    for (int32_t k = 0, start = 0; k < n; start = FFormRuns[k++].End)
+      if (FFormRuns[k].End <= start) return -1;
+    return n;
+  }
+
   // The runs of cell row j from the run form (band mode, unturned or half-turned), kept like
   // those found in the records; null when the form does not give that row, or gives something
   // that is not a row of runs.
@@ -1492,10 +1503,8 @@ class TSlideComposer {
   const TRunList* FormRunsOf(int32_t j) noexcept {
     TRunList& list = FRunLists[j & 1];
     if (list.Row == j) return list.Count < 0 ? nullptr : &list;
-    const int32_t n = FRunForm(FFormRuns, kMaxRuns, FC, FR, Rot == krNone ? j : FR - 1 - j, FPercent);
-    if (n <= 0 || n > kMaxRuns || FFormRuns[n - 1].End != FC) return nullptr;
-    for (int32_t k = 0, start = 0; k < n; start = FFormRuns[k++].End)
-      if (FFormRuns[k].End <= start) return nullptr;
+    const int32_t n = FormRuns(kMaxRuns, FC, FR, Rot == krNone ? j : FR - 1 - j);
+    if (n <= 0) return nullptr;
     list.Row = j;
     list.Count = n;
     for (int32_t k = 0, start = 0; k < n; start = FFormRuns[k++].End) {
@@ -1546,15 +1555,10 @@ class TSlideComposer {
     for (int32_t i = 0; i < FC; ++i) {
       const int32_t y = Rot == krRotate90 ? FC - 1 - i : i;
       const TNyxFxSlideCell* rec = FCells + static_cast<int64_t>(y) * FR;
-      if (FRect != nullptr) {
-        FRect(t.Records, FR, FR, FC, 0, FR, y, y + 1, FPercent);
-        rec = t.Records;
-      }
       t.ColStart[i] = static_cast<int32_t>(n);
-      for (int32_t x0 = 0; x0 < FR;) {
-        const TNyxFxSlideCell& f = rec[x0];
+      // The run of records x0 .. x - 1 that continue f; false when there is no room for it.
+      const auto add = [&](int32_t x0, int32_t x, const TNyxFxSlideCell& f) {
         const uint8_t alpha = static_cast<uint8_t>(f.Alpha & 0xFF);
-        const int32_t x = RecordRunEnd(rec, x0, FR);
         if (n == t.MaxRuns) return false;
         NoteAlpha(alpha);
         // Records x0 .. x - 1 are cell rows x0 .. x - 1 (krRotate90) or R - x .. R - 1 - x0.
@@ -1568,7 +1572,26 @@ class TSlideComposer {
           r.End = FR - x0;
           if (alpha != 0) r.DCol = f.Row - i, r.DRow = x0 - f.Col;
         }
-        x0 = x;
+        return true;
+      };
+      // The record row's runs from the run form, when it gives them, else found in its records.
+      const int32_t formed =
+          FRunForm == nullptr
+              ? -1
+              : FormRuns(static_cast<int32_t>(std::min<int64_t>(kMaxRuns, t.MaxRuns - n)), FR, FC, y);
+      if (formed > 0) {
+        for (int32_t k = 0, x0 = 0; k < formed; x0 = FFormRuns[k++].End)
+          if (!add(x0, FFormRuns[k].End, FFormRuns[k].First)) return false;
+      } else {
+        if (FRect != nullptr) {
+          FRect(t.Records, FR, FR, FC, 0, FR, y, y + 1, FPercent);
+          rec = t.Records;
+        }
+        for (int32_t x0 = 0; x0 < FR;) {
+          const int32_t x = RecordRunEnd(rec, x0, FR);
+          if (!add(x0, x, rec[x0])) return false;
+          x0 = x;
+        }
       }
       // Found from the last cell row up: turned round into the rows' order.
       if constexpr (Rot == krRotate270) std::reverse(t.Runs + t.ColStart[i], t.Runs + n);
