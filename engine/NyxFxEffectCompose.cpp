@@ -349,13 +349,37 @@ void TurnMapRows(const TNyxFxTurnedMap& M, uint8_t* Out, int32_t C, int32_t R, i
 
 }  // namespace
 
+// Whether clearing the key alpha would change a pixel of the row: a key-coloured pixel whose
+// alpha is not 0 yet. From the second tick on a row usually has none, and one left unwritten
+// stays clean in the cache instead of going back to memory every tick.
+bool FxRowHasKeyAlpha(const TNyxFxColor* Row, int32_t Count) noexcept {
+  // The AVX2 span is installed only after the processor reported AVX2.
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) return FxRowHasKeyAlphaAvx2(Row, Count, kFxKeyColor);
+  constexpr TNyxFxColor kColorMask = 0x00FFFFFFu;
+  const __m128i mask = _mm_set1_epi32(static_cast<int>(kColorMask));
+  const __m128i key = _mm_set1_epi32(static_cast<int>(kFxKeyColor & kColorMask));
+  int32_t i = 0;
+  __m128i hit = _mm_setzero_si128();
+  for (; i + 4 <= Count; i += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + i));
+    // Key-coloured and not exactly the key with alpha 0.
+    hit = _mm_or_si128(
+        hit, _mm_andnot_si128(_mm_cmpeq_epi32(d, key), _mm_cmpeq_epi32(_mm_and_si128(d, mask), key)));
+  }
+  if (_mm_movemask_epi8(hit) != 0) return true;
+  for (; i < Count; ++i)
+    if ((Row[i] & kColorMask) == (kFxKeyColor & kColorMask) && Row[i] != (kFxKeyColor & kColorMask))
+      return true;
+  return false;
+}
+
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept {
   if (Image.Empty()) return;
-  const int64_t count = static_cast<int64_t>(Image.Width()) * Image.Height();
-  // Row by row keeps every count within the routine's 32-bit range whatever the image size.
+  // Row by row keeps every count within the routine's 32-bit range whatever the image size; a
+  // row whose clearing would change nothing is not written.
   for (int32_t y = 0; y < Image.Height(); ++y)
-    FxBlendTable.ClearKeyAlpha(Row(Image, y), Image.Width(), kFxKeyColor);
-  (void)count;
+    if (FxRowHasKeyAlpha(Row(Image, y), Image.Width()))
+      FxBlendTable.ClearKeyAlpha(Row(Image, y), Image.Width(), kFxKeyColor);
 }
 
 namespace {

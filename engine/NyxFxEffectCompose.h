@@ -204,7 +204,10 @@ int32_t FxSlideRunLengthSse2(const TNyxFxSlideCell* Cells, int32_t Count, uint8_
 int32_t FxSlideRunLengthAvx2(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
                              int32_t Row0) noexcept;
 
-// Clears the alpha of every key-coloured pixel of Image.
+// Whether clearing the key alpha would change a pixel of the Count at Row: a key-coloured one
+// whose alpha is not 0 yet.
+bool FxRowHasKeyAlpha(const TNyxFxColor* Row, int32_t Count) noexcept;
+// Clears the alpha of every key-coloured pixel of Image; rows it would not change are not written.
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept;
 
 }  // namespace nyx

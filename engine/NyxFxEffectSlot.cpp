@@ -554,40 +554,12 @@ void StepManual(TNyxFxSlot& s, uint8_t Percent) {
 
 }  // namespace
 
-namespace {
-
-// Whether clearing the key alpha would change a pixel of the row: a key-coloured pixel whose
-// alpha is not 0 yet. From the second tick on a row usually has none, and one left unwritten
-// stays clean in the cache instead of going back to memory every tick.
-bool RowHasKeyAlpha(const TNyxFxColor* Row, int32_t Count) noexcept {
-  // The AVX2 span is installed only after the processor reported AVX2.
-  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) return FxRowHasKeyAlphaAvx2(Row, Count, kFxKeyColor);
-  constexpr TNyxFxColor kColorMask = 0x00FFFFFFu;
-  const __m128i mask = _mm_set1_epi32(static_cast<int>(kColorMask));
-  const __m128i key = _mm_set1_epi32(static_cast<int>(kFxKeyColor & kColorMask));
-  int32_t i = 0;
-  __m128i hit = _mm_setzero_si128();
-  for (; i + 4 <= Count; i += 4) {
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + i));
-    // Key-coloured and not exactly the key with alpha 0.
-    hit = _mm_or_si128(
-        hit, _mm_andnot_si128(_mm_cmpeq_epi32(d, key), _mm_cmpeq_epi32(_mm_and_si128(d, mask), key)));
-  }
-  if (_mm_movemask_epi8(hit) != 0) return true;
-  for (; i < Count; ++i)
-    if ((Row[i] & kColorMask) == (kFxKeyColor & kColorMask) && Row[i] != (kFxKeyColor & kColorMask))
-      return true;
-  return false;
-}
-
-}  // namespace
-
 void TNyxFxManualBand::ClearDestTo(int32_t Row) noexcept {
   if (Dest == nullptr || Dest->Empty()) return;
   const int32_t end = std::min(Row, Dest->Height());
   for (; DestCleared < end; ++DestCleared) {
     TNyxFxColor* row = Dest->Bits() + int64_t{DestCleared} * Dest->Width();
-    if (RowHasKeyAlpha(row, Dest->Width())) FxBlendTable.ClearKeyAlpha(row, Dest->Width(), kFxKeyColor);
+    if (FxRowHasKeyAlpha(row, Dest->Width())) FxBlendTable.ClearKeyAlpha(row, Dest->Width(), kFxKeyColor);
   }
 }
 

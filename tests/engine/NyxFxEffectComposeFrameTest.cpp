@@ -396,6 +396,38 @@ TEST_F(ComposeFrameTest, KeyAlphaScanFindsExactlyTheKeyPixelsWithAlpha) {
   }
 }
 
+// The key alphas of a whole image cleared row by row, rows without a change left alone, against
+// the pixel rule at every level (the row test's SSE2 form at the portable ones): key pixels with
+// and without alpha anywhere, rows of every length around the test's blocks.
+TEST_F(ComposeFrameTest, ClearingAnImagesKeyAlphasFollowsThePixelRule) {
+  AtEveryLevel([](const char* level) {
+    std::mt19937 rng(89);
+    const TNyxFxColor key = kFxKeyColor & 0x00FFFFFFu;
+    for (int round = 0; round < 120; ++round) {
+      const int32_t w = 1 + static_cast<int32_t>(rng() % 70), h = 1 + static_cast<int32_t>(rng() % 5);
+      TNyxFxBitmap image;
+      image.SetSize(w, h);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          TNyxFxColor c = rng();
+          if (rng() % (round % 3 == 0 ? 200 : 9) == 0) c = (c & 0xFF000000u) | key;
+          image.SetPixel(x, y, c);
+        }
+      std::vector<TNyxFxColor> want;
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const TNyxFxColor c = image.GetPixel(x, y);
+          want.push_back((c & 0x00FFFFFFu) == key ? key : c);
+        }
+      FxClearKeyAlphaImage(image);
+      int32_t bad = 0;
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) bad += image.GetPixel(x, y) != want[static_cast<size_t>(y) * w + x];
+      EXPECT_EQ(bad, 0) << level << " " << w << "x" << h << " round " << round;
+    }
+  });
+}
+
 // ---- A whole tick on an image canvas ------------------------------------------------------------
 
 std::vector<uint8_t> gTickMap;
