@@ -15,7 +15,6 @@
 #include "base/NyxClassApplication.h"
 #include "base/NyxRandom.h"
 #include "engine/NyxFxBitmap.h"
-#include "engine/NyxFxBitmapBlend.h"
 #include "engine/NyxFxEffect.h"
 #include "engine/NyxFxEffectCompose.h"
 #include "engine/NyxFxWorkPool.h"
