@@ -679,6 +679,71 @@ TEST_F(ComposeFrameTest, BitmapTicksGiveTheFramesOfTheirThresholdsTurnedEveryTic
   FinalizeNyxFxEffect();
 }
 
+// Whole ticks of Interlace and Corner as registered (their rectangle and run forms found by the
+// procedure) onto an image canvas against the definition read over the whole map the procedure
+// writes: every rotation, resolutions, tiles, new images with hidden pixels.
+TEST_F(ComposeFrameTest, DisplacementTicksGiveTheDefinitionsFrames) {
+  const std::vector<TNyxFxRegistration> table = {{"Interlace", &FxInterlace}, {"Corner", &FxCorner}};
+  InitializeNyxFxEffect(table);
+  std::mt19937 rng(61);
+  static uint8_t percent = 0;
+  FxSetFrameHook([](int32_t, uint8_t p, void*) noexcept { percent = p; }, nullptr);
+  struct Case {
+    int32_t w, h, S, T;
+  } cases[] = {{61, 37, 1, 1}, {50, 31, 2, 1}, {45, 33, 1, 2}};
+  for (const auto& [name, proc] :
+       {std::pair{"[ SLIDE ] - Interlace", &FxInterlace}, std::pair{"[ SLIDE ] - Corner", &FxCorner}})
+    for (const Case& c : cases)
+      for (int r = 0; r < 4; ++r) {
+        const auto rotation = static_cast<TNyxFxRotation>(r);
+        TNyxFxBitmap source, dest, screen, refWork, refDest, refScreen;
+        source.SetSize(c.w, c.h);
+        Fill(source, rng, false);
+        source.SetAlpha(255);
+        dest.SetSize(c.w, c.h);
+        Fill(dest, rng, false);  // a quarter of the pixels hidden (alpha 0)
+        refDest.Assign(&dest);
+        screen.SetSize(c.w + 5, c.h + 3);
+        Fill(screen, rng, false);
+        refScreen.Assign(&screen);
+        refWork.SetSize(c.w, c.h);
+        TCanvas canvas;
+        canvas.SetHandle(screen.DC());
+        TNyxFxAnimationRec settings(nullptr);
+        settings.SetEffect(name);
+        settings.SetTime(200);
+        settings.SetResolution(c.S);
+        settings.SetTileCount(c.T);
+        settings.SetRotation(rotation);
+        const int32_t slot = StartSlot(&canvas, 3, 1, &source, &dest, &settings);
+        ASSERT_TRUE(SlotBusy(slot)) << name;
+        const TNyxFxSlot& s = FxSlots()[slot];
+        const int32_t C = s.Cols, R = s.Rows;
+        const bool quarter = rotation == krRotate90 || rotation == krRotate270;
+        std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(C) * R);
+        const std::string what = std::string(name) + " " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                                 " S" + std::to_string(c.S) + " T" + std::to_string(c.T) + " rotation " +
+                                 std::to_string(r);
+        for (int tick = 0; SlotBusy(slot); ++tick) {
+          StepSlot(slot);
+          std::fill(cells.begin(), cells.end(), TNyxFxSlideCell{0, 0, 0});
+          proc(cells.data(), quarter ? R : C, quarter ? C : R, percent);
+          source.Draw(refWork, 0, 0);
+          ReferenceSlide(refWork, refDest, cells.data(), C, R, c.S, c.T, rotation);
+          refWork.Draw(refScreen, 3, 1);
+          const std::string at = what + " tick " + std::to_string(tick);
+          if (SlotBusy(slot)) {
+            EXPECT_EQ(CountDifferences(*s.Work, refWork, "work " + at), 0);
+          }
+          EXPECT_EQ(CountDifferences(dest, refDest, "dest " + at), 0);
+          EXPECT_EQ(CountDifferences(screen, refScreen, "canvas " + at), 0);
+        }
+        canvas.SetHandle(HDC());
+      }
+  FxSetFrameHook(nullptr, nullptr);
+  FinalizeNyxFxEffect();
+}
+
 // A frame large enough to be composed in row bands on several threads gives the bytes of the
 // one-thread pass: no canvas, an image canvas (rows written in the pass) and a platform bitmap's
 // canvas (drawn afterwards), tiled and scaled maps, several thread counts.
