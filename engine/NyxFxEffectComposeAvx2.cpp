@@ -136,10 +136,12 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
             for (int32_t k = 128; k < 192; k += 16)
               _mm_prefetch(reinterpret_cast<const char*>(Old + i + k), _MM_HINT_T0);
         }
-        // Sixty-four opaque cells (a wipe's covered part) skip the old row by a branch that keeps
-        // its way; a mix of opaque and other cells (a random dissolve's) chooses per group
-        // without one.
-        if (_mm256_movemask_epi8(_mm256_and_si256(f0, f1)) == -1) {
+        // Groups of eight opaque map values, one bit each. Where all or none of the eight groups
+        // are (a wipe's covered part, sparse 255s) the branch on each keeps its way; a mix (a
+        // random dissolve's late frames) chooses per group without one.
+        const int wholeGroups = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(f0, full))) |
+                                _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(f1, full))) << 4;
+        if (wholeGroups == 0 || wholeGroups == 0xFF) {
           for (int32_t k = i; k < i + 64; k += 8)
             MapGroup<kSkipOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
         } else {
