@@ -41,19 +41,29 @@ __attribute__((target("avx2"), always_inline)) inline void StreamEight(TNyxFxCol
 // blend gives exactly that): the old row is not read there, so a run of them costs the old
 // image's lines nothing. With kNoOpaque the caller knows none of the eight is opaque; with
 // kSelectOld the blend runs whatever the eight hold, under the opaque lanes' mask (the same
-// integers), with no branch on them; without KeepClean Dest is stored whether it changes
-// or not. Whether Dest's pixels changed.
+// integers), with no branch on them, and Dest's pixels that keep their value are stored to Sink
+// instead (8 pixels of scratch) by the same kind of choice; without KeepClean Dest is stored
+// whether it changes or not. Whether Dest's pixels changed.
 template <int Opaque, bool KeepClean, int WithTarget>
 __attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                                     __m256i d, __m256i a, TNyxFxColor* Work,
-                                                                    TNyxFxColor* Target) noexcept {
+                                                                    TNyxFxColor* Target,
+                                                                    TNyxFxColor* Sink) noexcept {
   const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i key = _mm256_set1_epi32(static_cast<int>(kFxKeyColor));
   const __m256i c = _mm256_and_si256(d, colour);
   const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(_mm256_cmpeq_epi32(c, key), a));
   bool changed = true;
-  if constexpr (KeepClean) {
+  if constexpr (KeepClean && Opaque == kSelectOld) {
+    changed = _mm256_movemask_epi8(_mm256_cmpeq_epi32(d, top)) != -1;
+    uintptr_t to = reinterpret_cast<uintptr_t>(Sink);
+    asm("test %2, %2\n\tcmovnz %1, %0"
+        : "+r"(to)
+        : "r"(reinterpret_cast<uintptr_t>(Dest)), "r"(static_cast<uint32_t>(changed))
+        : "cc");
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), top);
+  } else if constexpr (KeepClean) {
     changed = _mm256_movemask_epi8(_mm256_cmpeq_epi32(d, top)) != -1;
     if (changed) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest), top);
   } else {
@@ -102,12 +112,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256i MapAlphas(const ui
 template <int Opaque, bool KeepClean, bool WithMap, int WithTarget>
 __attribute__((target("avx2"), always_inline)) inline bool MapGroup(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                                     const uint8_t* Alpha, TNyxFxColor* Work,
-                                                                    TNyxFxColor* Target, int32_t I) noexcept {
+                                                                    TNyxFxColor* Target, int32_t I,
+                                                                    TNyxFxColor* Sink = nullptr) noexcept {
   const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dest + I));
   const __m256i a =
       WithMap ? MapAlphas(Alpha + I) : _mm256_and_si256(d, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
   return MapEight<Opaque, KeepClean, WithTarget>(Old + I, Dest + I, d, a, Work + I,
-                                                 WithTarget ? Target + I : nullptr);
+                                                 WithTarget ? Target + I : nullptr, Sink);
 }
 
 template <bool WithMap, int WithTarget>
@@ -120,6 +131,7 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
     // their groups skip the test. And where the first eight of them change Dest (a new percent),
     // the others surely do too, or nearly: they are stored without comparing.
     const __m256i full = _mm256_set1_epi8(-1);
+    alignas(32) TNyxFxColor sink[8];
     for (; i + 64 <= Count; i += 64) {
       const __m256i m0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i));
       const __m256i m1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 32));
@@ -146,7 +158,7 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
             MapGroup<kSkipOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
         } else {
           for (int32_t k = i; k < i + 64; k += 8)
-            MapGroup<kSelectOld, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
+            MapGroup<kSelectOld, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k, sink);
         }
       } else if (MapGroup<kNoOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i)) {
         for (int32_t k = i + 8; k < i + 64; k += 8)
