@@ -30,7 +30,7 @@ void FxPixelLine(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent);
 void FxForgetPixelOrders() noexcept;
 // How many threads scan the last sixteenth of a reveal order's draws: 0 or less restores the
 // default (two fewer than the processors the process may run on, at most 4), 1 leaves it to the
-// builder's walk. Same maps and generator state either way.
+// builder alone (scanning with AVX2, else walking). Same maps and generator state either way.
 void FxSetRevealScanners(int32_t Count) noexcept;
 
 // Circles around the centre, closing in toward it, and from the bottom-left corner.

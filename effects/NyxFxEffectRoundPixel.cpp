@@ -23,12 +23,18 @@
 #include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxEffectRound.h"
+#include "effects/NyxFxRevealScan.h"
 
 namespace nyx {
 
 namespace {
 
-std::atomic<int32_t> gRevealScanners{0};  // 0: the default
+std::atomic<bool> gRevealScanSimd{true};
+
+bool RevealScanSimd() noexcept {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && gRevealScanSimd.load(std::memory_order_relaxed);
+}
 
 // The state after Steps advances of state = state * a + 1 (mod 2^32), by composing the affine
 // map with itself in O(log Steps): f^2(s) = a^2 s + (a c + c).
@@ -47,27 +53,52 @@ uint32_t LcgAdvance(uint32_t state, uint64_t steps) noexcept {
   return accMul * state + accAdd;
 }
 
+}  // namespace
+
+void FxScanRevealPiecePlain(const uint64_t* Hit, uint32_t Cells, uint32_t State, uint32_t Count,
+                            std::vector<TFxRevealCandidate>& Out) {
+  const uint64_t n = Cells;
+  uint32_t s = State;
+  for (uint32_t k = 0; k < Count; ++k) {
+    s = kFxRandMultiplier * s + kFxRandIncrement;
+    const uint32_t cell = static_cast<uint32_t>((n * s) >> 32);
+    if ((Hit[cell >> 6] & (uint64_t{1} << (cell & 63))) == 0) Out.push_back({k, cell});
+  }
+}
+
+void FxScanRevealPiece(const uint64_t* Hit, uint32_t Cells, uint32_t State, uint32_t Count,
+                       std::vector<TFxRevealCandidate>& Out) {
+  int64_t done = 0;
+  if (RevealScanSimd()) done = FxScanRevealPieceAvx2(Hit, Cells, State, Count, Out);
+  if (done == Count) return;
+  const size_t from = Out.size();
+  FxScanRevealPiecePlain(Hit, Cells, LcgAdvance(State, static_cast<uint64_t>(done)),
+                         Count - static_cast<uint32_t>(done), Out);
+  for (size_t k = from; k < Out.size(); ++k) Out[k].Offset += static_cast<uint32_t>(done);
+}
+
+void FxSetRevealScanSimd(bool On) noexcept {
+  gRevealScanSimd.store(On, std::memory_order_relaxed);
+}
+
+namespace {
+
+std::atomic<int32_t> gRevealScanners{0};  // 0: the default
+
 // The retry-until-empty sequence of one cell count. A builder, on a thread of its own, draws the
 // numbers in their order and publishes the cells as they are first hit: Order[k] is the k-th
-// cell revealed and Draws[k] how many numbers the first k reveals took. The caller's side keeps
-// Bucket[cell], the 256th of the reveal order the cell falls in (kHidden while not yet synced),
-// from the published part of Order: the first count cells are then those of the buckets below
+// cell revealed and Draws[k] how many numbers the first k reveals took. The builder also keeps
+// Bucket[cell], the 256th of the reveal order the cell falls in (kHidden while not yet written),
+// for the reveals it has published: the first count cells are then those of the buckets below
 // count's own, found with one byte comparison per cell, and the first ones of count's bucket,
-// taken from Order. The builder
-// runs ahead of the frames: the last few percent of a dissolve take most of the N ln N numbers,
-// and by the time a transition reaches them they have long been drawn.
+// taken from Order. Those bucket writes land all over the table, so they are the builder's and
+// not the frames'. The builder runs ahead of the frames: the last few percent of a dissolve take
+// most of the N ln N numbers, and by the time a transition reaches them they have long been drawn.
 class TRevealOrder {
  public:
   static constexpr uint8_t kHidden = 255;  // above every bucket a frame compares with
 
-  explicit TRevealOrder(uint32_t cells)
-      : FCells(cells),
-        FOrder(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(cells) + kSlack)),
-        FDraws(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(cells) + 1 + kSlack)),
-        FHit((static_cast<size_t>(cells) + 63) / 64, 0),
-        FState(cells) {
-    FDraws[0] = 0;
-  }
+  explicit TRevealOrder(uint32_t cells) : FCells(cells), FState(cells) {}
 
   ~TRevealOrder() {
     FStop.store(true, std::memory_order_relaxed);
@@ -79,27 +110,40 @@ class TRevealOrder {
 
   uint32_t Cells() const noexcept { return FCells; }
 
-  // Draws the first Count reveals here, before the builder exists: the first frame then does not
-  // wait for a new thread to be scheduled, which on a busy machine takes milliseconds.
-  void Prime(uint32_t Count) noexcept {
-    FPriming = true;  // the rank table is left to the builder
-    Build(Count);
-    FPriming = false;
-  }
-
-  // Starts the builder; without a thread the callers draw the numbers themselves.
+  // Starts the builder, which makes the tables first; without a thread the callers make them
+  // and draw the numbers themselves.
   void Start() noexcept {
     try {
-      FBuilder = std::thread([this] { Build(FCells); });
+      FBuilder = std::thread([this] {
+        if (Allocate()) {
+          Build(FCells);
+        } else {
+          Fail();
+        }
+      });
     } catch (...) {
       FThreadless = true;
     }
   }
 
-  // Waits until the first count reveals are published. False when the draw count no longer fits
-  // the 32-bit table (never for grids a transition can have): the caller then reads plainly.
+  bool Threadless() const noexcept { return FThreadless; }
+  // For a count of at least 1 also: the tables are made.
+  bool Published(uint32_t count) const noexcept {
+    return FPublished.load(std::memory_order_acquire) >= count;
+  }
+
+  // Waits until the first count (at least 1) reveals are published, and so the tables made.
+  // False when they never will be (no memory for the tables, or a draw count beyond 32 bits,
+  // which no grid a transition can have reaches): the caller then reads plainly.
   bool RevealUpTo(uint32_t count) noexcept {
-    if (FThreadless) Build(count);
+    if (count > FAsked.load(std::memory_order_relaxed)) FAsked.store(count, std::memory_order_relaxed);
+    if (FThreadless && !FFailed.load(std::memory_order_relaxed)) {
+      if (!FOrder && !Allocate()) {
+        Fail();
+      } else {
+        Build(count);
+      }
+    }
     uint32_t published = FPublished.load(std::memory_order_acquire);
     while (published < count && !FFailed.load(std::memory_order_acquire)) {
       FPublished.wait(published, std::memory_order_acquire);
@@ -115,40 +159,153 @@ class TRevealOrder {
     return static_cast<uint32_t>((uint64_t{b} * FCells + 255) >> 8);
   }
 
-  // After RevealUpTo(count), for count < N: the buckets of the first count cells are in place,
-  // or null while the builder has not yet set the table up (early frames then use Order).
-  // Every cell of a bucket below BucketOf(count) is revealed, none above; those of that bucket
-  // are Order[FirstOfBucket(BucketOf(count)) .. count).
-  const uint8_t* BucketsUpTo(uint32_t count) noexcept {
-    if (!FRankReady.load(std::memory_order_acquire)) return nullptr;
-    uint8_t* bucket = FRank.get();
-    for (; FSynced < count; ++FSynced) bucket[FOrder[FSynced]] = static_cast<uint8_t>(BucketOf(FSynced));
-    return bucket;
+  // The first count reveals as a frame reads them (after Open(count, view), count < N): every
+  // cell whose Bucket is below Below, then Order[From .. count). Bucket is null (From 0) while
+  // the tables are not set up or hold no whole bucket below count's. The table read is not
+  // written while the view lives.
+  struct TView {
+    const uint8_t* Bucket = nullptr;
+    uint8_t Below = 0;
+    uint32_t From = 0;
+    std::atomic<uint32_t>* Held = nullptr;
+    TView() = default;
+    TView(const TView&) = delete;
+    TView& operator=(const TView&) = delete;
+    ~TView() {
+      if (Held != nullptr) Held->fetch_sub(1, std::memory_order_release);
+    }
+  };
+  void Open(uint32_t count, TView& view) noexcept {
+    if (!FRankReady.load(std::memory_order_acquire)) return;
+    uint32_t side;
+    for (;;) {
+      side = FReadable.load();
+      FReaders[side].fetch_add(1);
+      if (FReadable.load() == side) break;  // else the builder may be writing it: the other one
+      FReaders[side].fetch_sub(1, std::memory_order_release);
+    }
+    view.Held = &FReaders[side];
+    // The buckets are written up to Written, which may lag behind count.
+    const uint32_t b = BucketOf(std::min(count, FWritten[side].load(std::memory_order_relaxed)));
+    if (b == 0) return;
+    view.Bucket = FRank.get() + size_t{side} * FCells;
+    view.Below = static_cast<uint8_t>(b);  // b < 256: count < N
+    view.From = FirstOfBucket(b);
   }
 
   const uint32_t* Order() const noexcept { return FOrder.get(); }
-  uint64_t DrawsFor(uint32_t count) const noexcept { return FDraws[count]; }
+  uint64_t DrawsFor(uint32_t count) const noexcept {
+    const uint32_t wideFrom = FWideFrom.load(std::memory_order_relaxed);
+    if (count >= wideFrom) return FDrawWide[count - wideFrom];
+    return uint64_t{FDrawBase[count >> 6]} + FDrawOffset[count];
+  }
 
  private:
   static constexpr uint32_t kPublishEvery = 16384;
   static constexpr size_t kSlack = 4;  // the walk writes up to a batch past the last reveal
 
-  // The caller's rank table, all hidden, set up Chunk entries at a time so that publishing goes
-  // on between the pieces (the whole fill of fresh memory takes as long as several frames). True
-  // once it is ready; without memory the frames keep reading Order.
-  static constexpr uint32_t kRankChunk = 1u << 19;
-  void SetUpRanks(uint32_t Chunk) noexcept {
-    if (FRankFailed || FRankReady.load(std::memory_order_relaxed)) return;
+  bool Allocate() noexcept {
     try {
-      if (!FRank) FRank = std::make_unique_for_overwrite<uint8_t[]>(FCells);
+      FOrder = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(FCells) + kSlack);
+      FDrawBase = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(FCells >> 6) + 1);
+      FDrawOffset = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(FCells) + 1);
+      FStage = std::make_unique_for_overwrite<uint32_t[]>(kPublishEvery + 8);
+      FHit.assign((static_cast<size_t>(FCells) + 63) / 64, 0);
+    } catch (...) {
+      return false;
+    }
+    FDrawBase[0] = 0;
+    FDrawOffset[0] = 0;
+    return true;
+  }
+
+  // Draws[k] (k from 0 up, one after the other) into its two bytes: a 32-bit base per 64 reveals
+  // and a 16-bit offset from it, until a block of 64 spans more draws than that (near the end,
+  // where one reveal takes about N draws); from there on 32 bits each, in a table made then.
+  // False without memory for that table.
+  bool PutDraws(uint32_t k, uint32_t v) noexcept {
+    if (k >= FWideFromOwn) {
+      FDrawWide[k - FWideFromOwn] = v;
+      return true;
+    }
+    if ((k & 63) == 0) {
+      FDrawBase[k >> 6] = v;
+      FDrawOffset[k] = 0;
+      return true;
+    }
+    const uint32_t offset = v - FDrawBase[k >> 6];
+    if (offset <= std::numeric_limits<uint16_t>::max()) {
+      FDrawOffset[k] = static_cast<uint16_t>(offset);
+      return true;
+    }
+    try {
+      FDrawWide = std::make_unique_for_overwrite<uint32_t[]>(size_t{FCells} + 1 - k);
+    } catch (...) {
+      return false;
+    }
+    FDrawWide[0] = v;
+    FWideFromOwn = k;
+    FWideFrom.store(k, std::memory_order_relaxed);  // read only for counts published after it
+    return true;
+  }
+
+  void Fail() noexcept {
+    FFailed.store(true, std::memory_order_release);
+    FPublished.notify_all();
+  }
+
+  // The two bucket tables, all hidden, set up Chunk bytes at a time so that publishing goes on
+  // between the pieces (the whole fill of fresh memory takes as long as several frames). Ready
+  // once both are; without memory the frames keep reading Order.
+  static constexpr uint32_t kRankChunk = 1u << 19;
+  void SetUpRanks(uint64_t Chunk) noexcept {
+    if (FRankFailed || FRankReady.load(std::memory_order_relaxed)) return;
+    const uint64_t bytes = 2 * uint64_t{FCells};
+    try {
+      if (!FRank) FRank = std::make_unique_for_overwrite<uint8_t[]>(bytes);
     } catch (...) {
       FRankFailed = true;
       return;
     }
-    const uint32_t n = std::min(Chunk, FCells - FRankFilled);
+    const uint64_t n = std::min(Chunk, bytes - FRankFilled);
     std::fill_n(FRank.get() + FRankFilled, n, kHidden);
     FRankFilled += n;
-    if (FRankFilled == FCells) FRankReady.store(true, std::memory_order_release);
+    if (FRankFilled == bytes) FRankReady.store(true, std::memory_order_release);
+  }
+
+  // Brings the bucket table frames do not read up to the published reveals, once no frame holds
+  // it any more, and makes it the one they read; the other follows at a later publish. Neither
+  // side waits for the other, except the builder at the end (Wait) for the last one.
+  void WriteBuckets(bool Wait) noexcept {
+    if (!FRankReady.load(std::memory_order_relaxed)) return;
+    const uint32_t* order = FOrder.get();
+    for (;;) {
+      const uint32_t readable = FReadable.load(std::memory_order_relaxed);  // the builder's to set
+      const uint32_t other = 1 - readable;
+      const uint32_t done = FWritten[other].load(std::memory_order_relaxed);
+      const uint32_t current = FWritten[readable].load(std::memory_order_relaxed);
+      if (done == FRevealed && current == FRevealed) return;
+      // The writes land all over the table: a few thousand of them fetch most of its lines from
+      // memory, an eighth of the cells fills each line many times over. So while the frames are
+      // far behind the table they read, the other one waits for that many.
+      if (!Wait && FRevealed - done < FCells / 8 &&
+          uint64_t{current} >= uint64_t{FAsked.load(std::memory_order_relaxed)} + FCells / 8)
+        return;
+      if (FReaders[other].load() != 0) {
+        if (!Wait || FStop.load(std::memory_order_relaxed)) return;
+        std::this_thread::yield();  // a frame reads the table that was readable before
+        continue;
+      }
+      uint8_t* bucket = FRank.get() + size_t{other} * FCells;
+      for (uint32_t k = done; k < FRevealed;) {
+        const uint32_t b = BucketOf(k);
+        const uint32_t stop = std::min(FRevealed, FirstOfBucket(b + 1));
+        for (; k < stop; ++k) bucket[order[k]] = static_cast<uint8_t>(b);
+      }
+      FWritten[other].store(FRevealed, std::memory_order_relaxed);
+      FReadable.store(other);
+      if (!Wait) return;
+    }
   }
 
   // Draws until Target cells are revealed (all of them on the builder thread), publishing as it
@@ -162,12 +319,12 @@ class TRevealOrder {
     const uint64_t n = FCells;
     uint64_t* hit = FHit.data();
     uint32_t* order = FOrder.get();
-    uint32_t* draws = FDraws.get();
+    uint32_t* stage = FStage.get();
     uint32_t state = FState;
     uint64_t drawn = FDrawn;
     uint32_t revealed = FRevealed;
     while (revealed < Target) {
-      if (Target == FCells && !FPriming && !FThreadless && InTail(revealed)) {
+      if (Target == FCells && !FThreadless && InTail(revealed)) {
         FState = state;
         FDrawn = drawn;
         FRevealed = revealed;
@@ -175,10 +332,10 @@ class TRevealOrder {
         break;
       }
       if (drawn + 4 > std::numeric_limits<uint32_t>::max()) {
-        FFailed.store(true, std::memory_order_release);
-        FPublished.notify_all();
+        Fail();
         return;
       }
+      const uint32_t batchStart = revealed;
       const uint32_t batchEnd =
           static_cast<uint32_t>(std::min<uint64_t>(Target, uint64_t{revealed} + kPublishEvery));
       // Also a bounded number of draws per batch, so a stop request is seen soon near the end.
@@ -195,7 +352,7 @@ class TRevealOrder {
           const uint64_t was = word;
           word = was | bit;
           order[revealed] = cell;
-          draws[revealed + 1] = static_cast<uint32_t>(drawn + k + 1);
+          stage[revealed + 1 - batchStart] = static_cast<uint32_t>(drawn + k + 1);
           revealed += (was & bit) == 0 ? 1u : 0u;
         }
         state = s[3];
@@ -203,16 +360,26 @@ class TRevealOrder {
         // Draws past the last reveal change nothing: every cell is then hit.
         if (revealed == FCells) break;
       }
+      for (uint32_t k = batchStart + 1; k <= revealed; ++k) {
+        if (!PutDraws(k, stage[k - batchStart])) {
+          Fail();
+          return;
+        }
+      }
       FState = state;
       FDrawn = drawn;
       FRevealed = revealed;
       FPublished.store(revealed, std::memory_order_release);
       FPublished.notify_all();
       // A piece of the rank table between batches: the early frames read Order meanwhile.
-      if (!FThreadless && !FPriming) SetUpRanks(kRankChunk);
+      if (!FThreadless) SetUpRanks(kRankChunk);
+      WriteBuckets(false);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
-    if (!FPriming) SetUpRanks(FCells);  // what is left of it
+    if (!FStop.load(std::memory_order_relaxed)) {
+      SetUpRanks(2 * uint64_t{FCells});  // what is left of it
+      WriteBuckets(true);
+    }
   }
 
   // The tail: once all but a sixteenth of the cells are revealed, nearly every draw hits a cell
@@ -243,33 +410,11 @@ class TRevealOrder {
     return std::clamp(usable > 2 ? usable - 2 : 1u, 1u, kTailScanners);
   }
 
-  struct TCandidate {
-    uint32_t Offset;  // draws after the piece's first, 0 for the first
-    uint32_t Cell;
-  };
-
-  // The candidates among Count draws following State, four states at a time.
-  static void ScanPiece(const uint64_t* hit, uint64_t n, uint32_t state, uint32_t count,
-                        std::vector<TCandidate>& out) {
-    const uint32_t a1 = kFxRandMultiplier, c1 = kFxRandIncrement;
-    const uint32_t a2 = a1 * a1, c2 = a1 * c1 + c1;
-    const uint32_t a3 = a2 * a1, c3 = c2 * a1 + c1;
-    const uint32_t a4 = a3 * a1, c4 = c3 * a1 + c1;
-    out.clear();
-    uint32_t s[4] = {a1 * state + c1, a2 * state + c2, a3 * state + c3, a4 * state + c4};
-    for (uint32_t k = 0; k < count; k += 4) {  // count is a multiple of 4
-      for (uint32_t j = 0; j < 4; ++j) {
-        const uint32_t cell = static_cast<uint32_t>((n * s[j]) >> 32);
-        if ((hit[cell >> 6] & (uint64_t{1} << (cell & 63))) == 0) out.push_back({k + j, cell});
-        s[j] = a4 * s[j] + c4;
-      }
-    }
-  }
-
   void BuildTail() noexcept {
     uint32_t scanners = TailScanners();
-    if (scanners < 2) scanners = 0;  // one scanner gains nothing over the walk
-    std::vector<std::vector<TCandidate>> found;
+    // One scanner gains over the walk only with the AVX2 scan (three to four times the pace).
+    if (scanners < 2) scanners = RevealScanSimd() ? 1 : 0;
+    std::vector<std::vector<TFxRevealCandidate>> found;
     try {
       found.resize(scanners);
       for (auto& f : found) f.reserve(kTailPiece / 16);
@@ -279,13 +424,12 @@ class TRevealOrder {
     const uint64_t n = FCells;
     uint64_t* hit = FHit.data();
     uint32_t* order = FOrder.get();
-    uint32_t* draws = FDraws.get();
     while (FRevealed < FCells && scanners > 0) {
       // A candidate whose cell an earlier piece of the round reveals is examined for nothing, so
       // a round is short while many cells are left: about N / 64 candidates each.
       const uint64_t left = FCells - FRevealed;
       const uint32_t piece = static_cast<uint32_t>(
-          std::clamp<uint64_t>(n * n / (64 * left) / scanners, 1u << 16, kTailPiece) & ~uint64_t{3});
+          std::clamp<uint64_t>(n * n / (64 * left) / scanners, 1u << 16, kTailPiece) & ~uint64_t{31});
       const uint64_t round = uint64_t{piece} * scanners;
       if (FDrawn + round > std::numeric_limits<uint32_t>::max()) break;  // the walk ends it
       // A piece whose helper could not be started, or ran out of memory for its candidates, is
@@ -297,7 +441,8 @@ class TRevealOrder {
         try {
           helpers.emplace_back([&, k, start] {
             try {
-              ScanPiece(hit, n, start, piece, found[k]);
+              found[k].clear();
+              FxScanRevealPiece(hit, FCells, start, piece, found[k]);
               scanned[k] = true;
             } catch (...) {
             }
@@ -308,7 +453,8 @@ class TRevealOrder {
       }
       bool ok = true;
       try {
-        ScanPiece(hit, n, FState, piece, found[0]);
+        found[0].clear();
+        FxScanRevealPiece(hit, FCells, FState, piece, found[0]);
       } catch (...) {
         ok = false;
       }
@@ -316,7 +462,8 @@ class TRevealOrder {
       for (uint32_t k = 1; k < scanners && ok; ++k) {
         if (scanned[k]) continue;
         try {
-          ScanPiece(hit, n, LcgAdvance(FState, uint64_t{piece} * k), piece, found[k]);
+          found[k].clear();
+          FxScanRevealPiece(hit, FCells, LcgAdvance(FState, uint64_t{piece} * k), piece, found[k]);
         } catch (...) {
           ok = false;
         }
@@ -324,13 +471,16 @@ class TRevealOrder {
       if (!ok) break;  // out of memory: the walk goes on from the round's start
       for (uint32_t k = 0; k < scanners && FRevealed < FCells; ++k) {
         const uint64_t first = FDrawn + uint64_t{piece} * k;
-        for (const TCandidate& c : found[k]) {
+        for (const TFxRevealCandidate& c : found[k]) {
           const uint64_t bit = uint64_t{1} << (c.Cell & 63);
           uint64_t& word = hit[c.Cell >> 6];
           if ((word & bit) != 0) continue;
           word |= bit;
           order[FRevealed] = c.Cell;
-          draws[FRevealed + 1] = static_cast<uint32_t>(first + c.Offset + 1);
+          if (!PutDraws(FRevealed + 1, static_cast<uint32_t>(first + c.Offset + 1))) {
+            Fail();
+            return;
+          }
           ++FRevealed;
           if (FRevealed == FCells) break;
         }
@@ -339,6 +489,7 @@ class TRevealOrder {
       FDrawn += round;
       FPublished.store(FRevealed, std::memory_order_release);
       FPublished.notify_all();
+      WriteBuckets(false);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
     if (FRevealed < FCells) WalkRest();
@@ -350,8 +501,7 @@ class TRevealOrder {
     uint64_t* hit = FHit.data();
     while (FRevealed < FCells) {
       if (FDrawn + 1 > std::numeric_limits<uint32_t>::max()) {
-        FFailed.store(true, std::memory_order_release);
-        FPublished.notify_all();
+        Fail();
         return;
       }
       const uint64_t stop =
@@ -365,19 +515,29 @@ class TRevealOrder {
         if ((word & bit) == 0) {
           word |= bit;
           FOrder[FRevealed] = cell;
-          FDraws[FRevealed + 1] = static_cast<uint32_t>(FDrawn);
+          if (!PutDraws(FRevealed + 1, static_cast<uint32_t>(FDrawn))) {
+            Fail();
+            return;
+          }
           ++FRevealed;
         }
       }
       FPublished.store(FRevealed, std::memory_order_release);
       FPublished.notify_all();
+      WriteBuckets(false);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
   }
 
   const uint32_t FCells;
   std::unique_ptr<uint32_t[]> FOrder;
-  std::unique_ptr<uint32_t[]> FDraws;
+  // Draws[k]: FDrawBase[k / 64] + FDrawOffset[k], or FDrawWide[k - FWideFrom] from FWideFrom on.
+  std::unique_ptr<uint32_t[]> FDrawBase;
+  std::unique_ptr<uint16_t[]> FDrawOffset;
+  std::unique_ptr<uint32_t[]> FDrawWide;
+  std::atomic<uint32_t> FWideFrom{std::numeric_limits<uint32_t>::max()};
+  uint32_t FWideFromOwn = std::numeric_limits<uint32_t>::max();  // the builder's copy
+  std::unique_ptr<uint32_t[]> FStage;  // Draws of a batch of the walk, before they are packed
   // The builder's own: which cells were hit, where the generator stands.
   std::vector<uint64_t> FHit;
   uint32_t FState;
@@ -387,20 +547,23 @@ class TRevealOrder {
   std::atomic<uint32_t> FPublished{0};
   std::atomic<bool> FFailed{false};
   std::atomic<bool> FStop{false};
-  // The caller's side, once the builder has handed it over.
-  std::unique_ptr<uint8_t[]> FRank;  // the buckets
+  // The bucket tables: set up and written by the builder, read by frames.
+  std::unique_ptr<uint8_t[]> FRank;  // two tables of N bytes
   std::atomic<bool> FRankReady{false};
-  uint32_t FRankFilled = 0;  // the builder's, until ready
+  uint64_t FRankFilled = 0;  // the builder's, until ready
   bool FRankFailed = false;
-  uint32_t FSynced = 0;
+  std::atomic<uint32_t> FReadable{0};               // the table frames read
+  std::array<std::atomic<uint32_t>, 2> FReaders{};  // the frames holding each
+  std::array<std::atomic<uint32_t>, 2> FWritten{};  // Order[0 .. Written) have their buckets there
+  std::atomic<uint32_t> FAsked{0};                  // the largest count a frame waited for
   bool FThreadless = false;
-  bool FPriming = false;
   std::thread FBuilder;
 };
 
 // A few orders are kept: a tiled or rotated transition meets up to four distinct tile sizes.
-// An order costs 9 bytes a cell; the budget (72 MiB, a 3840 x 2160 grid fits) bounds what is
-// kept, and beyond it the plain reading runs instead (same maps, just slower).
+// An order costs about 8.2 bytes a cell (the order 4, the draw counts 2, the two bucket tables 2,
+// the hit bitmap 1/8); the budget (about 66 MiB, a 3840 x 2160 grid fits) bounds what is kept,
+// and beyond it the plain reading runs instead (same maps, just slower).
 constexpr size_t kCachedOrders = 4;
 constexpr uint64_t kCachedCellBudget = uint64_t{8} << 20;
 
@@ -408,23 +571,26 @@ class TRevealCache {
  public:
   // The order for a cell count, revealed up to count, or nullptr when it cannot be kept.
   TRevealOrder* Acquire(uint32_t cells, uint32_t count) noexcept {
-    if (cells > kCachedCellBudget) return nullptr;
+    // No reveals (the plain reading only seeds), or a grid too large to keep.
+    if (count == 0 || cells > kCachedCellBudget) return nullptr;
     try {
       size_t slot = Find(cells);
       if (slot == kCachedOrders) {
+        // The first call on a cell count reads plainly: its draws cost less than making the
+        // order's tables and their first pages would, and the builder started here gets going
+        // meanwhile, tables and all.
         slot = Make(cells);
-        // A frame's worth more (up to a 32nd of the cells): the next frame then need not wait
-        // for the new thread to be scheduled and to fill its first pages.
-        FOrders[slot]->Prime(static_cast<uint32_t>(
-            std::min<uint64_t>(cells, uint64_t{count} + std::min<uint64_t>(count, cells / 32))));
+        Touch(slot);
         FOrders[slot]->Start();
-      }
-      Touch(slot);
-      if (!FOrders[slot]->RevealUpTo(count)) {
-        FOrders[slot].reset();
         return nullptr;
       }
-      return FOrders[slot].get();
+      Touch(slot);
+      TRevealOrder& order = *FOrders[slot];
+      // A frame the builder has not reached yet (it may still be waiting to be scheduled) reads
+      // plainly as long as that is a few draws; later ones wait for it.
+      if (!order.Threadless() && count <= cells / 16 && !order.Published(count)) return nullptr;
+      // An order that failed stays, so that the calls beyond what it holds read plainly at once.
+      return order.RevealUpTo(count) ? &order : nullptr;
     } catch (const std::bad_alloc&) {
       for (auto& order : FOrders)
         if (order && order->Cells() == cells) order.reset();
@@ -508,6 +674,13 @@ void PlainReveal(uint8_t* marks, uint32_t cells, uint32_t count, uint8_t value) 
   }
 }
 
+// Map[i] = Value where Bucket[i] < Below. The compiler vectorises this plain loop (measured
+// faster than a hand-written SSE2 one, 0.048 against 0.076 ms on a warm full-HD grid).
+void WriteBucketsBelow(uint8_t* Map, const uint8_t* Bucket, uint32_t Cells, uint8_t Below,
+                       uint8_t Value) noexcept {
+  for (uint32_t i = 0; i < Cells; ++i) Map[i] = Bucket[i] < Below ? Value : Map[i];
+}
+
 // Writes value into every cell among the first count of the reveal order and leaves the
 // generator where the retry loop would have. Returns false when the order is not available.
 bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value) noexcept {
@@ -518,13 +691,11 @@ bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value) n
   const uint32_t* revealed = order->Order();
   if (count == cells) {
     std::fill_n(Map, cells, value);
-  } else if (const uint8_t* bucket = order->BucketsUpTo(count)) {
-    const uint32_t b = order->BucketOf(count);
-    const auto below = static_cast<uint8_t>(b);  // b < 256: count < N
-    for (uint32_t i = 0; i < cells; ++i) Map[i] = bucket[i] < below ? value : Map[i];
-    for (uint32_t k = order->FirstOfBucket(b); k < count; ++k) Map[revealed[k]] = value;
   } else {
-    for (uint32_t k = 0; k < count; ++k) Map[revealed[k]] = value;
+    TRevealOrder::TView view;
+    order->Open(count, view);
+    if (view.Bucket != nullptr) WriteBucketsBelow(Map, view.Bucket, cells, view.Below, value);
+    for (uint32_t k = view.From; k < count; ++k) Map[revealed[k]] = value;
   }
   FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
   return true;
@@ -597,27 +768,34 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
       const uint32_t* revealed = order->Order();
       if (count == cells) {
         writeMarked([](size_t) { return uint8_t{1}; });
-      } else if (const uint8_t* bucket = order->BucketsUpTo(count)) {
-        const uint32_t b = order->BucketOf(count);
-        const auto below = static_cast<uint8_t>(b);
-        writeMarked([&](size_t cell) { return static_cast<uint8_t>(bucket[cell] < below); });
-        // The revealed cells of count's own bucket, as writeMarked would have written them.
-        for (uint32_t k = order->FirstOfBucket(b); k < count; ++k) {
+      } else {
+        TRevealOrder::TView view;
+        order->Open(count, view);
+        if (const uint8_t* bucket = view.Bucket) {
+          const uint8_t below = view.Below;
+          writeMarked([&](size_t cell) { return static_cast<uint8_t>(bucket[cell] < below); });
+        }
+        // The other revealed cells, as writeMarked would have written them.
+        for (uint32_t k = view.From; k < count; ++k) {
           const uint32_t column = revealed[k] % static_cast<uint32_t>(W);
           if (column <= static_cast<uint32_t>(lastColumn)) Map[revealed[k]] = columnValue[column];
         }
-      } else {
-        std::vector<uint8_t> mask(cells, 0);
-        for (uint32_t k = 0; k < count; ++k) mask[revealed[k]] = 1;
-        writeMarked([&](size_t cell) { return mask[cell]; });
       }
       FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
       return;
     }
   }
-  std::vector<uint8_t> mask(cells, 0);
-  PlainReveal(mask.data(), cells, count, 1);
-  writeMarked([&](size_t cell) { return static_cast<uint8_t>(mask[cell] != 0); });
+  // The plain loop with its marks in bits: an eighth of the fresh pages a byte mask would take.
+  std::vector<uint64_t> marked((static_cast<size_t>(cells) + 63) / 64, 0);
+  FxRandSeed(cells);
+  for (uint32_t k = 0; k < count; ++k) {
+    uint32_t i;
+    do {
+      i = FxRandNext(cells);
+    } while ((marked[i >> 6] >> (i & 63) & 1) != 0);
+    marked[i >> 6] |= uint64_t{1} << (i & 63);
+  }
+  writeMarked([&](size_t cell) { return static_cast<uint8_t>(marked[cell >> 6] >> (cell & 63) & 1); });
 }
 
 }  // namespace

@@ -156,6 +156,19 @@ struct TShift {
   }
 };
 
+// The byte itself (fade maps).
+struct TSame {
+  uint8_t operator()(uint8_t v) const noexcept { return v; }
+  __m128i operator()(__m128i v) const noexcept { return v; }
+};
+
+inline int32_t ShiftOf(const TShift& Value) noexcept {
+  return Value.Shift;
+}
+inline int32_t ShiftOf(const TSame&) noexcept {
+  return 0;
+}
+
 // Rows r[0..15] of a 16 x 16 byte block into its columns: r[j] becomes the bytes r0[j] .. r15[j].
 inline void Transpose16(__m128i r[16]) noexcept {
   __m128i a[16], b[16], c[16];
@@ -202,6 +215,12 @@ void TurnQuarter(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t
   };
   const int32_t fullX = C / 16 * 16;
   int32_t y0 = Y0;
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2 && fullX > 0) {
+    // Pairs of block rows with AVX2, in the same order; their edge strip cell by cell.
+    y0 = FxTurnQuarterBlocksAvx2(Aux, Out, C, R, Y0, Y1, FlipX, FlipY, ShiftOf(Value));
+    for (int32_t y = Y0; y < y0; ++y)
+      for (int32_t x = fullX; x < C; ++x) cell(x, y);
+  }
   while (y0 + 16 <= Y1) {
     const int32_t blocks = std::min<int32_t>(4, (Y1 - y0) / 16);
     const int32_t y1 = y0 + 16 * blocks;
@@ -241,10 +260,11 @@ void TurnQuarter(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t
 template <class TValue>
 void TurnHalf(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0, int32_t Y1,
               TValue Value) noexcept {
+  const bool avx2 = FxBlendTable.BlendSpan == FxBlendSpanAvx2;
   for (int32_t y = Y0; y < Y1; ++y) {
     uint8_t* out = Out + static_cast<int64_t>(y - Y0) * C;
     const uint8_t* in = Aux + static_cast<int64_t>(R - 1 - y) * C;
-    int32_t x = 0;
+    int32_t x = avx2 ? FxReverseBytesAvx2(in + C, out, C, ShiftOf(Value)) : 0;
     for (; x + 16 <= C; x += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + C - 16 - x));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), Value(Reverse16(v)));
@@ -264,11 +284,6 @@ void TurnNone(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t Y0, int32_t Y
                      Value(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k))));
   for (; k < n; ++k) Out[k] = Value(in[k]);
 }
-
-struct TSame {
-  uint8_t operator()(uint8_t v) const noexcept { return v; }
-  __m128i operator()(__m128i v) const noexcept { return v; }
-};
 
 }  // namespace
 
@@ -333,7 +348,52 @@ void TurnMapRows(const TNyxFxTurnedMap& M, uint8_t* Out, int32_t C, int32_t R, i
   }
 }
 
+// Whether the Count bytes from P on all hold P[0].
+bool OneValue(const uint8_t* P, int32_t Count) noexcept {
+  const __m128i v = _mm_set1_epi8(static_cast<char>(P[0]));
+  const auto same = [&](int32_t i) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i)), v);
+  };
+  int32_t i = 0;
+  for (; i + 64 <= Count; i += 64)
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(i), same(i + 16)),
+                                        _mm_and_si128(same(i + 32), same(i + 48)))) != 0xFFFF)
+      return false;
+  for (; i + 16 <= Count; i += 16)
+    if (_mm_movemask_epi8(same(i)) != 0xFFFF) return false;
+  for (; i < Count; ++i)
+    if (P[i] != P[0]) return false;
+  return true;
+}
+
+// Whether every one of the Rows rows of Width bytes from Cells on holds one value (its own).
+bool RowsOfOneValue(const uint8_t* Cells, int32_t Width, int32_t Rows) noexcept {
+  for (int32_t r = 0; r < Rows; ++r)
+    if (!OneValue(Cells + static_cast<int64_t>(r) * Width, Width)) return false;
+  return true;
+}
+
 }  // namespace
+
+TNyxFxMapRows FxMakeTurnedMap(const TNyxFxTurnedMap& M, uint8_t* Map, int32_t C, int32_t R) noexcept {
+  // A straight wipe across the turned grid fills whole cell rows, and Fade fills everything with
+  // one value: their turned maps need not be turned cell by cell.
+  const bool quarter = M.Rotation == krRotate90 || M.Rotation == krRotate270;
+  if (quarter && RowsOfOneValue(M.Cells, R, C)) {
+    // Map column x is one cell row (the last one first for fade maps turned by 270), one value
+    // all down: every map row is the same.
+    const TShift value{M.Threshold ? MulDiv(510, M.Percent, 100) - 255 : 0};
+    const bool fromRight = !M.Threshold && M.Rotation == krRotate270;
+    for (int32_t x = 0; x < C; ++x)
+      Map[x] = value(M.Cells[static_cast<int64_t>(fromRight ? C - 1 - x : x) * R]);
+    return {Map, 0};
+  }
+  // Reversing a row of one value leaves it as it is.
+  if (M.Rotation == krRotate180 && !M.Threshold && RowsOfOneValue(M.Cells, C, R))
+    return {M.Cells + static_cast<int64_t>(R - 1) * C, -static_cast<int64_t>(C)};
+  TurnMapRows(M, Map, C, R, 0, R);
+  return {Map, C};
+}
 
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept {
   if (Image.Empty()) return;
@@ -438,14 +498,14 @@ void LaneMapRow(TMapRowProc rowProc, const TNyxFxColor* Old, TNyxFxColor* Dest, 
 // whole turned map is never written).
 class TMapRows {
  public:
-  TMapRows(const uint8_t* Map, int32_t C) noexcept : FMap(Map), FC(C) {}
+  TMapRows(TNyxFxMapRows Map, int32_t C) noexcept : FMap(Map.Row0), FStride(Map.Stride), FC(C) {}
   TMapRows(const TNyxFxTurnedMap& Turned, uint8_t* Scratch, int32_t C, int32_t R) noexcept
       : FTurned(&Turned), FScratch(Scratch), FC(C), FR(R) {}
 
   // Map row m (0 <= m < R), or null for -1.
   const uint8_t* Row(int32_t m) noexcept {
     if (m < 0) return nullptr;
-    if (FTurned == nullptr) return FMap + static_cast<int64_t>(m) * FC;
+    if (FTurned == nullptr) return FMap + m * FStride;
     if (m < FFirst || m >= FEnd) {
       FFirst = m / kFxTurnRows * kFxTurnRows;
       FEnd = std::min(FFirst + kFxTurnRows, FR);
@@ -454,13 +514,28 @@ class TMapRows {
     return FScratch + static_cast<int64_t>(m - FFirst) * FC;
   }
 
+  // Map row m when it is there without being made, else null.
+  const uint8_t* Ready(int32_t m) const noexcept {
+    if (m < 0) return nullptr;
+    if (FTurned == nullptr) return FMap + m * FStride;
+    return m >= FFirst && m < FEnd ? FScratch + static_cast<int64_t>(m - FFirst) * FC : nullptr;
+  }
+
  private:
   const uint8_t* FMap = nullptr;
+  int64_t FStride = 0;
   const TNyxFxTurnedMap* FTurned = nullptr;
   uint8_t* FScratch = nullptr;
   int32_t FC = 0, FR = 0;
   int32_t FFirst = 0, FEnd = 0;  // the map rows in the buffer
 };
+
+// Whether the first sixteen cells of a map row (all of them when fewer) are 255.
+bool StartsOpaque(const uint8_t* MapRow, int32_t C) noexcept {
+  if (C < 16) return std::all_of(MapRow, MapRow + C, [](uint8_t v) { return v == 255; });
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(MapRow));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(-1))) == 0xFFFF;
+}
 
 void ComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TMapRows& Map,
                     int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
@@ -490,7 +565,17 @@ void ComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap
       }
       LaneMapRow(rowProc, old, Row(Dest, y), work, TargetRowOf(Target, y, w), w,
                  Map.Row(MapRowOf(y, R, S, T)), C, S, T);
+      // Where the next row starts with pixels that are not opaque, its first old lines are asked
+      // for now: a row whose old pixels are read only up to a wipe's edge ends the processor's
+      // own fetching ahead there.
+      if (y + 1 < rows && oldRow == table.CopySpan) {
+        const uint8_t* next = Map.Ready(MapRowOf(y + 1, R, S, T));
+        if (next == nullptr || !StartsOpaque(next, C))
+          for (int32_t k = 0; k < 64 && k < w; k += 16)
+            _mm_prefetch(reinterpret_cast<const char*>(Row(Source, y + 1) + k), _MM_HINT_T0);
+      }
     }
+    if (Target != nullptr) _mm_sfence();  // the target rows streamed, before whatever reads them
     LeaveMMX();
     if (!Dest.AlphaBlend()) Dest.SetAlphaBlend(true);  // bands on other threads only read it
     return;
@@ -520,6 +605,12 @@ void ComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap
 }  // namespace
 
 void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
+                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                      const TNyxFxFrameTarget* Target) noexcept {
+  FxComposeMapRows(Source, Work, Dest, TNyxFxMapRows{Map, C}, C, R, S, T, FirstRow, EndRow, Target);
+}
+
+void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxMapRows Map,
                       int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
                       const TNyxFxFrameTarget* Target) noexcept {
   TMapRows rows(Map, C);

@@ -64,6 +64,24 @@ struct TNyxFxTurnedMap {
   uint8_t Percent = 0;
 };
 
+// Where the rows of a frame's map lie: map row m at Row0 + m * Stride. Stride is C for a map of
+// its own, 0 when every row is the same row, -C for rows read from the bottom up.
+struct TNyxFxMapRows {
+  const uint8_t* Row0 = nullptr;
+  int64_t Stride = 0;
+};
+
+// The C x R map Turned stands for, made only as far as it must be: when every row of Turned's
+// cells that becomes a map column holds one value, the map's rows are all one row (made at Map);
+// when every cell row that a half turn reverses holds one value, they are the cell rows
+// themselves from the bottom up; otherwise the whole map is turned into Map. Map has C x R bytes.
+TNyxFxMapRows FxMakeTurnedMap(const TNyxFxTurnedMap& Turned, uint8_t* Map, int32_t C, int32_t R) noexcept;
+
+// FxComposeMapRows over the map whose rows Map says where to find.
+void FxComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxMapRows Map,
+                      int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                      const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
 // The map rows a turned composition makes at a time.
 inline constexpr int32_t kFxTurnRows = 64;
 
@@ -83,6 +101,18 @@ void FxMapRowLanes(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alp
 // The same eight pixels at a time; only for a processor with AVX2.
 void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
                        TNyxFxColor* Target, int32_t Count) noexcept;
+
+// The whole 16 x 16 blocks of map rows Y0 onwards of a quarter turn (see FxTurnFadeMap; row y at
+// Out + (y - Y0) C, column x from Aux row FlipX ? C - 1 - x : x, row y from Aux column
+// FlipY ? R - 1 - y : y, each value t becoming t + Shift clamped to 0 .. 255), 32 map rows at a
+// time with AVX2: the row up to which it made them (columns from C / 16 * 16 on are left).
+// Only for a processor with AVX2.
+int32_t FxTurnQuarterBlocksAvx2(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0,
+                                int32_t Y1, bool FlipX, bool FlipY, int32_t Shift) noexcept;
+
+// Out[x] = InEnd[-1 - x] + Shift clamped to 0 .. 255, 32 bytes at a time with AVX2 while that
+// many remain: how many it made (a multiple of 32). Only for a processor with AVX2.
+int32_t FxReverseBytesAvx2(const uint8_t* InEnd, uint8_t* Out, int32_t Count, int32_t Shift) noexcept;
 
 // The slide-kind frame over Work (which already holds the old image): each cell shows the cell of
 // Dest its record names, turned by the rotation. Records with Alpha 0 leave Work and Dest alone.

@@ -14,43 +14,122 @@ namespace nyx {
 
 namespace {
 
-// Eight pixels stored only where they differ from what the memory holds (Held): a line that
-// keeps its bytes stays clean and is never written back, which is most of a wipe's frame.
-__attribute__((target("avx2"))) inline void StoreChanged(TNyxFxColor* At, __m256i Held,
-                                                         __m256i Value) noexcept {
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(Held, Value)) != -1)
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(At), Value);
+// How a fused row writes its target: not at all, with ordinary stores, or streaming, Work too,
+// in 32-byte or 16-byte stores as the rows are aligned (the caller fences once the frame's rows
+// are done).
+constexpr int kNoTarget = 0, kStoreTarget = 1, kStreamTarget = 2, kStreamTarget16 = 3;
+
+// Eight pixels streamed to At, aligned to 32 bytes or, with Half, to 16.
+template <bool Half>
+__attribute__((target("avx2"), always_inline)) inline void StreamEight(TNyxFxColor* At, __m256i V) noexcept {
+  if constexpr (Half) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(At), _mm256_castsi256_si128(V));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(At + 4), _mm256_extracti128_si256(V, 1));
+  } else {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(At), V);
+  }
 }
 
-template <bool WithMap, bool WithTarget>
-__attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxColor* Dest,
-                                                const uint8_t* Alpha, TNyxFxColor* Work, TNyxFxColor* Target,
-                                                int32_t Count) noexcept {
+// Eight pixels of the row: Dest's colour with alpha A (key pixels 0) into Dest, that laid over the
+// old pixels into Work (and Target). Dest's pixels are stored only where they differ from what
+// the memory holds: a line that keeps its bytes stays clean and is never written back, which is
+// most of a wipe's frame. Eight opaque pixels are the new ones as they stand (the
+// blend gives exactly that): the old row is not read there, so a run of them costs the old
+// image's lines nothing. Without OpaqueTest the caller knows none of the eight is opaque; without
+// KeepClean Dest is stored whether it changes or not. Whether Dest's pixels changed.
+template <bool OpaqueTest, bool KeepClean, int WithTarget>
+__attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFxColor* Old, TNyxFxColor* Dest,
+                                                                    __m256i d, __m256i a, TNyxFxColor* Work,
+                                                                    TNyxFxColor* Target) noexcept {
   const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i key = _mm256_set1_epi32(static_cast<int>(kFxKeyColor));
-  int32_t i = 0;
-  for (; i + 8 <= Count; i += 8) {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dest + i));
-    __m256i a;
-    if constexpr (WithMap) {
-      a = _mm256_slli_epi32(
-          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Alpha + i))), 24);
-    } else {
-      a = _mm256_and_si256(d, alphaMask);
-    }
-    const __m256i c = _mm256_and_si256(d, colour);
-    const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(_mm256_cmpeq_epi32(c, key), a));
-    StoreChanged(Dest + i, d, top);
-    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask);
-    // Eight opaque pixels are the new ones as they stand (the blend gives exactly that): the
-    // old row is not read there, so a run of them costs the old image's lines nothing.
-    __m256i r = top;
-    if (_mm256_movemask_epi8(opaque) != -1)
-      r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old + i)), opaque);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work + i), r);
-    if constexpr (WithTarget) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target + i), r);
+  const __m256i c = _mm256_and_si256(d, colour);
+  const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(_mm256_cmpeq_epi32(c, key), a));
+  bool changed = true;
+  if constexpr (KeepClean) {
+    changed = _mm256_movemask_epi8(_mm256_cmpeq_epi32(d, top)) != -1;
+    if (changed) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest), top);
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest), top);
   }
+  __m256i r = top;
+  if constexpr (OpaqueTest) {
+    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask);
+    if (_mm256_movemask_epi8(opaque) != -1)
+      r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)), opaque);
+  } else {
+    r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)),
+                         _mm256_setzero_si256());
+  }
+  if constexpr (WithTarget >= kStreamTarget) {
+    StreamEight<WithTarget == kStreamTarget16>(Work, r);
+    StreamEight<WithTarget == kStreamTarget16>(Target, r);
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work), r);
+  }
+  if constexpr (WithTarget == kStoreTarget) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), r);
+  }
+  return changed;
+}
+
+// Eight map bytes, each to the top byte of its pixel's 32-bit lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i MapAlphas(const uint8_t* Alpha) noexcept {
+  return _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Alpha))),
+                           24);
+}
+
+// Pixels I .. I + 7 of the row, with the map's alphas or Dest's own.
+template <bool OpaqueTest, bool KeepClean, bool WithMap, int WithTarget>
+__attribute__((target("avx2"), always_inline)) inline bool MapGroup(const TNyxFxColor* Old, TNyxFxColor* Dest,
+                                                                    const uint8_t* Alpha, TNyxFxColor* Work,
+                                                                    TNyxFxColor* Target, int32_t I) noexcept {
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dest + I));
+  const __m256i a =
+      WithMap ? MapAlphas(Alpha + I) : _mm256_and_si256(d, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+  return MapEight<OpaqueTest, KeepClean, WithTarget>(Old + I, Dest + I, d, a, Work + I,
+                                                     WithTarget ? Target + I : nullptr);
+}
+
+template <bool WithMap, int WithTarget>
+__attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxColor* Dest,
+                                                const uint8_t* Alpha, TNyxFxColor* Work, TNyxFxColor* Target,
+                                                int32_t Count) noexcept {
+  int32_t i = 0;
+  if constexpr (WithMap) {
+    // Sixty-four map values without a 255 (Fade's, and a wipe's soft edge) give no opaque pixel:
+    // their groups skip the test. And where the first eight of them change Dest (a new percent),
+    // the others surely do too, or nearly: they are stored without comparing.
+    const __m256i full = _mm256_set1_epi8(-1);
+    for (; i + 64 <= Count; i += 64) {
+      const __m256i m0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i));
+      const __m256i m1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 32));
+      if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(m0, full), _mm256_cmpeq_epi8(m1, full))) !=
+          0) {
+        // Opaque pixels do not read the old row, so where the old row is read again (a wipe's
+        // edge across the row) its lines are asked for two groups ahead: the processor's own
+        // fetching ahead only starts there, once per row.
+        if (i + 192 <= Count) {
+          const __m256i n0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 128));
+          const __m256i n1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 160));
+          if (_mm256_movemask_epi8(
+                  _mm256_and_si256(_mm256_cmpeq_epi8(n0, full), _mm256_cmpeq_epi8(n1, full))) != -1)
+            for (int32_t k = 128; k < 192; k += 16)
+              _mm_prefetch(reinterpret_cast<const char*>(Old + i + k), _MM_HINT_T0);
+        }
+        for (int32_t k = i; k < i + 64; k += 8)
+          MapGroup<true, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
+      } else if (MapGroup<false, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i)) {
+        for (int32_t k = i + 8; k < i + 64; k += 8)
+          MapGroup<false, false, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
+      } else {
+        for (int32_t k = i + 8; k < i + 64; k += 8)
+          MapGroup<false, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
+      }
+    }
+  }
+  for (; i + 8 <= Count; i += 8) MapGroup<true, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i);
   return i;
 }
 
@@ -59,17 +138,142 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
 void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
                        TNyxFxColor* Target, int32_t Count) noexcept {
   if (Count <= 0) return;
+  // With a target, neither it nor Work is read again by the frame (Work is not drawn): both are
+  // written past the cache where their rows allow that.
+  const uintptr_t alignment = reinterpret_cast<uintptr_t>(Target) | reinterpret_cast<uintptr_t>(Work);
   int32_t done = 0;
   if (Alpha != nullptr) {
-    done = Target != nullptr ? MapRow8<true, true>(Old, Dest, Alpha, Work, Target, Count)
-                             : MapRow8<true, false>(Old, Dest, Alpha, Work, Target, Count);
+    done = Target == nullptr       ? MapRow8<true, kNoTarget>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 31) == 0 ? MapRow8<true, kStreamTarget>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 15) == 0 ? MapRow8<true, kStreamTarget16>(Old, Dest, Alpha, Work, Target, Count)
+                                   : MapRow8<true, kStoreTarget>(Old, Dest, Alpha, Work, Target, Count);
   } else {
-    done = Target != nullptr ? MapRow8<false, true>(Old, Dest, Alpha, Work, Target, Count)
-                             : MapRow8<false, false>(Old, Dest, Alpha, Work, Target, Count);
+    done = Target == nullptr       ? MapRow8<false, kNoTarget>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 31) == 0 ? MapRow8<false, kStreamTarget>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 15) == 0 ? MapRow8<false, kStreamTarget16>(Old, Dest, Alpha, Work, Target, Count)
+                                   : MapRow8<false, kStoreTarget>(Old, Dest, Alpha, Work, Target, Count);
   }
   // The last pixels through the SSE2 routine.
   FxMapRowLanes(Old + done, Dest + done, Alpha != nullptr ? Alpha + done : nullptr, Work + done,
                 Target != nullptr ? Target + done : nullptr, Count - done);
+}
+
+namespace {
+
+// Rows r[0..15] of two 16 x 16 byte blocks side by side (one in each 128-bit half) into their
+// columns, each block on its own: the SSE2 transpose's unpacks, two blocks per instruction. Each
+// finished row j goes to Put(j, row) as soon as it is made, so that few rows stay live.
+template <class TPut>
+__attribute__((target("avx2"), always_inline)) inline void TransposeTwo16(const __m256i r[16],
+                                                                          TPut Put) noexcept {
+  __m256i a[16], b[16], c[16];
+  for (int i = 0; i < 8; ++i) {
+    a[2 * i] = _mm256_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+    a[2 * i + 1] = _mm256_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+  }
+  for (int g = 0; g < 4; ++g) {
+    b[4 * g + 0] = _mm256_unpacklo_epi16(a[4 * g + 0], a[4 * g + 2]);
+    b[4 * g + 1] = _mm256_unpackhi_epi16(a[4 * g + 0], a[4 * g + 2]);
+    b[4 * g + 2] = _mm256_unpacklo_epi16(a[4 * g + 1], a[4 * g + 3]);
+    b[4 * g + 3] = _mm256_unpackhi_epi16(a[4 * g + 1], a[4 * g + 3]);
+  }
+  for (int h = 0; h < 2; ++h)
+    for (int q = 0; q < 4; ++q) {
+      c[8 * h + 2 * q] = _mm256_unpacklo_epi32(b[8 * h + q], b[8 * h + 4 + q]);
+      c[8 * h + 2 * q + 1] = _mm256_unpackhi_epi32(b[8 * h + q], b[8 * h + 4 + q]);
+    }
+  for (int m = 0; m < 8; ++m) {
+    Put(2 * m, _mm256_unpacklo_epi64(c[m], c[8 + m]));
+    Put(2 * m + 1, _mm256_unpackhi_epi64(c[m], c[8 + m]));
+  }
+}
+
+// The map value of a threshold (the byte itself without Shifting), 32 at a time.
+template <bool Shifting>
+__attribute__((target("avx2"), always_inline)) inline __m256i Shifted(__m256i V, __m256i Up,
+                                                                      __m256i Down) noexcept {
+  if constexpr (Shifting) return _mm256_subs_epu8(_mm256_adds_epu8(V, Up), Down);
+  return V;
+}
+
+// Row j of a turned pair of blocks into the map rows at Out (row 0 the pair's first): the low
+// half holds Aux column c0 + j, the high half column c0 + 16 + j.
+template <bool FlipY, bool Shifting>
+struct TPutTurned {
+  uint8_t* Out;
+  int64_t C;
+  __m256i Up, Down;
+  __attribute__((target("avx2"), always_inline)) void operator()(int j, __m256i v) const noexcept {
+    v = Shifted<Shifting>(v, Up, Down);
+    const int64_t lo = FlipY ? 31 - j : j, hi = FlipY ? 15 - j : 16 + j;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + lo * C), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + hi * C), _mm256_extracti128_si256(v, 1));
+  }
+};
+
+template <bool FlipX, bool FlipY, bool Shifting>
+__attribute__((target("avx2"))) int32_t TurnQuarterPairs(const uint8_t* Aux, uint8_t* Out, int32_t C,
+                                                         int32_t R, int32_t Y0, int32_t Y1,
+                                                         int32_t Shift) noexcept {
+  // A shift adds its amount or takes it away, saturating, as the threshold map does.
+  const __m256i up = _mm256_set1_epi8(static_cast<char>(std::max(Shift, 0)));
+  const __m256i down = _mm256_set1_epi8(static_cast<char>(std::max(-Shift, 0)));
+  const int32_t fullX = C / 16 * 16;
+  const int32_t end = Y0 + (Y1 - Y0) / 32 * 32;
+  for (int32_t y0 = Y0; y0 < end; y0 += 64) {
+    const int32_t pairs = std::min<int32_t>(2, (end - y0) / 32);
+    for (int32_t b = 0; b < fullX; b += 16) {
+      const int32_t x0 = FlipX ? fullX - 16 - b : b;
+      for (int32_t q = 0; q < pairs; ++q) {
+        const int32_t yb = y0 + 32 * q;
+        // Aux columns c0 .. c0 + 31 hold map rows yb .. yb + 31 (in reverse order when flipped).
+        const int32_t c0 = FlipY ? R - 32 - yb : yb;
+        __m256i r[16];
+        for (int k = 0; k < 16; ++k) {
+          const int64_t sx = FlipX ? C - 1 - (x0 + k) : x0 + k;
+          r[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Aux + sx * R + c0));
+        }
+        TransposeTwo16(
+            r, TPutTurned<FlipY, Shifting>{Out + static_cast<int64_t>(yb - Y0) * C + x0, C, up, down});
+      }
+    }
+  }
+  return end;
+}
+
+template <bool Shifting>
+int32_t TurnQuarterPairsBy(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0, int32_t Y1,
+                           bool FlipX, bool FlipY, int32_t Shift) noexcept {
+  if (FlipX) {
+    return FlipY ? TurnQuarterPairs<true, true, Shifting>(Aux, Out, C, R, Y0, Y1, Shift)
+                 : TurnQuarterPairs<true, false, Shifting>(Aux, Out, C, R, Y0, Y1, Shift);
+  }
+  return FlipY ? TurnQuarterPairs<false, true, Shifting>(Aux, Out, C, R, Y0, Y1, Shift)
+               : TurnQuarterPairs<false, false, Shifting>(Aux, Out, C, R, Y0, Y1, Shift);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) int32_t FxReverseBytesAvx2(const uint8_t* InEnd, uint8_t* Out, int32_t Count,
+                                                           int32_t Shift) noexcept {
+  const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13,
+                                           12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m256i up = _mm256_set1_epi8(static_cast<char>(std::max(Shift, 0)));
+  const __m256i down = _mm256_set1_epi8(static_cast<char>(std::max(-Shift, 0)));
+  int32_t x = 0;
+  for (; x + 32 <= Count; x += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(InEnd - 32 - x));
+    // Bytes reversed in each half, then the halves swapped.
+    const __m256i r = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), 0x4E);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + x), _mm256_subs_epu8(_mm256_adds_epu8(r, up), down));
+  }
+  return x;
+}
+
+int32_t FxTurnQuarterBlocksAvx2(const uint8_t* Aux, uint8_t* Out, int32_t C, int32_t R, int32_t Y0,
+                                int32_t Y1, bool FlipX, bool FlipY, int32_t Shift) noexcept {
+  return Shift != 0 ? TurnQuarterPairsBy<true>(Aux, Out, C, R, Y0, Y1, FlipX, FlipY, Shift)
+                    : TurnQuarterPairsBy<false>(Aux, Out, C, R, Y0, Y1, FlipX, FlipY, Shift);
 }
 
 namespace {

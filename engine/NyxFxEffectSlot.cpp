@@ -293,7 +293,8 @@ struct TBandJob {
   TNyxFxSlot* Slot;
   int32_t S, T, Rows, Parts;
   const TNyxFxFrameTarget* Target;
-  const TNyxFxTurnedMap* Turned;  // null: the frame's map is Map itself
+  const TNyxFxTurnedMap* Turned;  // null: the frame's map is Map's rows
+  TNyxFxMapRows Map;
   static void Run(void* Context, int32_t Part) noexcept {
     const auto& job = *static_cast<const TBandJob*>(Context);
     const TNyxFxSlot& s = *job.Slot;
@@ -305,33 +306,30 @@ struct TBandJob {
       FxComposeTurnedMapRows(*s.Source, *s.Work, *s.Dest, *job.Turned, scratch, s.Cols, s.Rows, job.S, job.T,
                              y0, y1, job.Target);
     } else {
-      FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, job.S, job.T, y0, y1,
+      FxComposeMapRows(*s.Source, *s.Work, *s.Dest, job.Map, s.Cols, s.Rows, job.S, job.T, y0, y1,
                        job.Target);
     }
   }
 };
 
-// The whole turned map into Map, for the paths that read it whole.
-void MakeWholeMap(TNyxFxSlot& s, const TNyxFxTurnedMap& Turned) noexcept {
-  if (Turned.Threshold) {
-    FxThresholdToMap(Turned.Cells, s.Map.get(), s.Cols, s.Rows, Turned.Rotation, Turned.Percent);
-  } else {
-    FxTurnFadeMap(Turned.Cells, s.Map.get(), s.Cols, s.Rows, Turned.Rotation);
-  }
+// The whole turned map, for the paths that read it whole: in Map, or where its rows already lie.
+TNyxFxMapRows MakeWholeMap(TNyxFxSlot& s, const TNyxFxTurnedMap& Turned) noexcept {
+  return FxMakeTurnedMap(Turned, s.Map.get(), s.Cols, s.Rows);
 }
 
 // Composes rows 0 .. Rows - 1 in bands on the frame pool; false (nothing done) when the frame is
 // small, threads are off, or the images do not allow it.
 bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
-                            const TNyxFxFrameTarget* Target, const TNyxFxTurnedMap* Turned) noexcept {
+                            const TNyxFxFrameTarget* Target, const TNyxFxTurnedMap* Turned,
+                            TNyxFxMapRows Map) noexcept {
   const TNyxFxBitmap& dest = *s.Dest;
   if (!BandedFrames(s) || !EnsureFramePool()) return false;
   // What each band would set at its end, set once before they start.
   if (!dest.AlphaBlend()) s.Dest->SetAlphaBlend(true);
-  TBandJob job{&s, S, T, Rows, 4 * (gFramePool->Helpers() + 1), Target, Turned};
+  TBandJob job{&s, S, T, Rows, 4 * (gFramePool->Helpers() + 1), Target, Turned, Map};
   if (Turned != nullptr && int64_t{job.Parts} * kFxTurnRows > s.Rows) {
     // Too few map rows for a buffer per band: the map is made whole first.
-    MakeWholeMap(s, *Turned);
+    job.Map = MakeWholeMap(s, *Turned);
     job.Turned = nullptr;
   }
   gFramePool->Run(job.Parts, &TBandJob::Run, &job);
@@ -348,8 +346,9 @@ bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
 // inside the pass read it back from memory, measured slower).
 void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
+  TNyxFxMapRows map{s.Map.get(), s.Cols};
   if (Turned != nullptr && (!BandedFrames(s) || !EnsureFramePool())) {
-    MakeWholeMap(s, *Turned);
+    map = MakeWholeMap(s, *Turned);
     Turned = nullptr;
   }
   TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
@@ -357,29 +356,29 @@ void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   const int32_t w = s.Work->Width(), h = s.Work->Height();
   const int32_t rows = std::max(h, s.Dest->Height());
   const auto whole = [&](const TNyxFxFrameTarget* to) {
-    if (Turned != nullptr) MakeWholeMap(s, *Turned);  // the pool declined the frame after all
-    FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T, 0, rows, to);
+    if (Turned != nullptr) map = MakeWholeMap(s, *Turned);  // the pool declined the frame after all
+    FxComposeMapRows(*s.Source, *s.Work, *s.Dest, map, s.Cols, s.Rows, S, T, 0, rows, to);
   };
   if (!banded) {
-    if (!ComposeMapRowsThreaded(s, S, T, rows, nullptr, Turned)) whole(nullptr);
+    if (!ComposeMapRowsThreaded(s, S, T, rows, nullptr, Turned, map)) whole(nullptr);
     if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
     return;
   }
   TNyxFxFrameTarget direct;
   if (DirectTarget(s, target, direct)) {
-    if (!ComposeMapRowsThreaded(s, S, T, rows, &direct, Turned)) whole(&direct);
+    if (!ComposeMapRowsThreaded(s, S, T, rows, &direct, Turned, map)) whole(&direct);
     return;
   }
-  if (ComposeMapRowsThreaded(s, S, T, rows, nullptr, Turned)) {
+  if (ComposeMapRowsThreaded(s, S, T, rows, nullptr, Turned, map)) {
     // The window-system draw stays on this thread, once for the whole frame.
     DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
     return;
   }
-  if (Turned != nullptr) MakeWholeMap(s, *Turned);
+  if (Turned != nullptr) map = MakeWholeMap(s, *Turned);
   const HDC dc = s.Canvas->Handle();
   for (int32_t y0 = 0; y0 < rows; y0 += kBandRows) {
     const int32_t y1 = std::min(y0 + kBandRows, rows);
-    FxComposeMapRows(*s.Source, *s.Work, *s.Dest, s.Map.get(), s.Cols, s.Rows, S, T, y0, y1);
+    FxComposeMapRows(*s.Source, *s.Work, *s.Dest, map, s.Cols, s.Rows, S, T, y0, y1);
     if (y0 < h) {
       const int32_t e = std::min(y1, h);
       s.Work->Draw(dc, TRect{s.X, s.Y + y0, s.X + w, s.Y + e}, TRect{0, y0, w, e});

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "base/NyxArith.h"
 #include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
+#include "effects/NyxFxRevealScan.h"
 #include "tests/effects/RoundEffects.h"
 
 namespace nyx {
@@ -117,14 +119,48 @@ TEST(RoundPixel, OrderDrawnAheadMatchesTheRetryLoop) {
   }
 }
 
+// Frames that jump far ahead of the last one right after a cold start, back to back: the bucket
+// table they read may then hold fewer reveals than they need (the builder fills it in large
+// steps while the frames are far behind it), and the rest comes from the order. Several cold
+// starts, since where the builder stands when a frame asks depends on the threads' timing.
+TEST(RoundPixel, FramesJumpingAheadOfTheBucketTablesMatchTheRetryLoop) {
+  constexpr int32_t w = 719, h = 601;
+  const int percents[] = {1, 55, 2, 90, 30, 97, 99, 60, 100, 96};
+  for (TPixelKind kind : {TPixelKind::Pixel, TPixelKind::PixelFade, TPixelKind::PixelLine}) {
+    std::vector<std::vector<uint8_t>> expected;
+    std::vector<uint32_t> expectedState;
+    for (int p : percents) {
+      expected.push_back(LiteralPixel(kind, w, h, static_cast<uint8_t>(p)));
+      expectedState.push_back(FxRandState());
+    }
+    for (int start = 0; start < 3; ++start) {
+      FxForgetPixelOrders();
+      std::vector<std::vector<uint8_t>> actual;
+      std::vector<uint32_t> actualState;
+      for (int p : percents) {
+        actual.push_back(RunEffect(ProcOf(kind), w, h, static_cast<uint8_t>(p)));
+        actualState.push_back(FxRandState());
+      }
+      for (size_t i = 0; i < std::size(percents); ++i) {
+        ASSERT_EQ(actualState[i], expectedState[i]) << int(kind) << " p " << percents[i];
+        if (kind == TPixelKind::PixelLine && percents[i] == 100) continue;  // whole, checked elsewhere
+        ASSERT_TRUE(actual[i] == expected[i]) << int(kind) << " p " << percents[i];
+      }
+    }
+  }
+}
+
 // Past fifteen sixteenths of the cells the order is drawn in rounds of pieces scanned on several
-// threads from jump-ahead states (four, three, two, or the walk alone): grids just above and well
-// above the size where that starts, odd and uneven, cold, at every percent in a transition's
-// order (p = 0 draws nothing).
+// threads from jump-ahead states (four, three, two, or one: the builder scanning alone with
+// AVX2, or walking without it): grids just above and well above the size where that starts, odd
+// and uneven, cold, at every percent in a transition's order (p = 0 draws nothing), with the
+// AVX2 scan and without.
 TEST(RoundPixel, OrderDrawnInParallelPiecesMatchesTheRetryLoopAtEveryPercent) {
-  for (auto [w, h, scanners] :
-       {std::tuple{257, 256, 4}, std::tuple{331, 199, 3}, std::tuple{1021, 67, 2}, std::tuple{299, 301, 1}}) {
+  for (auto [w, h, scanners, simd] :
+       {std::tuple{257, 256, 4, true}, std::tuple{331, 199, 3, false}, std::tuple{1021, 67, 2, true},
+        std::tuple{299, 301, 1, true}, std::tuple{299, 301, 1, false}, std::tuple{263, 263, 2, false}}) {
     FxSetRevealScanners(scanners);
+    FxSetRevealScanSimd(simd);
     FxForgetPixelOrders();
     for (int p = 1; p <= 100; ++p) {
       const auto percent = static_cast<uint8_t>(p);
@@ -137,6 +173,42 @@ TEST(RoundPixel, OrderDrawnInParallelPiecesMatchesTheRetryLoopAtEveryPercent) {
     }
   }
   FxSetRevealScanners(0);
+  FxSetRevealScanSimd(true);
+}
+
+// The AVX2 scan against the portable one on random hit sets (from almost empty to almost full),
+// grid sizes, states and lengths (multiples of 32 and not): the same candidates in the same order.
+TEST(RoundPixel, SimdScanFindsTheCandidatesOfThePortableScan) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  std::mt19937 rng(2207);
+  const uint32_t gridCells[] = {1, 7, 33, 64, 65, 4099, 65536, 299 * 301, 1920 * 1080, 4096 * 2048};
+  for (uint32_t cells : gridCells) {
+    for (uint32_t fill : {0u, 50u, 97u, 100u}) {  // percent of cells hit
+      std::vector<uint64_t> hit((cells + 63) / 64, 0);
+      for (uint32_t c = 0; c < cells; ++c)
+        if (rng() % 100 < fill) hit[c >> 6] |= uint64_t{1} << (c & 63);
+      for (uint32_t count : {0u, 5u, 32u, 95u, 4096u, 100003u}) {
+        const uint32_t state = static_cast<uint32_t>(rng());
+        std::vector<TFxRevealCandidate> plain, simd, mixed;
+        FxScanRevealPiecePlain(hit.data(), cells, state, count, plain);
+        const int64_t done = FxScanRevealPieceAvx2(hit.data(), cells, state, count, simd);
+        ASSERT_EQ(done, count / 32 * 32);
+        FxScanRevealPiece(hit.data(), cells, state, count, mixed);
+        std::vector<TFxRevealCandidate> head;
+        for (const TFxRevealCandidate& c : plain)
+          if (c.Offset < done) head.push_back(c);
+        const auto same = [](const std::vector<TFxRevealCandidate>& a,
+                             const std::vector<TFxRevealCandidate>& b) {
+          return a.size() == b.size() &&
+                 std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.Offset == y.Offset && x.Cell == y.Cell;
+                 });
+        };
+        ASSERT_TRUE(same(head, simd)) << cells << " cells, " << fill << "% hit, " << count << " draws";
+        ASSERT_TRUE(same(plain, mixed)) << cells << " cells, " << fill << "% hit, " << count << " draws";
+      }
+    }
+  }
 }
 
 // A grid whose last sixteenth takes many rounds (about 14 million draws).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -229,6 +230,72 @@ TEST_F(ComposeFrameTest, TurnedMapFrameGivesThePixelsOfTheWholeTurnedMap) {
   });
 }
 
+// The turned map as FxMakeTurnedMap leaves it (one row for all, the cell rows bottom up, or the
+// whole turned map) against the whole turned map, row by row and composed: cell rows of one value
+// each (straight wipes), one value everywhere (Fade), one odd cell late in the grid and random
+// cells, every rotation, fade maps and thresholds.
+TEST_F(ComposeFrameTest, TurnedMapRowsGiveTheWholeTurnedMap) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 96; ++round) {
+    const int32_t w = 1 + static_cast<int32_t>(rng() % 70), h = 1 + static_cast<int32_t>(rng() % 40);
+    const int32_t S = 1 + static_cast<int32_t>(rng() % 2), T = 1 + static_cast<int32_t>(rng() % 2);
+    const int32_t C = w / S / T + 1, R = h / S / T + 1;
+    const auto rotation = static_cast<TNyxFxRotation>(round % 4);
+    const bool quarter = rotation == krRotate90 || rotation == krRotate270;
+    const bool threshold = round % 3 == 2;
+    const int kind = round / 4 % 4;  // cell rows of one value, one value, one odd cell, random
+    const uint8_t percent = static_cast<uint8_t>(rng() % 101);
+    // The procedure's grid: R x C cells for the quarter turns.
+    const int32_t width = quarter ? R : C, height = quarter ? C : R;
+    std::vector<uint8_t> cells = RandomMap(rng, width, height);
+    if (kind <= 2) {
+      const uint8_t all = cells[0];
+      for (int32_t y = 0; y < height; ++y)
+        std::fill_n(cells.begin() + static_cast<int64_t>(y) * width, width,
+                    kind == 1 ? all : cells[y * width]);
+      if (kind == 2) cells[cells.size() - 1 - rng() % std::min<size_t>(cells.size(), 3)] ^= 1;
+    } else if (width > 1) {
+      cells[1] = static_cast<uint8_t>(~cells[0]);
+    }
+    std::vector<uint8_t> whole(cells.size()), map(cells.size(), 0xA5);
+    if (threshold) {
+      FxThresholdToMap(cells.data(), whole.data(), C, R, rotation, percent);
+    } else {
+      FxTurnFadeMap(cells.data(), whole.data(), C, R, rotation);
+    }
+    const TNyxFxTurnedMap turned{cells.data(), rotation, threshold, percent};
+    const TNyxFxMapRows rows = FxMakeTurnedMap(turned, map.data(), C, R);
+    const std::string what = std::to_string(C) + "x" + std::to_string(R) + " rotation " +
+                             std::to_string(round % 4) + " kind " + std::to_string(kind) +
+                             (threshold ? " thresholds" : "");
+    // Where the shortcut applies it is taken.
+    const bool oneValueRows = kind <= 1 || width == 1;
+    int64_t stride = C;
+    if (oneValueRows && quarter) {
+      stride = 0;
+    } else if (oneValueRows && rotation == krRotate180 && !threshold) {
+      stride = -int64_t{C};
+    }
+    EXPECT_EQ(rows.Stride, stride) << what;
+    for (int32_t y = 0; y < R; ++y)
+      ASSERT_EQ(0, std::memcmp(rows.Row0 + y * rows.Stride, whole.data() + static_cast<int64_t>(y) * C,
+                               static_cast<size_t>(C)))
+          << what << " row " << y;
+    TNyxFxBitmap source, dest1, dest2, work1, work2;
+    source.SetSize(w, h);
+    Fill(source, rng, false);
+    dest1.SetSize(w, h);
+    Fill(dest1, rng, true);
+    dest2.Assign(&dest1);
+    work1.SetSize(w, h);
+    work2.SetSize(w, h);
+    FxComposeMapRows(source, work1, dest1, whole.data(), C, R, S, T, 0, h);
+    FxComposeMapRows(source, work2, dest2, rows, C, R, S, T, 0, h);
+    EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
+    EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
+  }
+}
+
 TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansAtEveryOffset) {
   // Both levels, every width 0..67 from every start 0..3: key pixels and 0/255-heavy maps, per
   // pixel or in runs (whole groups opaque, with or without a key pixel, or already holding the
@@ -276,6 +343,57 @@ TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansAtEveryOffset) {
               ASSERT_EQ(target[i], inside ? work1[i] : 0x12345678u) << "target start " << start << " n " << n;
             }
           }
+}
+
+TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverMapsWithoutOpaqueCells) {
+  // Long rows whose map values hold no 255 in whole groups of 64 or only in some (Fade's map, a
+  // soft edge, zeros, a lone 255), over Dest pixels that already hold the value they get (a tick
+  // at the percent before), hold it from some pixel on, or do not; key pixels here and there.
+  // Rows from every start 0 .. 8 of 32-byte aligned buffers: Work and the target streamed in
+  // 32-byte stores, in 16-byte ones, or stored.
+  std::mt19937 rng(314);
+  alignas(32) std::array<TNyxFxColor, 340> oldPixels, dest1, dest2, work1, work2, target;
+  std::array<uint8_t, 340> alpha;
+  for (bool avx2 : {false, true})
+    for (int round = 0; round < 300; ++round) {
+      if (avx2 && !FxCpuHasAvx2()) continue;
+      const int32_t start = static_cast<int32_t>(rng() % 9), n = static_cast<int32_t>(rng() % 330);
+      const int mapKind = round % 4;  // one value, values below 255, with zeros, with a lone 255
+      const auto one = static_cast<uint8_t>(1 + rng() % 254);
+      for (auto& a : alpha) {
+        a = mapKind == 0 ? one : static_cast<uint8_t>(rng() % 255);
+        if (mapKind == 2 && rng() % 3 == 0) a = 0;
+      }
+      if (mapKind == 3) alpha[rng() % alpha.size()] = 255;
+      const int32_t heldFrom = round / 4 % 3 == 0   ? 0
+                               : round / 4 % 3 == 1 ? static_cast<int32_t>(rng() % 340)
+                                                    : 340;
+      for (size_t i = 0; i < dest1.size(); ++i) {
+        oldPixels[i] = rng();
+        dest1[i] = (rng() & 0x00FFFFFFu) |
+                   (static_cast<int32_t>(i) >= heldFrom ? TNyxFxColor{alpha[i]} << 24 : rng() & 0xFF000000u);
+        if (rng() % 50 == 0) dest1[i] = (dest1[i] & 0xFF000000u) | kFxKeyColor;
+        dest2[i] = dest1[i];
+        work1[i] = work2[i] = oldPixels[i];
+        target[i] = 0x12345678u;
+      }
+      for (int32_t i = start; i < start + n; ++i)
+        dest1[i] = (dest1[i] & 0x00FFFFFFu) | (TNyxFxColor{alpha[i]} << 24);
+      FxClearKeyAlpha(dest1.data() + start, n, kFxKeyColor);
+      FxBlendSpanLanes(dest1.data() + start, work1.data() + start, n);
+      const auto row = avx2 ? FxMapRowLanesAvx2 : FxMapRowLanes;
+      row(oldPixels.data() + start, dest2.data() + start, alpha.data() + start, work2.data() + start,
+          target.data() + start, n);
+      for (int32_t i = 0; i < 340; ++i) {
+        const bool inside = i >= start && i < start + n;
+        const std::string what = std::string(avx2 ? "avx2" : "sse2") + " round " + std::to_string(round) +
+                                 " start " + std::to_string(start) + " n " + std::to_string(n) + " at " +
+                                 std::to_string(i);
+        ASSERT_EQ(dest1[i], dest2[i]) << "dest " << what;
+        ASSERT_EQ(work1[i], work2[i]) << "work " << what;
+        ASSERT_EQ(target[i], inside ? work1[i] : 0x12345678u) << "target " << what;
+      }
+    }
 }
 
 TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
