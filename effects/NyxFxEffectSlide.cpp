@@ -166,10 +166,54 @@ void FxCornerRect(TNyxFxSlideCell* Out, int64_t Stride, int32_t W, int32_t H, in
     CornerRow(Out + (y - Y0) * Stride, W, H, y, X0, X1, c, d);
 }
 
+// The rows InterlaceRow writes whole through ShiftedRecords: one run.
+int32_t FxInterlaceRuns(TNyxFxSlideRun* Runs, int32_t Max, int32_t W, int32_t H, int32_t Y,
+                        uint8_t Percent) noexcept {
+  if (Runs == nullptr || Max < 1 || W < 1 || H < 1 || Y < 0 || Y >= H) return -1;
+  if (Percent == 0) {
+    Runs[0] = {W, {0, 0, 0}};
+    return 1;
+  }
+  const int32_t shift = MulDiv(100 - ClampPercent(Percent), W, 100);
+  const int64_t offset = (Y % 2 == 0) ? shift : -static_cast<int64_t>(shift);
+  if (offset < std::numeric_limits<int16_t>::min() || W - 1 + offset > std::numeric_limits<int16_t>::max() ||
+      Y > std::numeric_limits<int16_t>::max())
+    return -1;
+  Runs[0] = {W, {255, static_cast<int16_t>(offset), static_cast<int16_t>(Y)}};
+  return 1;
+}
+
+// The rows CornerRow writes through ShiftedRecords, or leaves zero: the shown part, then the rest.
+int32_t FxCornerRuns(TNyxFxSlideRun* Runs, int32_t Max, int32_t W, int32_t H, int32_t Y,
+                     uint8_t Percent) noexcept {
+  if (Runs == nullptr || Max < 2 || W < 1 || H < 1 || Y < 0 || Y >= H) return -1;
+  constexpr TNyxFxSlideCell kZero{0, 0, 0};
+  if (Percent == 0) {
+    Runs[0] = {W, kZero};
+    return 1;
+  }
+  const int32_t c = MulDiv(W - 1, Percent, 100);
+  const int32_t d = MulDiv(H - 1, Percent, 100);
+  const int32_t sr = H - 1 - d + Y;
+  if (Y > d || sr < 0 || sr >= H) {
+    Runs[0] = {W, kZero};
+    return 1;
+  }
+  if (c < 0 || c >= W || W - 1 > std::numeric_limits<int16_t>::max() ||
+      sr > std::numeric_limits<int16_t>::max())
+    return -1;
+  Runs[0] = {c + 1, {255, static_cast<int16_t>(W - 1 - c), static_cast<int16_t>(sr)}};
+  if (c + 1 == W) return 1;
+  Runs[1] = {W, kZero};
+  return 2;
+}
+
 namespace {
-// The engine composes these two band by band from the rectangle forms.
+// The engine composes these two band by band from the rectangle forms, with the rows' runs from
+// the run forms.
 const bool kRectsRegistered =
-    FxRegisterSlideRect(FxInterlace, FxInterlaceRect) && FxRegisterSlideRect(FxCorner, FxCornerRect);
+    FxRegisterSlideRect(FxInterlace, FxInterlaceRect) && FxRegisterSlideRect(FxCorner, FxCornerRect) &&
+    FxRegisterSlideRuns(FxInterlace, FxInterlaceRuns) && FxRegisterSlideRuns(FxCorner, FxCornerRuns);
 }  // namespace
 
 }  // namespace nyx

@@ -17,6 +17,12 @@ void FxInterlaceRect(TNyxFxSlideCell* Out, int64_t Stride, int32_t W, int32_t H,
                      int32_t Y0, int32_t Y1, uint8_t Percent) noexcept;
 void FxCornerRect(TNyxFxSlideCell* Out, int64_t Stride, int32_t W, int32_t H, int32_t X0, int32_t X1,
                   int32_t Y0, int32_t Y1, uint8_t Percent) noexcept;
+// Their run forms (TNyxFxSlideRunsProc): one or two runs per row where every index of the row fits
+// a record, -1 elsewhere.
+int32_t FxInterlaceRuns(TNyxFxSlideRun* Runs, int32_t Max, int32_t W, int32_t H, int32_t Y,
+                        uint8_t Percent) noexcept;
+int32_t FxCornerRuns(TNyxFxSlideRun* Runs, int32_t Max, int32_t W, int32_t H, int32_t Y,
+                     uint8_t Percent) noexcept;
 
 // The frames of Slide and Push for a rotation: Work holds the old image and receives the frame,
 // Dest is the new image (its key pixels already transparent). Slide lays Dest over Work, coming

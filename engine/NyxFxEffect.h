@@ -179,6 +179,9 @@ struct TNyxFxSlot {
   int32_t MapSize = 0;
   std::unique_ptr<uint8_t[]> Map;
   std::unique_ptr<uint8_t[]> AuxMap;
+  // The bitmap pseudo-effect turned by a rotation: its thresholds turned once at start, as the
+  // frames read them (AuxMap keeps them as the picture gave them).
+  std::unique_ptr<uint8_t[]> TurnedThresholds;
   std::unique_ptr<TNyxFxSlideCell[]> Cells;
   bool Active = false;
   bool Stepping = false;

@@ -317,6 +317,20 @@ void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_
   }
 }
 
+void FxTurnThresholds(const uint8_t* Thresholds, uint8_t* Out, int32_t C, int32_t R,
+                      TNyxFxRotation Rotation) noexcept {
+  switch (Rotation) {
+    case krNone:
+      return TurnNone(Thresholds, Out, C, 0, R, TSame{});
+    case krRotate90:
+      return TurnQuarter<false, false>(Thresholds, Out, C, R, 0, R, TSame{});
+    case krRotate180:
+      return TurnHalf(Thresholds, Out, C, R, 0, R, TSame{});
+    case krRotate270:
+      return TurnQuarter<false, true>(Thresholds, Out, C, R, 0, R, TSame{});
+  }
+}
+
 namespace {
 
 // Map rows Y0 to Y1 - 1 of the map M stands for into Out, row y at Out + (y - Y0) C.
@@ -395,13 +409,37 @@ TNyxFxMapRows FxMakeTurnedMap(const TNyxFxTurnedMap& M, uint8_t* Map, int32_t C,
   return {Map, C};
 }
 
+// Whether clearing the key alpha would change a pixel of the row: a key-coloured pixel whose
+// alpha is not 0 yet. From the second tick on a row usually has none, and one left unwritten
+// stays clean in the cache instead of going back to memory every tick.
+bool FxRowHasKeyAlpha(const TNyxFxColor* Row, int32_t Count) noexcept {
+  // The AVX2 span is installed only after the processor reported AVX2.
+  if (FxBlendTable.BlendSpan == FxBlendSpanAvx2) return FxRowHasKeyAlphaAvx2(Row, Count, kFxKeyColor);
+  constexpr TNyxFxColor kColorMask = 0x00FFFFFFu;
+  const __m128i mask = _mm_set1_epi32(static_cast<int>(kColorMask));
+  const __m128i key = _mm_set1_epi32(static_cast<int>(kFxKeyColor & kColorMask));
+  int32_t i = 0;
+  __m128i hit = _mm_setzero_si128();
+  for (; i + 4 <= Count; i += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + i));
+    // Key-coloured and not exactly the key with alpha 0.
+    hit = _mm_or_si128(
+        hit, _mm_andnot_si128(_mm_cmpeq_epi32(d, key), _mm_cmpeq_epi32(_mm_and_si128(d, mask), key)));
+  }
+  if (_mm_movemask_epi8(hit) != 0) return true;
+  for (; i < Count; ++i)
+    if ((Row[i] & kColorMask) == (kFxKeyColor & kColorMask) && Row[i] != (kFxKeyColor & kColorMask))
+      return true;
+  return false;
+}
+
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept {
   if (Image.Empty()) return;
-  const int64_t count = static_cast<int64_t>(Image.Width()) * Image.Height();
-  // Row by row keeps every count within the routine's 32-bit range whatever the image size.
+  // Row by row keeps every count within the routine's 32-bit range whatever the image size; a
+  // row whose clearing would change nothing is not written.
   for (int32_t y = 0; y < Image.Height(); ++y)
-    FxBlendTable.ClearKeyAlpha(Row(Image, y), Image.Width(), kFxKeyColor);
-  (void)count;
+    if (FxRowHasKeyAlpha(Row(Image, y), Image.Width()))
+      FxBlendTable.ClearKeyAlpha(Row(Image, y), Image.Width(), kFxKeyColor);
 }
 
 namespace {
@@ -1068,6 +1106,16 @@ class TSlideComposer {
             }
             continue;
           }
+          if constexpr (Rot == krNone || Rot == krRotate180) {
+            if (FRunForm != nullptr) {
+              const TRunList* lo = FormRunsOf<Rot>(jLo);
+              const TRunList* hi = jLo == jHi ? lo : FormRunsOf<Rot>(jHi);
+              if (lo != nullptr && hi != nullptr) {
+                PaintTileRowRuns(workRow, py, ox, oy, *lo, *hi);
+                continue;
+              }
+            }
+          }
           const TRecordRow<Rot> rowLo = RowOf<Rot>(jLo);
           const TRecordRow<Rot> rowHi = jLo == jHi ? rowLo : RowOf<Rot>(jHi);
           const TRunList* lo = RunsOf(jLo, rowLo);
@@ -1195,6 +1243,9 @@ class TSlideComposer {
     return quarter ? int64_t{C} * kTurnBlock : int64_t{2} * T * kRowBlock * C;
   }
   static int32_t BandBlocks(int32_t T) noexcept { return 2 * T; }
+  // Band mode with the procedure's run form: unturned and half-turned rows take their runs from
+  // it (null: found in the records).
+  void SetRunForm(TNyxFxSlideRunsProc Runs) noexcept { FRunForm = Runs; }
   void SetBands(TNyxFxSlideRectProc Rect, uint8_t Percent, TNyxFxSlideCell* Band, int32_t* Blocks) noexcept {
     FRect = Rect;
     FPercent = Percent;
@@ -1549,6 +1600,41 @@ class TSlideComposer {
     return &list;
   }
 
+  // Record row Y of the procedure's Width x Height grid as runs from the run form, at most Max
+  // of them into FFormRuns: how many, or -1 when the form does not give that row, or gives
+  // something that is not a row of runs.
+  int32_t FormRuns(int32_t Max, int32_t Width, int32_t Height, int32_t Y) noexcept {
+    const int32_t n = FRunForm(FFormRuns, std::min(Max, kMaxRuns), Width, Height, Y, FPercent);
+    if (n <= 0 || n > std::min(Max, kMaxRuns) || FFormRuns[n - 1].End != Width) return -1;
+    for (int32_t k = 0, start = 0; k < n; start = FFormRuns[k++].End)
+      if (FFormRuns[k].End <= start) return -1;
+    return n;
+  }
+
+  // The runs of cell row j from the run form (band mode, unturned or half-turned), kept like
+  // those found in the records; null when the form does not give that row, or gives something
+  // that is not a row of runs.
+  template <TNyxFxRotation Rot>
+  const TRunList* FormRunsOf(int32_t j) noexcept {
+    TRunList& list = FRunLists[j & 1];
+    if (list.Row == j) return list.Count < 0 ? nullptr : &list;
+    const int32_t n = FormRuns(kMaxRuns, FC, FR, Rot == krNone ? j : FR - 1 - j);
+    if (n <= 0) return nullptr;
+    list.Row = j;
+    list.Count = n;
+    for (int32_t k = 0, start = 0; k < n; start = FFormRuns[k++].End) {
+      const TNyxFxSlideRun& run = FFormRuns[k];
+      NoteAlpha(static_cast<uint8_t>(run.First.Alpha & 0xFF));
+      if constexpr (Rot == krNone) {
+        list.Runs[k] = {run.End, RecordVisit<krNone>(run.First, start, j)};
+      } else {
+        // Record columns start .. End - 1 are cell columns FC - End .. FC - 1 - start.
+        list.Runs[n - 1 - k] = {FC - start, RecordVisit<krRotate180>(run.First, FC - 1 - start, j)};
+      }
+    }
+    return &list;
+  }
+
  public:
   // Quarter turns of one tile in band mode: each cell column is a record row, whose records
   // mostly form a few runs of one visit each (a whole column for Interlace and Corner). Those
@@ -1584,15 +1670,10 @@ class TSlideComposer {
     for (int32_t i = 0; i < FC; ++i) {
       const int32_t y = Rot == krRotate90 ? FC - 1 - i : i;
       const TNyxFxSlideCell* rec = FCells + static_cast<int64_t>(y) * FR;
-      if (FRect != nullptr) {
-        FRect(t.Records, FR, FR, FC, 0, FR, y, y + 1, FPercent);
-        rec = t.Records;
-      }
       t.ColStart[i] = static_cast<int32_t>(n);
-      for (int32_t x0 = 0; x0 < FR;) {
-        const TNyxFxSlideCell& f = rec[x0];
+      // The run of records x0 .. x - 1 that continue f; false when there is no room for it.
+      const auto add = [&](int32_t x0, int32_t x, const TNyxFxSlideCell& f) {
         const uint8_t alpha = static_cast<uint8_t>(f.Alpha & 0xFF);
-        const int32_t x = RecordRunEnd(rec, x0, FR);
         if (n == t.MaxRuns) return false;
         NoteAlpha(alpha);
         // Records x0 .. x - 1 are cell rows x0 .. x - 1 (krRotate90) or R - x .. R - 1 - x0.
@@ -1606,7 +1687,26 @@ class TSlideComposer {
           r.End = FR - x0;
           if (alpha != 0) r.DCol = f.Row - i, r.DRow = x0 - f.Col;
         }
-        x0 = x;
+        return true;
+      };
+      // The record row's runs from the run form, when it gives them, else found in its records.
+      const int32_t formed =
+          FRunForm == nullptr
+              ? -1
+              : FormRuns(static_cast<int32_t>(std::min<int64_t>(kMaxRuns, t.MaxRuns - n)), FR, FC, y);
+      if (formed > 0) {
+        for (int32_t k = 0, x0 = 0; k < formed; x0 = FFormRuns[k++].End)
+          if (!add(x0, FFormRuns[k].End, FFormRuns[k].First)) return false;
+      } else {
+        if (FRect != nullptr) {
+          FRect(t.Records, FR, FR, FC, 0, FR, y, y + 1, FPercent);
+          rec = t.Records;
+        }
+        for (int32_t x0 = 0; x0 < FR;) {
+          const int32_t x = RecordRunEnd(rec, x0, FR);
+          if (!add(x0, x, rec[x0])) return false;
+          x0 = x;
+        }
       }
       // Found from the last cell row up: turned round into the rows' order.
       if constexpr (Rot == krRotate270) std::reverse(t.Runs + t.ColStart[i], t.Runs + n);
@@ -2159,7 +2259,9 @@ class TSlideComposer {
   TTurnedCell* FTurned = nullptr;
   bool FBlends = false;  // a record read by the opaque rows blends
   int32_t FTurnedBlock[2] = {-1, -1};
-  TNyxFxSlideRectProc FRect = nullptr;  // band mode, see SetBands
+  TNyxFxSlideRectProc FRect = nullptr;     // band mode, see SetBands
+  TNyxFxSlideRunsProc FRunForm = nullptr;  // see SetRunForm
+  TNyxFxSlideRun FFormRuns[kMaxRuns];
   uint8_t FPercent = 0;
   TNyxFxSlideCell* FBand = nullptr;
   int32_t* FBandBlock = nullptr;             // the record row block each band holds, -1: none
@@ -2399,7 +2501,8 @@ void FxComposeSlideFrameInColumns(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const 
 
 bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRectProc Rect, uint8_t Percent,
                          int32_t C, int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
-                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target) noexcept {
+                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target,
+                         TNyxFxSlideRunsProc Runs) noexcept {
   if (Rect == nullptr || Work.Empty() || Dest.Empty() || C <= 0 || R <= 0 || S <= 0 || T <= 0) return false;
   // A blending record sends the frame back to the caller, which starts it again from the whole
   // map: the old image must then still be what overwrites every Work pixel.
@@ -2427,6 +2530,7 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
     return false;
   }
   composer.SetBands(Rect, Percent, bandRecords, blocks.data());
+  composer.SetRunForm(Runs);
   if ((Rotation == krRotate90 || Rotation == krRotate270) && T == 1 && UseColumns(composer, C, R, Rotation) &&
       composer.Blends()) {
     LeaveMMX();
@@ -2447,8 +2551,17 @@ bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRect
 namespace {
 
 constinit TNyxFxFormTable<TNyxFxSlideProc, TNyxFxSlideRectProc, 8> gSlideRects;
+constinit TNyxFxFormTable<TNyxFxSlideProc, TNyxFxSlideRunsProc, 8> gSlideRuns;
 
 }  // namespace
+
+bool FxRegisterSlideRuns(TNyxFxSlideProc Proc, TNyxFxSlideRunsProc Runs) noexcept {
+  return gSlideRuns.Register(Proc, Runs);
+}
+
+TNyxFxSlideRunsProc FxSlideRunsOf(TNyxFxSlideProc Proc) noexcept {
+  return gSlideRuns.Of(Proc);
+}
 
 bool FxRegisterSlideRect(TNyxFxSlideProc Proc, TNyxFxSlideRectProc Rect) noexcept {
   return gSlideRects.Register(Proc, Rect);

@@ -29,6 +29,10 @@ void FxTurnFadeMap(const uint8_t* Aux, uint8_t* Map, int32_t C, int32_t R, TNyxF
 // order of the rotation) becomes t + MulDiv(510, Percent, 100) - 255, clamped to 0..255.
 void FxThresholdToMap(const uint8_t* Thresholds, uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation,
                       uint8_t Percent) noexcept;
+// The thresholds in that turned order, unshifted: FxThresholdToMap(Out, ..., krNone, Percent) of the
+// result is FxThresholdToMap(Thresholds, ..., Rotation, Percent).
+void FxTurnThresholds(const uint8_t* Thresholds, uint8_t* Out, int32_t C, int32_t R,
+                      TNyxFxRotation Rotation) noexcept;
 
 // The fade-kind frame, fused: for every row, the old image's row goes into Work (by Source's
 // drawing mode), the tiled map goes into Dest's alpha, key pixels of Dest lose their alpha, and
@@ -152,6 +156,10 @@ int64_t FxGatherColumnsAvx2(TNyxFxColor* WorkRow, const TNyxFxColor* Dest, int64
 // for a processor with AVX2; the caller fences.
 int32_t FxStreamPixelsAvx2(const TNyxFxColor* In, TNyxFxColor* Out, int32_t Count) noexcept;
 
+// Whether clearing the key alpha would change a pixel of the Count at Row: one of Key's colour
+// whose alpha is not 0, with AVX2. Only for a processor with AVX2.
+bool FxRowHasKeyAlphaAvx2(const TNyxFxColor* Row, int32_t Count, TNyxFxColor Key) noexcept;
+
 // Records In[0 .. Count) of one record row in blocks of sixteen, their alphas' low bytes into Out,
 // as long as every record of a block has column Col0 + k and row Row (or, with AnyShift, whatever
 // they show), with AVX2: how many it took, a multiple of 16 (the block that stopped it is not
@@ -163,10 +171,12 @@ int32_t FxScanSlideRecordsAvx2(const TNyxFxSlideCell* In, int32_t Count, int32_t
 // procedure, for the procedure's grid: C x R, or R x C for the quarter turns) at Percent, made
 // band by band as the rows need them instead of read from a whole map: the same frame. Needs an
 // opaque Old that covers Work and three distinct images; false when those are missing or a record
-// blends (the frame is then unfinished: the caller composes it from the whole map).
+// blends (the frame is then unfinished: the caller composes it from the whole map). Runs, the
+// procedure's run form when it has one, gives the unturned and half-turned rows their runs.
 bool FxComposeSlideBands(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TNyxFxSlideRectProc Rect, uint8_t Percent,
                          int32_t C, int32_t R, int32_t S, int32_t T, TNyxFxRotation Rotation,
-                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target = nullptr) noexcept;
+                         const TNyxFxBitmap& Old, const TNyxFxFrameTarget* Target = nullptr,
+                         TNyxFxSlideRunsProc Runs = nullptr) noexcept;
 
 // Dst[i] = Src[i] for every i whose Src pixel has a non-zero alpha; the others stay. The runs do
 // not overlap.
@@ -192,6 +202,11 @@ int32_t FxCopyShownPairOverAvx2(const TNyxFxColor* Top, const TNyxFxColor* Under
                                 TNyxFxColor* Dst, uint8_t* Mask, int32_t Count) noexcept;
 int32_t FxCopyUnwrittenAvx2(const TNyxFxColor* Old, TNyxFxColor* Dst, const uint8_t* Mask,
                             int32_t Count) noexcept;
+// Out = the table's blend span of Top over a copy of Old: the same pixels as copying Old into Out
+// and blending Top over it, but Old is read only where eight pixels of Top in a row are not all
+// opaque. Top, Old and Out do not overlap.
+void FxBlendSpanOverOld(const TNyxFxColor* Top, const TNyxFxColor* Old, TNyxFxColor* Out,
+                        int32_t Count) noexcept;
 // Dst[i] = Src[i] where that pixel is shown (non-zero alpha), else Base[i]; Base may be Dst.
 void FxCopyShownOrBase(const TNyxFxColor* Src, const TNyxFxColor* Base, TNyxFxColor* Dst,
                        int32_t Count) noexcept;
@@ -219,7 +234,10 @@ int32_t FxSlideRunLengthSse2(const TNyxFxSlideCell* Cells, int32_t Count, uint8_
 int32_t FxSlideRunLengthAvx2(const TNyxFxSlideCell* Cells, int32_t Count, uint8_t Alpha, int32_t Col0,
                              int32_t Row0) noexcept;
 
-// Clears the alpha of every key-coloured pixel of Image.
+// Whether clearing the key alpha would change a pixel of the Count at Row: a key-coloured one
+// whose alpha is not 0 yet.
+bool FxRowHasKeyAlpha(const TNyxFxColor* Row, int32_t Count) noexcept;
+// Clears the alpha of every key-coloured pixel of Image; rows it would not change are not written.
 void FxClearKeyAlphaImage(TNyxFxBitmap& Image) noexcept;
 
 }  // namespace nyx

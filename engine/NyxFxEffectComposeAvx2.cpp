@@ -423,6 +423,28 @@ __attribute__((target("avx2"))) int32_t FxStreamPixelsAvx2(const TNyxFxColor* In
   return k;
 }
 
+__attribute__((target("avx2"))) bool FxRowHasKeyAlphaAvx2(const TNyxFxColor* Row, int32_t Count,
+                                                          TNyxFxColor Key) noexcept {
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF),
+                key = _mm256_set1_epi32(static_cast<int>(Key & 0x00FFFFFFu));
+  __m256i hit = _mm256_setzero_si256();
+  int32_t i = 0;
+  // Key-coloured and not exactly the key with alpha 0, sixteen pixels a step.
+  for (; i + 16 <= Count; i += 16) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row + i + 8));
+    const __m256i ka =
+        _mm256_andnot_si256(_mm256_cmpeq_epi32(a, key), _mm256_cmpeq_epi32(_mm256_and_si256(a, colour), key));
+    const __m256i kb =
+        _mm256_andnot_si256(_mm256_cmpeq_epi32(b, key), _mm256_cmpeq_epi32(_mm256_and_si256(b, colour), key));
+    hit = _mm256_or_si256(hit, _mm256_or_si256(ka, kb));
+  }
+  if (!_mm256_testz_si256(hit, hit)) return true;
+  for (; i < Count; ++i)
+    if ((Row[i] & 0x00FFFFFFu) == (Key & 0x00FFFFFFu) && Row[i] != (Key & 0x00FFFFFFu)) return true;
+  return false;
+}
+
 namespace {
 
 // FxCopyShownSpanOver (Pair false: Under unused) and FxCopyShownPairOver eight pixels at a time.

@@ -226,6 +226,31 @@ void FxCopyShownPairOver(const TNyxFxColor* Top, const TNyxFxColor* Under, const
   }
 }
 
+void FxBlendSpanOverOld(const TNyxFxColor* Top, const TNyxFxColor* Old, TNyxFxColor* Out,
+                        int32_t Count) noexcept {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  // Out[from, i) waits for its old pixels and the blend: one copy and one span per stretch.
+  int32_t from = 0, i = 0;
+  const auto finish = [&](int32_t end) {
+    if (end <= from) return;
+    FxBlendTable.CopySpan(Old + from, Out + from, end - from);
+    FxBlendTable.BlendSpan(Top + from, Out + from, end - from);
+  };
+  for (; i + 8 <= Count; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Top + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Top + i + 4));
+    const __m128i opaque = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(a, alphaMask), alphaMask),
+                                         _mm_cmpeq_epi32(_mm_and_si128(b, alphaMask), alphaMask));
+    if (_mm_movemask_epi8(opaque) != 0xFFFF) continue;
+    finish(i);
+    // Every span stores an opaque pixel as it is.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i + 4), b);
+    from = i + 8;
+  }
+  finish(Count);
+}
+
 void FxCopyShownOrBase(const TNyxFxColor* Src, const TNyxFxColor* Base, TNyxFxColor* Dst,
                        int32_t Count) noexcept {
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));

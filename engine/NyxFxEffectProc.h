@@ -39,6 +39,17 @@ using TNyxFxSlideProc = void (*)(TNyxFxSlideCell* Cells, int32_t Width, int32_t 
 // composes a frame band by band from it, without the whole map.
 using TNyxFxSlideRectProc = void (*)(TNyxFxSlideCell* Out, int64_t Stride, int32_t Width, int32_t Height,
                                      int32_t X0, int32_t X1, int32_t Y0, int32_t Y1, uint8_t Percent);
+// A run of a slide map's record row: its records continue First, the record of its first column
+// (one alpha and, where that is not 0, one row and the column one further per record column).
+struct TNyxFxSlideRun {
+  int32_t End;  // one past the run's last column: the next run starts there, the last one ends at Width
+  TNyxFxSlideCell First;
+};
+// A slide procedure's record row Y (0 <= Y < Height) of the Width x Height map it writes for
+// Percent, as its runs from left to right, at most Max of them into Runs: how many, or -1 when
+// the row has more or the form does not describe it (its records are then read one by one).
+using TNyxFxSlideRunsProc = int32_t (*)(TNyxFxSlideRun* Runs, int32_t Max, int32_t Width, int32_t Height,
+                                        int32_t Y, uint8_t Percent);
 // Work holds the old image on entry and receives the frame; Dest is the new image.
 using TNyxFxManualProc = void (*)(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxAnimationRec& Animation,
                                   uint8_t Percent);
@@ -97,6 +108,10 @@ class TNyxFxFormTable {
 // initialisation); FxSlideRectOf gives the form, or null for a procedure without one.
 bool FxRegisterSlideRect(TNyxFxSlideProc Proc, TNyxFxSlideRectProc Rect) noexcept;
 TNyxFxSlideRectProc FxSlideRectOf(TNyxFxSlideProc Proc) noexcept;
+// The run form of a slide procedure that has a rectangle form, the same way: the banded frames
+// take a row's runs from it instead of finding them in the row's records.
+bool FxRegisterSlideRuns(TNyxFxSlideProc Proc, TNyxFxSlideRunsProc Runs) noexcept;
+TNyxFxSlideRunsProc FxSlideRunsOf(TNyxFxSlideProc Proc) noexcept;
 
 // One frame of a manual procedure made band by band, with the old image as a picture of its own
 // instead of a copy already in Work (Old: the same size as Work, drawn as a plain copy, and none

@@ -98,6 +98,7 @@ TNyxFxStatsClock gStatsClock = &SteadyClockMs;
 void FreeSlotBuffers(TNyxFxSlot& Slot) noexcept {
   Slot.Map.reset();
   Slot.AuxMap.reset();
+  Slot.TurnedThresholds.reset();
   Slot.Cells.reset();
   Slot.Work.reset();
 }
@@ -198,6 +199,12 @@ bool PrepareSlot(TNyxFxSlot& s) {
       s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
       s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
       LoadThresholds(s, s.Rotation);
+      if (s.Rotation != krNone) {
+        // The thresholds never change during the play: turned once here, every frame only
+        // shifts them, reading them in order.
+        s.TurnedThresholds = std::make_unique_for_overwrite<uint8_t[]>(cells);
+        FxTurnThresholds(s.AuxMap.get(), s.TurnedThresholds.get(), s.Cols, s.Rows, s.Rotation);
+      }
       break;
     case skFade:
       s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
@@ -347,7 +354,11 @@ bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
 void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
   TNyxFxMapRows map{s.Map.get(), s.Cols};
-  if (Turned != nullptr && (!BandedFrames(s) || !EnsureFramePool())) {
+  // Unturned (the bitmap pseudo-effect's shifted thresholds), the map's source is read straight
+  // along: its rows are made inside the pass on one thread too, and the whole map is never
+  // written and read back.
+  const bool straight = Turned != nullptr && Turned->Rotation == krNone;
+  if (Turned != nullptr && !straight && (!BandedFrames(s) || !EnsureFramePool())) {
     map = MakeWholeMap(s, *Turned);
     Turned = nullptr;
   }
@@ -356,6 +367,11 @@ void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   const int32_t w = s.Work->Width(), h = s.Work->Height();
   const int32_t rows = std::max(h, s.Dest->Height());
   const auto whole = [&](const TNyxFxFrameTarget* to) {
+    if (straight) {
+      FxComposeTurnedMapRows(*s.Source, *s.Work, *s.Dest, *Turned, s.Map.get(), s.Cols, s.Rows, S, T, 0, rows,
+                             to);
+      return;
+    }
     if (Turned != nullptr) map = MakeWholeMap(s, *Turned);  // the pool declined the frame after all
     FxComposeMapRows(*s.Source, *s.Work, *s.Dest, map, s.Cols, s.Rows, S, T, 0, rows, to);
   };
@@ -412,9 +428,11 @@ void StepFade(TNyxFxSlot& s, uint8_t Percent) {
   ComposeAndShowMapFrame(s, &turned);
 }
 
-// The thresholds (AuxMap) shifted by the percent.
+// The thresholds shifted by the percent, from their copy turned at start when the slot turns.
 void StepBitmap(TNyxFxSlot& s, uint8_t Percent) {
-  const TNyxFxTurnedMap thresholds{s.AuxMap.get(), s.Rotation, true, Percent};
+  const TNyxFxTurnedMap thresholds = s.TurnedThresholds != nullptr
+                                         ? TNyxFxTurnedMap{s.TurnedThresholds.get(), krNone, true, Percent}
+                                         : TNyxFxTurnedMap{s.AuxMap.get(), s.Rotation, true, Percent};
   ComposeAndShowMapFrame(s, &thresholds);
 }
 
@@ -431,7 +449,7 @@ void StepSlide(TNyxFxSlot& s, uint8_t Percent) {
                         target != s.Work.get() && DirectTarget(s, target, direct);
   if (const TNyxFxSlideRectProc rect = FxSlideRectOf(proc);
       rect != nullptr && FxComposeSlideBands(*s.Work, *s.Dest, rect, Percent, C, R, S, T, s.Rotation,
-                                             *s.Source, directOk ? &direct : nullptr)) {
+                                             *s.Source, directOk ? &direct : nullptr, FxSlideRunsOf(proc))) {
     if (s.Canvas != nullptr && !directOk) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
     return;
   }
@@ -534,38 +552,12 @@ void StepManual(TNyxFxSlot& s, uint8_t Percent) {
 
 }  // namespace
 
-namespace {
-
-// Whether clearing the key alpha would change a pixel of the row: a key-coloured pixel whose
-// alpha is not 0 yet. From the second tick on a row usually has none, and one left unwritten
-// stays clean in the cache instead of going back to memory every tick.
-bool RowHasKeyAlpha(const TNyxFxColor* Row, int32_t Count) noexcept {
-  constexpr TNyxFxColor kColorMask = 0x00FFFFFFu;
-  const __m128i mask = _mm_set1_epi32(static_cast<int>(kColorMask));
-  const __m128i key = _mm_set1_epi32(static_cast<int>(kFxKeyColor & kColorMask));
-  int32_t i = 0;
-  __m128i hit = _mm_setzero_si128();
-  for (; i + 4 <= Count; i += 4) {
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + i));
-    // Key-coloured and not exactly the key with alpha 0.
-    hit = _mm_or_si128(
-        hit, _mm_andnot_si128(_mm_cmpeq_epi32(d, key), _mm_cmpeq_epi32(_mm_and_si128(d, mask), key)));
-  }
-  if (_mm_movemask_epi8(hit) != 0) return true;
-  for (; i < Count; ++i)
-    if ((Row[i] & kColorMask) == (kFxKeyColor & kColorMask) && Row[i] != (kFxKeyColor & kColorMask))
-      return true;
-  return false;
-}
-
-}  // namespace
-
 void TNyxFxManualBand::ClearDestTo(int32_t Row) noexcept {
   if (Dest == nullptr || Dest->Empty()) return;
   const int32_t end = std::min(Row, Dest->Height());
   for (; DestCleared < end; ++DestCleared) {
     TNyxFxColor* row = Dest->Bits() + int64_t{DestCleared} * Dest->Width();
-    if (RowHasKeyAlpha(row, Dest->Width())) FxBlendTable.ClearKeyAlpha(row, Dest->Width(), kFxKeyColor);
+    if (FxRowHasKeyAlpha(row, Dest->Width())) FxBlendTable.ClearKeyAlpha(row, Dest->Width(), kFxKeyColor);
   }
 }
 

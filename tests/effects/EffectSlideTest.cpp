@@ -227,6 +227,64 @@ TEST(EffectSlide, RectangleFormsWriteEveryRecordOfTheWholeMap) {
   }
 }
 
+// The run forms describe exactly the rows of the whole map (runs that abut, cover the row and
+// whose records continue their first one), on every row they describe; they describe every row
+// of a map whose indices fit the record, and decline a run list longer than they are allowed.
+TEST(EffectSlide, RunFormsDescribeTheRowsOfTheWholeMap) {
+  using TProc = void (*)(TNyxFxSlideCell*, int32_t, int32_t, uint8_t) noexcept;
+  const struct {
+    const char* name;
+    TProc proc;
+    TNyxFxSlideRunsProc runs;
+  } procs[] = {{"Interlace", FxInterlace, FxInterlaceRuns}, {"Corner", FxCorner, FxCornerRuns}};
+  const struct {
+    int32_t w, h;
+    bool fits;  // every index of the map fits a record
+  } grids[] = {{1, 1, true},       {2, 7, true},      {13, 5, true},    {61, 40, true},
+               {1921, 1081, true}, {40000, 3, false}, {3, 33000, false}};
+  for (const auto& proc : procs) {
+    EXPECT_EQ(FxSlideRunsOf(proc.proc), proc.runs) << proc.name;
+    for (const auto& g : grids)
+      for (int p : {0, 1, 37, 50, 99, 100, 101, 255}) {
+        const std::vector<TNyxFxSlideCell> whole = Cells(proc.proc, g.w, g.h, p);
+        int32_t described = 0;
+        for (int32_t y = 0; y < g.h; ++y) {
+          TNyxFxSlideRun runs[4];
+          const int32_t n = proc.runs(runs, 4, g.w, g.h, y, static_cast<uint8_t>(p));
+          const std::string what = std::string(proc.name) + " " + std::to_string(g.w) + "x" +
+                                   std::to_string(g.h) + " at " + std::to_string(p) + " row " +
+                                   std::to_string(y);
+          if (n < 0) continue;
+          ++described;
+          ASSERT_GE(n, 1) << what;
+          ASSERT_LE(n, 4) << what;
+          EXPECT_EQ(proc.runs(runs, n - 1, g.w, g.h, y, static_cast<uint8_t>(p)), -1) << what;
+          proc.runs(runs, 4, g.w, g.h, y, static_cast<uint8_t>(p));
+          int32_t start = 0;
+          for (int32_t k = 0; k < n; ++k) {
+            ASSERT_GT(runs[k].End, start) << what;
+            const TNyxFxSlideCell f = runs[k].First;
+            for (int32_t x = start; x < runs[k].End; ++x) {
+              const TNyxFxSlideCell& c = whole[static_cast<size_t>(y) * g.w + x];
+              const bool empty = (f.Alpha & 0xFF) == 0;
+              const TNyxFxSlideCell want =
+                  empty ? TNyxFxSlideCell{0, 0, 0}
+                        : TNyxFxSlideCell{f.Alpha, static_cast<int16_t>(f.Col + (x - start)), f.Row};
+              ASSERT_TRUE(c.Alpha == want.Alpha && c.Col == want.Col && c.Row == want.Row)
+                  << what << " column " << x;
+            }
+            start = runs[k].End;
+          }
+          EXPECT_EQ(start, g.w) << what;
+        }
+        // Past 100 Corner's block leaves the grid, and its rows are read record by record.
+        if ((g.fits && p <= 100) || p == 0) {
+          EXPECT_EQ(described, g.h) << proc.name << " " << g.w << "x" << g.h << " at " << p;
+        }
+      }
+  }
+}
+
 // The kind follows from the procedure's type, and a procedure of no kind's signature cannot
 // stand in a row at all.
 static_assert(!std::is_constructible_v<TNyxFxProc, void (*)(uint8_t*, int32_t, int32_t)>);

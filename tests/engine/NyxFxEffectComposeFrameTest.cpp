@@ -462,6 +462,90 @@ TEST_F(ComposeFrameTest, SlideRunLengthNeverReachesARecordThatBreaksTheRun) {
   }
 }
 
+// Laying a span over the old pixels in one write against copying them first and blending over
+// the copy, at every level: lengths around the groups of eight, stretches all opaque, all
+// hidden and mixed.
+TEST_F(ComposeFrameTest, BlendSpanOverOldGivesTheBlendOverACopy) {
+  AtEveryLevel([](const char* level) {
+    std::mt19937 rng(97);
+    for (int round = 0; round < 400; ++round) {
+      const int32_t count = static_cast<int32_t>(rng() % 70);
+      std::vector<TNyxFxColor> top(static_cast<size_t>(count)), old(top.size()), want(top.size()),
+          got(top.size());
+      const uint32_t opaqueShare = rng() % 5;  // 0: mixed only .. 4: mostly opaque
+      for (int32_t k = 0; k < count; ++k) {
+        const uint32_t pick = rng() % 8;
+        const TNyxFxColor alpha = pick < 2 * opaqueShare ? 0xFFu : pick == 7 ? 0u : rng() & 0xFFu;
+        top[static_cast<size_t>(k)] = alpha << 24 | (rng() & 0x00FFFFFFu);
+        old[static_cast<size_t>(k)] = rng();
+        got[static_cast<size_t>(k)] = rng();  // stale: every pixel must be written
+      }
+      want = old;
+      FxBlendTable.BlendSpan(top.data(), want.data(), count);
+      FxBlendSpanOverOld(top.data(), old.data(), got.data(), count);
+      EXPECT_EQ(got, want) << level << " count " << count << " round " << round;
+    }
+  });
+}
+
+// The AVX2 key scan against its definition: rows of every length up to a few blocks, clean or
+// with one pixel planted at each place that is the key with alpha 0 (not a hit), the key with
+// another alpha (a hit) or another colour with the key's alpha bytes.
+TEST_F(ComposeFrameTest, KeyAlphaScanFindsExactlyTheKeyPixelsWithAlpha) {
+  if (!FxCpuHasAvx2()) GTEST_SKIP() << "no AVX2";
+  std::mt19937 rng(83);
+  const TNyxFxColor key = kFxKeyColor & 0x00FFFFFFu;
+  for (int32_t count = 0; count <= 70; ++count) {
+    std::vector<TNyxFxColor> row(static_cast<size_t>(count) + 1);
+    for (auto& p : row) {
+      p = rng();
+      if ((p & 0x00FFFFFFu) == key) p ^= 1;
+    }
+    EXPECT_FALSE(FxRowHasKeyAlphaAvx2(row.data(), count, kFxKeyColor)) << count;
+    for (int32_t at = 0; at <= count; ++at)
+      for (const TNyxFxColor planted :
+           {key, key | 0x01000000u, key | 0xFF000000u, (key ^ 0x10) | 0x80000000u}) {
+        std::vector<TNyxFxColor> r = row;
+        r[static_cast<size_t>(at)] = planted;
+        const bool hit = at < count && planted != key && (planted & 0x00FFFFFFu) == key;
+        EXPECT_EQ(FxRowHasKeyAlphaAvx2(r.data(), count, kFxKeyColor), hit)
+            << count << " at " << at << " " << std::hex << planted;
+      }
+  }
+}
+
+// The key alphas of a whole image cleared row by row, rows without a change left alone, against
+// the pixel rule at every level (the row test's SSE2 form at the portable ones): key pixels with
+// and without alpha anywhere, rows of every length around the test's blocks.
+TEST_F(ComposeFrameTest, ClearingAnImagesKeyAlphasFollowsThePixelRule) {
+  AtEveryLevel([](const char* level) {
+    std::mt19937 rng(89);
+    const TNyxFxColor key = kFxKeyColor & 0x00FFFFFFu;
+    for (int round = 0; round < 120; ++round) {
+      const int32_t w = 1 + static_cast<int32_t>(rng() % 70), h = 1 + static_cast<int32_t>(rng() % 5);
+      TNyxFxBitmap image;
+      image.SetSize(w, h);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          TNyxFxColor c = rng();
+          if (rng() % (round % 3 == 0 ? 200 : 9) == 0) c = (c & 0xFF000000u) | key;
+          image.SetPixel(x, y, c);
+        }
+      std::vector<TNyxFxColor> want;
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const TNyxFxColor c = image.GetPixel(x, y);
+          want.push_back((c & 0x00FFFFFFu) == key ? key : c);
+        }
+      FxClearKeyAlphaImage(image);
+      int32_t bad = 0;
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) bad += image.GetPixel(x, y) != want[static_cast<size_t>(y) * w + x];
+      EXPECT_EQ(bad, 0) << level << " " << w << "x" << h << " round " << round;
+    }
+  });
+}
+
 // ---- A whole tick on an image canvas ------------------------------------------------------------
 
 std::vector<uint8_t> gTickMap;
@@ -519,6 +603,144 @@ TEST_F(ComposeFrameTest, ATickOnAnImageCanvasShowsExactlyTheFrameWhereTheDrawWou
     StopSlot(slot);
     canvas.SetHandle(HDC());
   }
+  FinalizeNyxFxEffect();
+}
+
+// The bitmap pseudo-effect's ticks, whose thresholds a turned slot turns once at its start,
+// against the definition: every tick's map made from the thresholds as the picture gave them
+// (AuxMap), turned and shifted, and composed step by step; every rotation, no canvas and an image
+// canvas, resolutions and tiles.
+TEST_F(ComposeFrameTest, BitmapTicksGiveTheFramesOfTheirThresholdsTurnedEveryTick) {
+  InitializeNyxFxEffect({});
+  std::mt19937 rng(59);
+  TBitmap picture;
+  picture.SetPixelFormat(pf32bit);
+  picture.SetSize(29, 17);
+  for (int32_t y = 0; y < 17; ++y)
+    for (int32_t x = 0; x < 29; ++x) static_cast<uint32_t*>(picture.ScanLine(y))[x] = rng();
+  struct Case {
+    int32_t w, h, S, T;
+    bool canvas;
+  } cases[] = {{53, 37, 1, 1, true},
+               {53, 37, 1, 1, false},
+               {70, 41, 2, 1, true},
+               {47, 66, 3, 2, true},
+               {35, 19, 1, 3, false}};
+  static uint8_t percent = 0;
+  FxSetFrameHook([](int32_t, uint8_t p, void*) noexcept { percent = p; }, nullptr);
+  for (const Case& c : cases)
+    for (int r = 0; r < 4; ++r) {
+      const auto rotation = static_cast<TNyxFxRotation>(r);
+      TNyxFxBitmap source, dest, screen, refWork, refDest, refScreen;
+      source.SetSize(c.w, c.h);
+      Fill(source, rng, false);
+      source.SetAlpha(255);
+      dest.SetSize(c.w, c.h);
+      Fill(dest, rng, true);
+      refDest.Assign(&dest);
+      screen.SetSize(c.w + 4, c.h + 2);
+      Fill(screen, rng, false);
+      refScreen.Assign(&screen);
+      refWork.SetSize(c.w, c.h);
+      TCanvas canvas;
+      canvas.SetHandle(screen.DC());
+      TNyxFxAnimationRec settings(nullptr);
+      settings.SetEffect(kFxBitmapEffect);
+      settings.SetBitmap(&picture);
+      settings.SetTime(300);
+      settings.SetResolution(c.S);
+      settings.SetTileCount(c.T);
+      settings.SetRotation(rotation);
+      const int32_t slot = StartSlot(c.canvas ? &canvas : nullptr, 2, 1, &source, &dest, &settings);
+      ASSERT_TRUE(SlotBusy(slot));
+      const TNyxFxSlot& s = FxSlots()[slot];
+      const int32_t C = s.Cols, R = s.Rows;
+      const std::vector<uint8_t> thresholds(s.AuxMap.get(), s.AuxMap.get() + int64_t{C} * R);
+      std::vector<uint8_t> map(thresholds.size());
+      const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " S" + std::to_string(c.S) +
+                               " T" + std::to_string(c.T) + " rotation " + std::to_string(r) +
+                               (c.canvas ? " canvas" : "");
+      for (int tick = 0; SlotBusy(slot); ++tick) {
+        StepSlot(slot);
+        FxThresholdToMap(thresholds.data(), map.data(), C, R, rotation, percent);
+        ReferenceMapFrame(source, refWork, refDest, map.data(), C, R, c.S, c.T);
+        if (c.canvas) refWork.Draw(refScreen, 2, 1);
+        const std::string at = what + " tick " + std::to_string(tick);
+        if (SlotBusy(slot)) {
+          EXPECT_EQ(CountDifferences(*s.Work, refWork, "work " + at), 0);
+        }
+        EXPECT_EQ(CountDifferences(dest, refDest, "dest " + at), 0);
+        EXPECT_EQ(CountDifferences(screen, refScreen, "canvas " + at), 0);
+      }
+      EXPECT_EQ(percent, 100) << what;
+      canvas.SetHandle(HDC());
+    }
+  FxSetFrameHook(nullptr, nullptr);
+  FinalizeNyxFxEffect();
+}
+
+// Whole ticks of Interlace and Corner as registered (their rectangle and run forms found by the
+// procedure) onto an image canvas against the definition read over the whole map the procedure
+// writes: every rotation, resolutions, tiles, new images with hidden pixels.
+TEST_F(ComposeFrameTest, DisplacementTicksGiveTheDefinitionsFrames) {
+  const std::vector<TNyxFxRegistration> table = {{"Interlace", &FxInterlace}, {"Corner", &FxCorner}};
+  InitializeNyxFxEffect(table);
+  std::mt19937 rng(61);
+  static uint8_t percent = 0;
+  FxSetFrameHook([](int32_t, uint8_t p, void*) noexcept { percent = p; }, nullptr);
+  struct Case {
+    int32_t w, h, S, T;
+  } cases[] = {{61, 37, 1, 1}, {50, 31, 2, 1}, {45, 33, 1, 2}};
+  for (const auto& [name, proc] :
+       {std::pair{"[ SLIDE ] - Interlace", &FxInterlace}, std::pair{"[ SLIDE ] - Corner", &FxCorner}})
+    for (const Case& c : cases)
+      for (int r = 0; r < 4; ++r) {
+        const auto rotation = static_cast<TNyxFxRotation>(r);
+        TNyxFxBitmap source, dest, screen, refWork, refDest, refScreen;
+        source.SetSize(c.w, c.h);
+        Fill(source, rng, false);
+        source.SetAlpha(255);
+        dest.SetSize(c.w, c.h);
+        Fill(dest, rng, false);  // a quarter of the pixels hidden (alpha 0)
+        refDest.Assign(&dest);
+        screen.SetSize(c.w + 5, c.h + 3);
+        Fill(screen, rng, false);
+        refScreen.Assign(&screen);
+        refWork.SetSize(c.w, c.h);
+        TCanvas canvas;
+        canvas.SetHandle(screen.DC());
+        TNyxFxAnimationRec settings(nullptr);
+        settings.SetEffect(name);
+        settings.SetTime(200);
+        settings.SetResolution(c.S);
+        settings.SetTileCount(c.T);
+        settings.SetRotation(rotation);
+        const int32_t slot = StartSlot(&canvas, 3, 1, &source, &dest, &settings);
+        ASSERT_TRUE(SlotBusy(slot)) << name;
+        const TNyxFxSlot& s = FxSlots()[slot];
+        const int32_t C = s.Cols, R = s.Rows;
+        const bool quarter = rotation == krRotate90 || rotation == krRotate270;
+        std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(C) * R);
+        const std::string what = std::string(name) + " " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                                 " S" + std::to_string(c.S) + " T" + std::to_string(c.T) + " rotation " +
+                                 std::to_string(r);
+        for (int tick = 0; SlotBusy(slot); ++tick) {
+          StepSlot(slot);
+          std::fill(cells.begin(), cells.end(), TNyxFxSlideCell{0, 0, 0});
+          proc(cells.data(), quarter ? R : C, quarter ? C : R, percent);
+          source.Draw(refWork, 0, 0);
+          ReferenceSlide(refWork, refDest, cells.data(), C, R, c.S, c.T, rotation);
+          refWork.Draw(refScreen, 3, 1);
+          const std::string at = what + " tick " + std::to_string(tick);
+          if (SlotBusy(slot)) {
+            EXPECT_EQ(CountDifferences(*s.Work, refWork, "work " + at), 0);
+          }
+          EXPECT_EQ(CountDifferences(dest, refDest, "dest " + at), 0);
+          EXPECT_EQ(CountDifferences(screen, refScreen, "canvas " + at), 0);
+        }
+        canvas.SetHandle(HDC());
+      }
+  FxSetFrameHook(nullptr, nullptr);
   FinalizeNyxFxEffect();
 }
 
@@ -786,6 +1008,46 @@ void RectFromRecords(TNyxFxSlideCell* Out, int64_t Stride, int32_t W, int32_t H,
                 static_cast<size_t>(X1 - X0) * sizeof(TNyxFxSlideCell));
 }
 
+// A run form over the same records: maximal runs, but every Mode-th row split once more where a
+// run is longer than one record (runs need not be maximal), declined (-1), or answered with an
+// end short of the row, which the engine must not take.
+int32_t gRunsMode = 0;
+int32_t RunsFromRecords(TNyxFxSlideRun* Runs, int32_t Max, int32_t W, int32_t H, int32_t Y,
+                        uint8_t /*Percent*/) noexcept {
+  TRectRecords& r = gRectRecords;
+  if (W != r.Width || H != r.Height || Y < 0 || Y >= H) {
+    r.BadCall = true;
+    return -1;
+  }
+  if (gRunsMode != 0 && Y % 3 == 1) {
+    if (gRunsMode == 1) return -1;
+    if (gRunsMode == 2) {
+      Runs[0] = {W - 1, r.Cells[static_cast<int64_t>(Y) * W]};
+      return 1;
+    }
+  }
+  const TNyxFxSlideCell* row = r.Cells + static_cast<int64_t>(Y) * W;
+  int32_t n = 0;
+  for (int32_t x0 = 0; x0 < W;) {
+    const TNyxFxSlideCell& f = row[x0];
+    const uint8_t alpha = static_cast<uint8_t>(f.Alpha & 0xFF);
+    int32_t x = x0 + 1;
+    while (x < W && (row[x].Alpha & 0xFF) == alpha &&
+           (alpha == 0 || (row[x].Row == f.Row && int32_t{row[x].Col} - x == int32_t{f.Col} - x0)))
+      ++x;
+    if (gRunsMode == 3 && Y % 3 == 1 && x - x0 > 1) {
+      if (n + 2 > Max) return -1;
+      Runs[n++] = {x0 + 1, row[x0]};
+      Runs[n++] = {x, row[x0 + 1]};
+    } else {
+      if (n == Max) return -1;
+      Runs[n++] = {x, row[x0]};
+    }
+    x0 = x;
+  }
+  return n;
+}
+
 TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
   std::mt19937 rng(47);
   for (int round = 0; round < 160; ++round) {
@@ -812,11 +1074,15 @@ TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
     std::vector<TNyxFxSlideCell> cells(static_cast<size_t>(C) * R);
     const uint8_t percent = static_cast<uint8_t>(rng() % 101);
     TNyxFxSlideRectProc rect = RectFromRecords;
+    TNyxFxSlideRunsProc runs = RunsFromRecords;
+    gRunsMode = (round / 4) % 4;
     bool blends = false;
     if (kind == 3 || kind == 4) {
       const TNyxFxSlideProc proc = kind == 3 ? FxInterlace : FxCorner;
       rect = FxSlideRectOf(proc);
+      runs = FxSlideRunsOf(proc);
       ASSERT_NE(rect, nullptr);
+      ASSERT_NE(runs, nullptr);
       proc(cells.data(), pw, ph, percent);
     } else {
       int32_t dx = 0, dy = 0;
@@ -862,13 +1128,19 @@ TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
     Fill(old, rng, false);
     const int32_t tw = 1 + static_cast<int32_t>(rng() % (w + 20)),
                   th = 1 + static_cast<int32_t>(rng() % (h + 6));
-    TNyxFxBitmap target1, target2;
+    TNyxFxBitmap target1, target2, target4;
     target1.SetSize(tw, th);
     Fill(target1, rng, false);
     target2.Assign(&target1);
+    target4.Assign(&target1);
     const int32_t tx = static_cast<int32_t>(rng() % (w + 20)) - 10,
                   ty = static_cast<int32_t>(rng() % (h + 6)) - 3;
-    const TNyxFxFrameTarget t1{target1.Bits(), tw, th, tx, ty}, t2{target2.Bits(), tw, th, tx, ty};
+    const TNyxFxFrameTarget t1{target1.Bits(), tw, th, tx, ty}, t2{target2.Bits(), tw, th, tx, ty},
+        t4{target4.Bits(), tw, th, tx, ty};
+    // The bands once more with the rows' runs from the run form.
+    TNyxFxBitmap work4, dest4;
+    work4.Assign(&work1);
+    dest4.Assign(&dest1);
     // The definition's reading too, so that what both paths share is checked as well.
     TNyxFxBitmap work3, dest3;
     work3.Assign(&work1);
@@ -886,9 +1158,16 @@ TEST_F(ComposeFrameTest, SlideBandsMatchTheWholeMapOverRandomRecords) {
       EXPECT_TRUE(banded) << what;
     }
     if (!banded) FxComposeSlideFrame(work2, dest2, cells.data(), C, R, S, T, rot, &old, &t2);
+    const bool withRuns = FxComposeSlideBands(work4, dest4, rect, percent, C, R, S, T, rot, old, &t4, runs);
+    EXPECT_EQ(withRuns, banded) << what;
+    if (!withRuns) FxComposeSlideFrame(work4, dest4, cells.data(), C, R, S, T, rot, &old, &t4);
     EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
     EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
     EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
+    const std::string runsWhat = what + " runs mode " + std::to_string(gRunsMode);
+    EXPECT_EQ(CountDifferences(work1, work4, "work " + runsWhat), 0);
+    EXPECT_EQ(CountDifferences(dest1, dest4, "dest " + runsWhat), 0);
+    EXPECT_EQ(CountDifferences(target1, target4, "target " + runsWhat), 0);
     EXPECT_EQ(CountDifferences(work3, work2, "definition, work " + what), 0);
     EXPECT_EQ(CountDifferences(dest3, dest2, "definition, dest " + what), 0);
   }
