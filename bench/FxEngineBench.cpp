@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +69,34 @@ void BM_ComposeFade(benchmark::State& state) {
   for (auto _ : state) {
     FxComposeMapFrame(im.Source, im.Work, im.Dest, map.data(), kCols, kRows, 1, 1);
     benchmark::DoNotOptimize(im.Work.Bits());
+    benchmark::ClobberMemory();
+  }
+  ReportFrameCost(state, started);
+}
+
+// A random dissolve's frame onto an image canvas: each cell 255 with the chance Percent, else 0,
+// and each frame about one cell in fifty turned from 0 to 255 against the frame before (two maps
+// taking turns), as Pixel's maps change between ticks.
+void BM_ComposeDissolve(benchmark::State& state, uint32_t Percent) {
+  Images im;
+  std::vector<uint8_t> maps[2];
+  maps[0].resize(static_cast<size_t>(kCols) * kRows);
+  uint32_t seed = 7;
+  const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (auto& v : maps[0]) v = next() % 1000 < Percent * 10 ? 255 : 0;
+  maps[1] = maps[0];
+  for (auto& v : maps[1])
+    if (v == 0 && next() % 1000 < 20) v = 255;
+  // Aligned as an image's rows are, so that the rows stream as they do onto a canvas.
+  const std::unique_ptr<TNyxFxColor, void (*)(void*)> canvas(
+      static_cast<TNyxFxColor*>(std::aligned_alloc(64, static_cast<size_t>(kW) * kH * 4)), std::free);
+  const TNyxFxFrameTarget target{canvas.get(), kW, kH, 0, 0};
+  const auto started = std::chrono::steady_clock::now();
+  int turn = 0;
+  for (auto _ : state) {
+    FxComposeMapRows(im.Source, im.Work, im.Dest, maps[turn].data(), kCols, kRows, 1, 1, 0, kH, &target);
+    turn ^= 1;
+    benchmark::DoNotOptimize(canvas.get());
     benchmark::ClobberMemory();
   }
   ReportFrameCost(state, started);
@@ -197,6 +227,10 @@ const int kRegistered = [] {
                                  [rotation](benchmark::State& s) { BM_ComposeManualPush(s, rotation); })
         ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/ComposeBitmap", BM_ComposeBitmap)->Unit(benchmark::kMillisecond);
+  for (uint32_t percent : {50u, 90u, 98u})
+    benchmark::RegisterBenchmark(("Engine/ComposeFade/dissolve/" + std::to_string(percent)).c_str(),
+                                 [percent](benchmark::State& s) { BM_ComposeDissolve(s, percent); })
+        ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/WriteMapToAlpha", BM_WriteMapToAlpha)->Unit(benchmark::kMillisecond);
   return 0;
 }();

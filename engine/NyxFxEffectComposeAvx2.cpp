@@ -19,6 +19,10 @@ namespace {
 // are done).
 constexpr int kNoTarget = 0, kStoreTarget = 1, kStreamTarget = 2, kStreamTarget16 = 3;
 
+// What a group of eight does about opaque pixels: none can be there; skip reading the old pixels
+// where all eight are, by a branch; or by choosing the address the blend reads.
+constexpr int kNoOpaque = 0, kSkipOpaque = 1, kSelectOld = 2;
+
 // Eight pixels streamed to At, aligned to 32 bytes or, with Half, to 16.
 template <bool Half>
 __attribute__((target("avx2"), always_inline)) inline void StreamEight(TNyxFxColor* At, __m256i V) noexcept {
@@ -35,9 +39,11 @@ __attribute__((target("avx2"), always_inline)) inline void StreamEight(TNyxFxCol
 // the memory holds: a line that keeps its bytes stays clean and is never written back, which is
 // most of a wipe's frame. Eight opaque pixels are the new ones as they stand (the
 // blend gives exactly that): the old row is not read there, so a run of them costs the old
-// image's lines nothing. Without OpaqueTest the caller knows none of the eight is opaque; without
-// KeepClean Dest is stored whether it changes or not. Whether Dest's pixels changed.
-template <bool OpaqueTest, bool KeepClean, int WithTarget>
+// image's lines nothing. With kNoOpaque the caller knows none of the eight is opaque; with
+// kSelectOld the blend runs whatever the eight hold, under the opaque lanes' mask (the same
+// integers), with no branch on them; without KeepClean Dest is stored whether it changes
+// or not. Whether Dest's pixels changed.
+template <int Opaque, bool KeepClean, int WithTarget>
 __attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                                     __m256i d, __m256i a, TNyxFxColor* Work,
                                                                     TNyxFxColor* Target) noexcept {
@@ -54,10 +60,22 @@ __attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFx
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest), top);
   }
   __m256i r = top;
-  if constexpr (OpaqueTest) {
+  if constexpr (Opaque == kSkipOpaque) {
     const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask);
     if (_mm256_movemask_epi8(opaque) != -1)
       r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)), opaque);
+  } else if constexpr (Opaque == kSelectOld) {
+    // Where all eight are opaque the load reads Dest's line, just read, instead of the old row's:
+    // a conditional move, not a branch, so random maps cost no mispredictions.
+    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask);
+    const bool allOpaque = _mm256_movemask_epi8(opaque) == -1;
+    uintptr_t from = reinterpret_cast<uintptr_t>(Old);
+    const uintptr_t dest = reinterpret_cast<uintptr_t>(Dest);
+    asm("test %2, %2\n\tcmovnz %1, %0"
+        : "+r"(from)
+        : "r"(dest), "r"(static_cast<uint32_t>(allOpaque))
+        : "cc");
+    r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), opaque);
   } else {
     r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)),
                          _mm256_setzero_si256());
@@ -81,15 +99,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i MapAlphas(const ui
 }
 
 // Pixels I .. I + 7 of the row, with the map's alphas or Dest's own.
-template <bool OpaqueTest, bool KeepClean, bool WithMap, int WithTarget>
+template <int Opaque, bool KeepClean, bool WithMap, int WithTarget>
 __attribute__((target("avx2"), always_inline)) inline bool MapGroup(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                                     const uint8_t* Alpha, TNyxFxColor* Work,
                                                                     TNyxFxColor* Target, int32_t I) noexcept {
   const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dest + I));
   const __m256i a =
       WithMap ? MapAlphas(Alpha + I) : _mm256_and_si256(d, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
-  return MapEight<OpaqueTest, KeepClean, WithTarget>(Old + I, Dest + I, d, a, Work + I,
-                                                     WithTarget ? Target + I : nullptr);
+  return MapEight<Opaque, KeepClean, WithTarget>(Old + I, Dest + I, d, a, Work + I,
+                                                 WithTarget ? Target + I : nullptr);
 }
 
 template <bool WithMap, int WithTarget>
@@ -105,8 +123,8 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
     for (; i + 64 <= Count; i += 64) {
       const __m256i m0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i));
       const __m256i m1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 32));
-      if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(m0, full), _mm256_cmpeq_epi8(m1, full))) !=
-          0) {
+      const __m256i f0 = _mm256_cmpeq_epi8(m0, full), f1 = _mm256_cmpeq_epi8(m1, full);
+      if (_mm256_movemask_epi8(_mm256_or_si256(f0, f1)) != 0) {
         // Opaque pixels do not read the old row, so where the old row is read again (a wipe's
         // edge across the row) its lines are asked for two groups ahead: the processor's own
         // fetching ahead only starts there, once per row.
@@ -118,18 +136,29 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
             for (int32_t k = 128; k < 192; k += 16)
               _mm_prefetch(reinterpret_cast<const char*>(Old + i + k), _MM_HINT_T0);
         }
-        for (int32_t k = i; k < i + 64; k += 8)
-          MapGroup<true, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
-      } else if (MapGroup<false, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i)) {
+        // Groups of eight opaque map values, one bit each. Where all or none of the eight groups
+        // are (a wipe's covered part, sparse 255s) the branch on each keeps its way; a mix (a
+        // random dissolve's late frames) chooses per group without one.
+        const int wholeGroups = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(f0, full))) |
+                                _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(f1, full))) << 4;
+        if (wholeGroups == 0 || wholeGroups == 0xFF) {
+          for (int32_t k = i; k < i + 64; k += 8)
+            MapGroup<kSkipOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
+        } else {
+          for (int32_t k = i; k < i + 64; k += 8)
+            MapGroup<kSelectOld, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
+        }
+      } else if (MapGroup<kNoOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i)) {
         for (int32_t k = i + 8; k < i + 64; k += 8)
-          MapGroup<false, false, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
+          MapGroup<kNoOpaque, false, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
       } else {
         for (int32_t k = i + 8; k < i + 64; k += 8)
-          MapGroup<false, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
+          MapGroup<kNoOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
       }
     }
   }
-  for (; i + 8 <= Count; i += 8) MapGroup<true, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i);
+  for (; i + 8 <= Count; i += 8)
+    MapGroup<kSkipOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i);
   return i;
 }
 

@@ -396,6 +396,61 @@ TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverMapsWithoutOpaqueC
     }
 }
 
+TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverRandomOpaqueMaps) {
+  // Long rows of a random dissolve's map: each value 255 with the round's chance, else 0 or a
+  // blend, with stretches of 64 and more wholly opaque (and some of those with a key pixel) among
+  // mixed ones, over Dest pixels that already hold the value they get from some pixel on or not.
+  // Rows from every start 0 .. 8 of 32-byte aligned buffers (Work and the target streamed or
+  // stored).
+  constexpr int32_t kLen = 1100;
+  std::mt19937 rng(2718);
+  alignas(32) std::array<TNyxFxColor, kLen> oldPixels, dest1, dest2, work1, work2, target;
+  std::array<uint8_t, kLen> alpha;
+  const uint32_t opaquePerMille[] = {0, 300, 500, 800, 900, 950, 990, 1000};
+  for (bool avx2 : {false, true})
+    for (int round = 0; round < 96; ++round) {
+      if (avx2 && !FxCpuHasAvx2()) continue;
+      const uint32_t chance = opaquePerMille[round % 8];
+      const int32_t start = static_cast<int32_t>(rng() % 9), n = kLen - 9 - static_cast<int32_t>(rng() % 200);
+      for (size_t i = 0; i < alpha.size(); ++i) {
+        alpha[i] = rng() % 1000 < chance ? 255 : rng() % 2 == 0 ? 0 : static_cast<uint8_t>(rng());
+      }
+      for (int s = 0; s < 3; ++s) {  // wholly opaque stretches
+        const size_t from = rng() % (kLen - 200), len = 64 + rng() % 130;
+        std::fill(alpha.begin() + from, alpha.begin() + from + len, uint8_t{255});
+      }
+      const int32_t heldFrom = round / 8 % 3 == 0   ? 0
+                               : round / 8 % 3 == 1 ? static_cast<int32_t>(rng() % kLen)
+                                                    : kLen;
+      for (size_t i = 0; i < dest1.size(); ++i) {
+        oldPixels[i] = rng();
+        dest1[i] = (rng() & 0x00FFFFFFu) |
+                   (static_cast<int32_t>(i) >= heldFrom ? TNyxFxColor{alpha[i]} << 24 : rng() & 0xFF000000u);
+        if (rng() % 300 == 0) dest1[i] = (dest1[i] & 0xFF000000u) | kFxKeyColor;
+        dest2[i] = dest1[i];
+        work1[i] = work2[i] = oldPixels[i];
+        target[i] = 0x12345678u;
+      }
+      for (int32_t i = start; i < start + n; ++i)
+        dest1[i] = (dest1[i] & 0x00FFFFFFu) | (TNyxFxColor{alpha[i]} << 24);
+      FxClearKeyAlpha(dest1.data() + start, n, kFxKeyColor);
+      FxBlendSpanLanes(dest1.data() + start, work1.data() + start, n);
+      const auto row = avx2 ? FxMapRowLanesAvx2 : FxMapRowLanes;
+      const bool withTarget = round % 2 == 0;
+      row(oldPixels.data() + start, dest2.data() + start, alpha.data() + start, work2.data() + start,
+          withTarget ? target.data() + start : nullptr, n);
+      for (int32_t i = 0; i < kLen; ++i) {
+        const bool inside = i >= start && i < start + n;
+        const std::string what = std::string(avx2 ? "avx2" : "sse2") + " round " + std::to_string(round) +
+                                 " start " + std::to_string(start) + " n " + std::to_string(n) + " at " +
+                                 std::to_string(i);
+        ASSERT_EQ(dest1[i], dest2[i]) << "dest " << what;
+        ASSERT_EQ(work1[i], work2[i]) << "work " << what;
+        ASSERT_EQ(target[i], inside && withTarget ? work1[i] : 0x12345678u) << "target " << what;
+      }
+    }
+}
+
 TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
   std::mt19937 rng(5);
   TNyxFxColor src[72], dst[72], expected[72];
