@@ -138,6 +138,7 @@ class TRadiusRuns {
       FStartSq[FCount] = int64_t{r} * r;
       FStartSqF[FCount] = static_cast<float>(FStartSq[FCount]);
       FValue[FCount] = v;
+      FWord[FCount].fill(v);
       ++FCount;
       r = a + 1;
     }
@@ -153,6 +154,8 @@ class TRadiusRuns {
            1;
   }
   uint8_t Value(int32_t g) const noexcept { return FValue[g]; }
+  // Sixteen cells of run g's value.
+  const uint8_t* Word(int32_t g) const noexcept { return FWord[g].data(); }
   uint8_t operator()(int32_t r) const noexcept { return FValue[RunOf(r)]; }
 
   // Ends in row v of the runs after g: end[i] is the first u with Up(u) >= r^2 for the first
@@ -213,6 +216,7 @@ class TRadiusRuns {
   std::array<int64_t, kMost> FStart{}, FStartSq{};
   std::array<float, kMost + 4> FStartSqF{};
   std::array<uint8_t, kMost> FValue{};
+  std::array<std::array<uint8_t, 16>, kMost> FWord{};
 };
 
 // Cells from..to-1 of a scratch row with room past its end: whole 16-byte words, the spill to
@@ -252,14 +256,25 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
   alignas(16) std::array<int32_t, kRingChunk + 4> root;
   std::array<uint8_t, kRingChunk> value;
   std::array<int32_t, 256 + 4> bound;
-  std::vector<uint8_t> scratch(runs != nullptr ? static_cast<size_t>(uMax) + 2 + 16 : 0);
+  std::vector<uint8_t> scratch(runs != nullptr ? static_cast<size_t>(uMax) + 2 + 32 : 0);
+  int64_t lastReached = uMax + 1, lastPast = uMax + 1, lastBare = uMax + 1;  // the last row's answers
   for (int64_t v = 0; v <= vMax; ++v) {
     uint8_t* rowUp = CY - v >= 0 ? Map + (CY - v) * W : nullptr;
     uint8_t* rowDown = v > 0 && CY + v < H ? Map + (CY + v) * W : nullptr;
     auto up = [v](int64_t u) { return u * u + v * v + std::max(u, v); };
     auto lo = [&](int64_t u) { return u == 0 ? v * v - v : up(u - 1) - 2 * std::max(u - 1, v); };
-    auto firstWhere = [&](auto&& holds) {  // first u in 0..uMax+1 where a growing quantity holds
-      int64_t a = 0, b = uMax + 1;
+    // The first u in 0..uMax+1 where a quantity growing with u holds (uMax + 1: none). Up and Lo
+    // grow with v too, so that u is at most the last row's: searched down from there by doubling
+    // steps, then by bisection.
+    auto firstWhere = [&](int64_t& last, auto&& holds) {
+      int64_t a = 0, b = last;
+      for (int64_t step = 1; b - step >= 0; step *= 2) {
+        if (!holds(b - step)) {
+          a = b - step + 1;
+          break;
+        }
+        b -= step;
+      }
       while (a < b) {
         const int64_t mid = (a + b) / 2;
         if (holds(mid))
@@ -267,11 +282,12 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
         else
           a = mid + 1;
       }
+      last = a;
       return a;
     };
-    const int64_t reached = firstWhere([&](int64_t u) { return up(u) >= firstSq; });
-    const int64_t pastLast = firstWhere([&](int64_t u) { return up(u) >= beyondSq; });
-    const int64_t bare = std::max(pastLast, firstWhere([&](int64_t u) { return lo(u) >= lastSq; }));
+    const int64_t reached = firstWhere(lastReached, [&](int64_t u) { return up(u) >= firstSq; });
+    const int64_t pastLast = firstWhere(lastPast, [&](int64_t u) { return up(u) >= beyondSq; });
+    const int64_t bare = std::max(pastLast, firstWhere(lastBare, [&](int64_t u) { return lo(u) >= lastSq; }));
     if (reached >= bare) continue;
     const int64_t rootTo = std::max(reached, std::min(pastLast, bare));  // [reached, rootTo): root
     if (kConstant || runs == nullptr) {
@@ -289,10 +305,18 @@ void RingsByRows(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int
       // The half row u = reached..bare-1 once in scratch, then copied to each half of each row.
       const int32_t g0 = runs->RunOf(ExactFloorRoot(up(reached)));
       const int32_t ends = runs->Ends(g0, v, rootTo, bound.data());
+      // Each run as two words from its first cell, the rest of a longer one after them; the
+      // spill lies in the cells of the runs after it (or past the row, in the scratch's room).
       int64_t u = reached;
+      uint8_t* const cells = scratch.data();
       for (int32_t i = 0; i <= ends && u < rootTo; ++i) {
         const int64_t next = i < ends ? std::min<int64_t>(bound[i], rootTo) : rootTo;
-        if (u < next) SpillRun(scratch.data(), u, next, runs->Value(g0 + i));
+        if (u < next) {
+          const uint8_t* word = runs->Word(g0 + i);
+          std::memcpy(cells + u, word, 16);
+          std::memcpy(cells + u + 16, word, 16);
+          if (next - u > 32) SpillRun(cells, u + 32, next, runs->Value(g0 + i));
+        }
         u = next;
       }
       if (rootTo < bare) SpillRun(scratch.data(), rootTo, bare, valueOf(last));
