@@ -345,14 +345,48 @@ TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansAtEveryOffset) {
           }
 }
 
+// One row of the fused lane routine (AVX2 or SSE2) over Alpha's map values from Start, N pixels,
+// against the table spans step by step: Dest pixels hold their map value from HeldFrom on (a tick
+// at the percent before) and random alphas before it, one in KeyEvery is key-coloured, and the
+// 32-byte aligned Work and target are streamed or stored as the routine chooses.
+template <size_t Len>
+void ExpectLaneRowMatches(bool Avx2, const std::array<uint8_t, Len>& Alpha, int32_t Start, int32_t N,
+                          int32_t HeldFrom, uint32_t KeyEvery, bool WithTarget, std::mt19937& Rng,
+                          const std::string& What) {
+  alignas(32) std::array<TNyxFxColor, Len> oldPixels, dest1, dest2, work1, work2, target;
+  for (size_t i = 0; i < Len; ++i) {
+    oldPixels[i] = Rng();
+    dest1[i] = (Rng() & 0x00FFFFFFu) |
+               (static_cast<int32_t>(i) >= HeldFrom ? TNyxFxColor{Alpha[i]} << 24 : Rng() & 0xFF000000u);
+    if (Rng() % KeyEvery == 0) dest1[i] = (dest1[i] & 0xFF000000u) | kFxKeyColor;
+    dest2[i] = dest1[i];
+    work1[i] = work2[i] = oldPixels[i];
+    target[i] = 0x12345678u;
+  }
+  for (int32_t i = Start; i < Start + N; ++i)
+    dest1[i] = (dest1[i] & 0x00FFFFFFu) | (TNyxFxColor{Alpha[i]} << 24);
+  FxClearKeyAlpha(dest1.data() + Start, N, kFxKeyColor);
+  FxBlendSpanLanes(dest1.data() + Start, work1.data() + Start, N);
+  const auto row = Avx2 ? FxMapRowLanesAvx2 : FxMapRowLanes;
+  row(oldPixels.data() + Start, dest2.data() + Start, Alpha.data() + Start, work2.data() + Start,
+      WithTarget ? target.data() + Start : nullptr, N);
+  for (int32_t i = 0; i < static_cast<int32_t>(Len); ++i) {
+    const bool inside = i >= Start && i < Start + N;
+    const std::string at = std::string(Avx2 ? "avx2 " : "sse2 ") + What + " start " + std::to_string(Start) +
+                           " n " + std::to_string(N) + " at " + std::to_string(i);
+    ASSERT_EQ(dest1[i], dest2[i]) << "dest " << at;
+    ASSERT_EQ(work1[i], work2[i]) << "work " << at;
+    ASSERT_EQ(target[i], inside && WithTarget ? work1[i] : 0x12345678u) << "target " << at;
+  }
+}
+
 TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverMapsWithoutOpaqueCells) {
   // Long rows whose map values hold no 255 in whole groups of 64 or only in some (Fade's map, a
   // soft edge, zeros, a lone 255), over Dest pixels that already hold the value they get (a tick
   // at the percent before), hold it from some pixel on, or do not; key pixels here and there.
-  // Rows from every start 0 .. 8 of 32-byte aligned buffers: Work and the target streamed in
-  // 32-byte stores, in 16-byte ones, or stored.
+  // Rows from every start 0 .. 8: Work and the target streamed in 32-byte stores, in 16-byte
+  // ones, or stored.
   std::mt19937 rng(314);
-  alignas(32) std::array<TNyxFxColor, 340> oldPixels, dest1, dest2, work1, work2, target;
   std::array<uint8_t, 340> alpha;
   for (bool avx2 : {false, true})
     for (int round = 0; round < 300; ++round) {
@@ -368,31 +402,8 @@ TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverMapsWithoutOpaqueC
       const int32_t heldFrom = round / 4 % 3 == 0   ? 0
                                : round / 4 % 3 == 1 ? static_cast<int32_t>(rng() % 340)
                                                     : 340;
-      for (size_t i = 0; i < dest1.size(); ++i) {
-        oldPixels[i] = rng();
-        dest1[i] = (rng() & 0x00FFFFFFu) |
-                   (static_cast<int32_t>(i) >= heldFrom ? TNyxFxColor{alpha[i]} << 24 : rng() & 0xFF000000u);
-        if (rng() % 50 == 0) dest1[i] = (dest1[i] & 0xFF000000u) | kFxKeyColor;
-        dest2[i] = dest1[i];
-        work1[i] = work2[i] = oldPixels[i];
-        target[i] = 0x12345678u;
-      }
-      for (int32_t i = start; i < start + n; ++i)
-        dest1[i] = (dest1[i] & 0x00FFFFFFu) | (TNyxFxColor{alpha[i]} << 24);
-      FxClearKeyAlpha(dest1.data() + start, n, kFxKeyColor);
-      FxBlendSpanLanes(dest1.data() + start, work1.data() + start, n);
-      const auto row = avx2 ? FxMapRowLanesAvx2 : FxMapRowLanes;
-      row(oldPixels.data() + start, dest2.data() + start, alpha.data() + start, work2.data() + start,
-          target.data() + start, n);
-      for (int32_t i = 0; i < 340; ++i) {
-        const bool inside = i >= start && i < start + n;
-        const std::string what = std::string(avx2 ? "avx2" : "sse2") + " round " + std::to_string(round) +
-                                 " start " + std::to_string(start) + " n " + std::to_string(n) + " at " +
-                                 std::to_string(i);
-        ASSERT_EQ(dest1[i], dest2[i]) << "dest " << what;
-        ASSERT_EQ(work1[i], work2[i]) << "work " << what;
-        ASSERT_EQ(target[i], inside ? work1[i] : 0x12345678u) << "target " << what;
-      }
+      ExpectLaneRowMatches(avx2, alpha, start, n, heldFrom, 50, true, rng, "round " + std::to_string(round));
+      if (HasFatalFailure()) return;
     }
 }
 
@@ -400,11 +411,9 @@ TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverRandomOpaqueMaps) 
   // Long rows of a random dissolve's map: each value 255 with the round's chance, else 0 or a
   // blend, with stretches of 64 and more wholly opaque (and some of those with a key pixel) among
   // mixed ones, over Dest pixels that already hold the value they get from some pixel on or not.
-  // Rows from every start 0 .. 8 of 32-byte aligned buffers (Work and the target streamed or
-  // stored).
+  // Rows from every start 0 .. 8 (Work and the target streamed or stored).
   constexpr int32_t kLen = 1100;
   std::mt19937 rng(2718);
-  alignas(32) std::array<TNyxFxColor, kLen> oldPixels, dest1, dest2, work1, work2, target;
   std::array<uint8_t, kLen> alpha;
   const uint32_t opaquePerMille[] = {0, 300, 500, 800, 900, 950, 990, 1000};
   for (bool avx2 : {false, true})
@@ -422,32 +431,9 @@ TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverRandomOpaqueMaps) 
       const int32_t heldFrom = round / 8 % 3 == 0   ? 0
                                : round / 8 % 3 == 1 ? static_cast<int32_t>(rng() % kLen)
                                                     : kLen;
-      for (size_t i = 0; i < dest1.size(); ++i) {
-        oldPixels[i] = rng();
-        dest1[i] = (rng() & 0x00FFFFFFu) |
-                   (static_cast<int32_t>(i) >= heldFrom ? TNyxFxColor{alpha[i]} << 24 : rng() & 0xFF000000u);
-        if (rng() % 300 == 0) dest1[i] = (dest1[i] & 0xFF000000u) | kFxKeyColor;
-        dest2[i] = dest1[i];
-        work1[i] = work2[i] = oldPixels[i];
-        target[i] = 0x12345678u;
-      }
-      for (int32_t i = start; i < start + n; ++i)
-        dest1[i] = (dest1[i] & 0x00FFFFFFu) | (TNyxFxColor{alpha[i]} << 24);
-      FxClearKeyAlpha(dest1.data() + start, n, kFxKeyColor);
-      FxBlendSpanLanes(dest1.data() + start, work1.data() + start, n);
-      const auto row = avx2 ? FxMapRowLanesAvx2 : FxMapRowLanes;
-      const bool withTarget = round % 2 == 0;
-      row(oldPixels.data() + start, dest2.data() + start, alpha.data() + start, work2.data() + start,
-          withTarget ? target.data() + start : nullptr, n);
-      for (int32_t i = 0; i < kLen; ++i) {
-        const bool inside = i >= start && i < start + n;
-        const std::string what = std::string(avx2 ? "avx2" : "sse2") + " round " + std::to_string(round) +
-                                 " start " + std::to_string(start) + " n " + std::to_string(n) + " at " +
-                                 std::to_string(i);
-        ASSERT_EQ(dest1[i], dest2[i]) << "dest " << what;
-        ASSERT_EQ(work1[i], work2[i]) << "work " << what;
-        ASSERT_EQ(target[i], inside && withTarget ? work1[i] : 0x12345678u) << "target " << what;
-      }
+      ExpectLaneRowMatches(avx2, alpha, start, n, heldFrom, 300, round % 2 == 0, rng,
+                           "round " + std::to_string(round));
+      if (HasFatalFailure()) return;
     }
 }
 
