@@ -1858,6 +1858,22 @@ class TSlideComposer {
     return &FAltRuns;
   }
 
+  // Tile column px of pixel row py at one pixel per cell, from the upper table: painted by cell
+  // px - 1 and then by cell px, each where its source lies inside Dest and shows a pixel; Under
+  // where neither does.
+  TNyxFxColor ColumnVisit(int64_t px, int64_t py, TNyxFxColor Under, int64_t SxHi,
+                          int64_t SyHi) const noexcept {
+    const TColumnScratch& t = *FColumns;
+    for (int64_t c = px - 1; c <= px; ++c) {  // the left neighbour first
+      if (c < 0 || c >= FC || t.Alpha[1][c] == 0) continue;
+      const int64_t sx = px + t.DCol[1][c], sy = py + t.DRow[1][c];
+      if (sx < 0 || sx > SxHi || sy < 0 || sy > SyHi) continue;
+      const TNyxFxColor v = FDest[sy * FDestW + sx];
+      if ((v >> 24) != 0) Under = v;
+    }
+    return Under;
+  }
+
   // Pixel row py of the one tile at one pixel per cell from the alternating runs of the upper
   // table (both rows have the same visits): tile column px is painted by cell px - 1 and then by
   // cell px, so inside a run its two visits' sources are two rows of Dest read straight along,
@@ -1865,23 +1881,12 @@ class TSlideComposer {
   // column is written once, from its visits or else from the waiting old row, which the row then
   // no longer waits for.
   void PaintRowAlternating(TNyxFxColor* workRow, int64_t py, const TAltList& list) noexcept {
-    const TColumnScratch& t = *FColumns;
     const int64_t sxHi = std::min<int64_t>(FDestW - 1, FTileW), syHi = std::min<int64_t>(FDestH - 1, FTileH);
     if (sxHi < 0 || syHi < 0) return;
     const int64_t last = std::min<int64_t>(FC, FMaxW - 1);
     const TNyxFxColor* base = FOldRow != nullptr ? FOldRow : workRow;
     const bool avx2 = FxBlendTable.BlendSpan == FxBlendSpanAvx2;
-    const auto pixel = [&](int64_t px) {
-      TNyxFxColor r = base[px];
-      for (int64_t c = px - 1; c <= px; ++c) {  // the left neighbour first
-        if (c < 0 || c >= FC || t.Alpha[1][c] == 0) continue;
-        const int64_t sx = px + t.DCol[1][c], sy = py + t.DRow[1][c];
-        if (sx < 0 || sx > sxHi || sy < 0 || sy > syHi) continue;
-        const TNyxFxColor v = FDest[sy * FDestW + sx];
-        if ((v >> 24) != 0) r = v;
-      }
-      workRow[px] = r;
-    };
+    const auto pixel = [&](int64_t px) { workRow[px] = ColumnVisit(px, py, base[px], sxHi, syHi); };
     const auto keep = [&](int64_t x0, int64_t x1) {
       if (x0 <= x1 && base != workRow)
         std::memcpy(workRow + x0, base + x0, static_cast<size_t>(x1 - x0 + 1) * sizeof(TNyxFxColor));
@@ -1951,17 +1956,7 @@ class TSlideComposer {
     if (sxHi < 0 || syHi < 0) return;
     const int64_t last = std::min<int64_t>(FC, FMaxW - 1);
     const auto scalar = [&](int64_t px0, int64_t px1) {
-      for (int64_t px = px0; px <= px1; ++px) {
-        TNyxFxColor r = workRow[px];
-        for (int64_t c = px - 1; c <= px; ++c) {  // the left neighbour first
-          if (c < 0 || c >= FC || t.Alpha[1][c] == 0) continue;
-          const int64_t sx = px + t.DCol[1][c], sy = py + t.DRow[1][c];
-          if (sx < 0 || sx > sxHi || sy < 0 || sy > syHi) continue;
-          const TNyxFxColor v = FDest[sy * FDestW + sx];
-          if ((v >> 24) != 0) r = v;
-        }
-        workRow[px] = r;
-      }
+      for (int64_t px = px0; px <= px1; ++px) workRow[px] = ColumnVisit(px, py, workRow[px], sxHi, syHi);
     };
     // Whole fours of columns 1 .. min(FC - 1, last) whose offsets fit 32 bits with the row's.
     const int64_t rowBase = py * FDestW;
