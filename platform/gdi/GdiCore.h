@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,14 @@
 #include "platform/gdi/GdiRegion.h"
 
 namespace nyx::gdi {
+
+// Bitmap memory starts on a cache line: a row whose stride is a multiple of 64 then never
+// straddles more lines than it must, and 32-byte stores stay aligned along it.
+constexpr size_t kBitmapAlignment = 64;
+
+struct AlignedBitsDelete {
+  void operator()(uint8_t* p) const noexcept { ::operator delete[](p, std::align_val_t{kBitmapAlignment}); }
+};
 
 struct BitmapObject {
   int32_t Width = 0;
@@ -23,7 +32,7 @@ struct BitmapObject {
   bool Dib = false;
   bool Stock = false;
   BITMAPINFOHEADER Header;  // as created (DIB sections)
-  std::unique_ptr<uint8_t[]> Memory;
+  std::unique_ptr<uint8_t[], AlignedBitsDelete> Memory;
   std::vector<RGBQUAD> Colors;  // 2 or 256 entries for 1 and 8 bits
   uint32_t OwnerDc = 0;         // the DC whose current or saved state holds the bitmap
   int32_t OwnerRefs = 0;

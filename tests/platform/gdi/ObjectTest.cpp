@@ -87,6 +87,19 @@ TEST(Bitmaps, DibSectionsHaveThePlatformLayout) {
     EXPECT_EQ(ds.dsBmih.biSizeImage, static_cast<uint32_t>(c.Stride * std::abs(c.Height)));
     for (int32_t i = 0; i < c.Stride * std::abs(c.Height); ++i)
       ASSERT_EQ(canvas.Bits[i], 0) << "not zero-filled";
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(canvas.Bits) % 64, 0u) << "memory not on a cache line";
+  }
+}
+
+TEST(Bitmaps, LargeDibSectionsStartOnACacheLineAndKeepTheirStride) {
+  // Sizes served from the heap and from their own mappings alike; rows keep the packed stride.
+  for (const int32_t width : {1, 3, 16, 481, 1920}) {
+    test::Canvas canvas(width, -1080, 32);
+    ASSERT_TRUE(canvas.Bitmap) << width;
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObject(canvas.Bitmap, sizeof ds, &ds), static_cast<int>(sizeof(DIBSECTION)));
+    EXPECT_EQ(ds.dsBm.bmWidthBytes, width * 4) << width;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(canvas.Bits) % 64, 0u) << width;
   }
 }
 
