@@ -371,9 +371,13 @@ __attribute__((target("avx2"))) int32_t FxCopyShownOrBaseAvx2(const TNyxFxColor*
   int32_t i = 0;
   for (; i + 8 <= Count; i += 8) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Base + i));
     const __m256i hidden = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), zero);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), _mm256_blendv_epi8(s, b, hidden));
+    // Base is read only where a pixel needs it: a row shown whole never fetches its old row.
+    const __m256i r =
+        _mm256_testz_si256(hidden, hidden)
+            ? s
+            : _mm256_blendv_epi8(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Base + i)), hidden);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), r);
   }
   return i;
 }
@@ -388,12 +392,16 @@ __attribute__((target("avx2"))) int32_t FxCopyShownAlternateAvx2(const TNyxFxCol
   for (; i + 8 <= Count; i += 8) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Even + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Odd + i));
-    const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Base + i));
     const __m256i t = _mm256_blendv_epi8(a, b, odd), u = _mm256_blendv_epi8(b, a, odd);
     const __m256i tHidden = _mm256_cmpeq_epi32(_mm256_and_si256(t, alphaMask), zero);
     const __m256i uHidden = _mm256_cmpeq_epi32(_mm256_and_si256(u, alphaMask), zero);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i),
-                        _mm256_blendv_epi8(t, _mm256_blendv_epi8(u, base, uHidden), tHidden));
+    // Base is read only where both visits are hidden: a row shown whole never fetches its old row.
+    const __m256i both = _mm256_and_si256(tHidden, uHidden);
+    const __m256i under =
+        _mm256_testz_si256(both, both)
+            ? u
+            : _mm256_blendv_epi8(u, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Base + i)), uHidden);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + i), _mm256_blendv_epi8(t, under, tHidden));
   }
   return i;
 }
@@ -440,6 +448,10 @@ __attribute__((target("avx2"))) int32_t FxSlideRunLengthAvx2(const TNyxFxSlideCe
   int32_t k = 0;
   for (; k + 16 <= limit; k += 16) {
     const auto* p = reinterpret_cast<const __m256i*>(Cells + k);
+    // The records of a whole map are one stream of 12 MB read once, mostly from memory: asked for
+    // 4 KiB ahead, which measured faster than the processor's own fetching (an address only).
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 4096, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 4096 + 64, _MM_HINT_T0);
     const __m256i eq = _mm256_and_si256(
         _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_and_si256(_mm256_loadu_si256(p), m[0]), e[0]),
                          _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_loadu_si256(p + 1), m[1]), e[1])),

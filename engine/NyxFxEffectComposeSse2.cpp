@@ -258,8 +258,13 @@ void FxCopyShownOrBase(const TNyxFxColor* Src, const TNyxFxColor* Base, TNyxFxCo
   int32_t i = 0;
   for (; i + 4 <= Count; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Base + i));
     const __m128i hidden = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero);
+    // Base is read only where a pixel needs it: a row shown whole never fetches its old row.
+    if (_mm_movemask_epi8(hidden) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), s);
+      continue;
+    }
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Base + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i),
                      _mm_or_si128(_mm_andnot_si128(hidden, s), _mm_and_si128(hidden, b)));
   }
@@ -275,12 +280,17 @@ void FxCopyShownAlternate(const TNyxFxColor* Even, const TNyxFxColor* Odd, const
     // Lanes 0 and 2 are even pixels: Even on top there, Odd in lanes 1 and 3.
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Even + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Odd + i));
-    const __m128i base = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Base + i));
     const __m128i t = _mm_or_si128(_mm_and_si128(even, a), _mm_andnot_si128(even, b));
     const __m128i u = _mm_or_si128(_mm_and_si128(even, b), _mm_andnot_si128(even, a));
     const __m128i tHidden = _mm_cmpeq_epi32(_mm_and_si128(t, alphaMask), zero);
     const __m128i uHidden = _mm_cmpeq_epi32(_mm_and_si128(u, alphaMask), zero);
-    const __m128i under = _mm_or_si128(_mm_andnot_si128(uHidden, u), _mm_and_si128(uHidden, base));
+    // Base is read only where both visits are hidden: a row shown whole never fetches its old row.
+    const __m128i under =
+        _mm_movemask_epi8(_mm_and_si128(tHidden, uHidden)) == 0
+            ? u
+            : _mm_or_si128(
+                  _mm_andnot_si128(uHidden, u),
+                  _mm_and_si128(uHidden, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Base + i))));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i),
                      _mm_or_si128(_mm_andnot_si128(tHidden, t), _mm_and_si128(tHidden, under)));
   }

@@ -529,6 +529,44 @@ TEST_F(ComposeFrameTest, BlendSpanOverOldGivesTheBlendOverACopy) {
   });
 }
 
+// The shown-or-base copies against their per-pixel rule, the SSE2 and the AVX2 forms alike:
+// lengths around the groups of four and eight, stretches where every source pixel is shown (the
+// old pixels then unread), sparse and dense hidden ones, Base as a buffer of its own or as Dst.
+TEST_F(ComposeFrameTest, ShownOrBaseCopiesFollowTheirPixelRule) {
+  const bool avx2 = FxCpuHasAvx2();
+  std::mt19937 rng(41);
+  for (int round = 0; round < 600; ++round) {
+    const int32_t count = static_cast<int32_t>(rng() % 80);
+    const uint32_t hiddenShare = rng() % 4;  // 0: all shown .. 3: about half hidden
+    const auto pixel = [&] {
+      const bool hidden = hiddenShare != 0 && rng() % 8 < 1 + 2 * (hiddenShare - 1);
+      return hidden ? rng() & 0x00FFFFFFu : (1 + rng() % 255) << 24 | (rng() & 0x00FFFFFFu);
+    };
+    std::vector<TNyxFxColor> even(static_cast<size_t>(count)), odd(even.size()), base(even.size());
+    for (size_t k = 0; k < even.size(); ++k) even[k] = pixel(), odd[k] = pixel(), base[k] = rng();
+    const bool inPlace = round % 3 == 0;
+    std::vector<TNyxFxColor> wantOne(even.size()), wantTwo(even.size());
+    for (size_t k = 0; k < even.size(); ++k) {
+      wantOne[k] = (even[k] >> 24) != 0 ? even[k] : base[k];
+      const TNyxFxColor top = k % 2 == 0 ? even[k] : odd[k], under = k % 2 == 0 ? odd[k] : even[k];
+      wantTwo[k] = (top >> 24) != 0 ? top : (under >> 24) != 0 ? under : base[k];
+    }
+    for (int form = 0; form < (avx2 ? 2 : 1); ++form) {
+      const char* name = form == 0 ? "sse2" : "avx2";
+      std::vector<TNyxFxColor> got = inPlace ? base : std::vector<TNyxFxColor>(even.size(), 0x5A5A5A5Au);
+      const TNyxFxColor* b = inPlace ? got.data() : base.data();
+      int32_t done = form == 1 ? FxCopyShownOrBaseAvx2(even.data(), b, got.data(), count) : 0;
+      FxCopyShownOrBase(even.data() + done, b + done, got.data() + done, count - done);
+      EXPECT_EQ(got, wantOne) << name << " one source, count " << count << " round " << round;
+      got = inPlace ? base : std::vector<TNyxFxColor>(even.size(), 0x5A5A5A5Au);
+      b = inPlace ? got.data() : base.data();
+      done = form == 1 ? FxCopyShownAlternateAvx2(even.data(), odd.data(), b, got.data(), count) : 0;
+      FxCopyShownAlternate(even.data() + done, odd.data() + done, b + done, got.data() + done, count - done);
+      EXPECT_EQ(got, wantTwo) << name << " alternating, count " << count << " round " << round;
+    }
+  }
+}
+
 // The AVX2 key scan against its definition: rows of every length up to a few blocks, clean or
 // with one pixel planted at each place that is the key with alpha 0 (not a hit), the key with
 // another alpha (a hit) or another colour with the key's alpha bytes.
