@@ -509,6 +509,9 @@ __attribute__((target("avx2"))) int32_t ShownOver8(const TNyxFxColor* Top, const
   const __m128i written = _mm_set1_epi8(static_cast<char>(0xFF));
   int32_t i = 0;
   for (; i + 8 <= Count; i += 8) {
+    // A line a page ahead of the new image's row: the processor's own fetching starts again at
+    // every page (an address only).
+    _mm_prefetch(reinterpret_cast<const char*>(Top + i) + 4096, _MM_HINT_T0);
     const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Top + i));
     const __m256i tHidden = _mm256_cmpeq_epi32(_mm256_and_si256(t, alphaMask), zero);
     if (_mm256_movemask_epi8(tHidden) == 0) {
