@@ -132,10 +132,34 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
     // the others surely do too, or nearly: they are stored without comparing.
     const __m256i full = _mm256_set1_epi8(-1);
     alignas(32) TNyxFxColor sink[8];
+    bool startsOpaque = false;
+    if (Count >= 64) {
+      const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha));
+      const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + 32));
+      startsOpaque = _mm256_movemask_epi8(
+                         _mm256_and_si256(_mm256_cmpeq_epi8(s0, full), _mm256_cmpeq_epi8(s1, full))) == -1;
+    }
     for (; i + 64 <= Count; i += 64) {
       const __m256i m0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i));
       const __m256i m1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 32));
       const __m256i f0 = _mm256_cmpeq_epi8(m0, full), f1 = _mm256_cmpeq_epi8(m1, full);
+      // Dest's row, read whole, and the old row where the map a page on is not all opaque, asked
+      // for a page ahead: the processor's own fetching starts again at every page. Past the row's
+      // end that is the next row, whose old pixels are asked for where this row's start and
+      // these 64 are not all opaque (addresses only).
+      bool oldAhead;
+      if (i + 1024 + 64 <= Count) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 1024));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 1024 + 32));
+        oldAhead = _mm256_movemask_epi8(
+                       _mm256_and_si256(_mm256_cmpeq_epi8(a0, full), _mm256_cmpeq_epi8(a1, full))) != -1;
+      } else {
+        oldAhead = !startsOpaque && _mm256_movemask_epi8(_mm256_and_si256(f0, f1)) != -1;
+      }
+      for (int32_t k = 1024; k < 1024 + 64; k += 16) {
+        _mm_prefetch(reinterpret_cast<const char*>(Dest + i + k), _MM_HINT_T0);
+        if (oldAhead) _mm_prefetch(reinterpret_cast<const char*>(Old + i + k), _MM_HINT_T0);
+      }
       if (_mm256_movemask_epi8(_mm256_or_si256(f0, f1)) != 0) {
         // Opaque pixels do not read the old row, so where the old row is read again (a wipe's
         // edge across the row) its lines are asked for two groups ahead: the processor's own
