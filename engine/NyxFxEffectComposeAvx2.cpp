@@ -394,6 +394,7 @@ __attribute__((target("avx2"))) int32_t FxCopyShownOrBaseAvx2(const TNyxFxColor*
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
   int32_t i = 0;
   for (; i + 8 <= Count; i += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(Src + i) + 4096, _MM_HINT_T0);  // as in the pair below
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + i));
     const __m256i hidden = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), zero);
     // Base is read only where a pixel needs it: a row shown whole never fetches its old row.
@@ -414,6 +415,10 @@ __attribute__((target("avx2"))) int32_t FxCopyShownAlternateAvx2(const TNyxFxCol
   const __m256i odd = _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
   int32_t i = 0;
   for (; i + 8 <= Count; i += 8) {
+    // The two rows of Dest a page ahead, where the processor's own fetching starts again (an
+    // address only).
+    _mm_prefetch(reinterpret_cast<const char*>(Even + i) + 4096, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(Odd + i) + 4096, _MM_HINT_T0);
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Even + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Odd + i));
     const __m256i t = _mm256_blendv_epi8(a, b, odd), u = _mm256_blendv_epi8(b, a, odd);
