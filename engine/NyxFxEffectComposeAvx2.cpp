@@ -513,6 +513,8 @@ __attribute__((target("avx2"))) bool FxRowHasKeyAlphaAvx2(const TNyxFxColor* Row
   int32_t i = 0;
   // Key-coloured and not exactly the key with alpha 0, sixteen pixels a step.
   for (; i + 16 <= Count; i += 16) {
+    // A page ahead, where the processor's own fetching starts again (an address only).
+    _mm_prefetch(reinterpret_cast<const char*>(Row + i) + 4096, _MM_HINT_T0);
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row + i + 8));
     const __m256i ka =
