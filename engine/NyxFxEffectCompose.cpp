@@ -802,6 +802,27 @@ inline __m128i QuarterOf(__m128i V, int g) noexcept {
   return g % 2 == 0 ? _mm_unpacklo_epi16(zero, half) : _mm_unpackhi_epi16(zero, half);
 }
 
+// Byte lanes 4 g .. 4 g + 3 of V as the weights of four pixels: each byte in both 16-bit halves
+// of its 32-bit lane.
+inline __m128i WeightsOf(__m128i V, int g) noexcept {
+  const __m128i half =
+      g < 2 ? _mm_unpacklo_epi8(V, _mm_setzero_si128()) : _mm_unpackhi_epi8(V, _mm_setzero_si128());
+  return g % 2 == 0 ? _mm_unpacklo_epi16(half, half) : _mm_unpackhi_epi16(half, half);
+}
+
+// FxBlendSplitSse2 of Top over Bottom with the weights given (Top's alpha, 0 to 254, in both
+// halves of each lane): the same integers without working them out from Top again.
+inline __m128i BlendWeightedSse2(__m128i Top, __m128i Bottom, __m128i Weight) noexcept {
+  const __m128i low = _mm_set1_epi16(0x00FF), high = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i even = _mm_add_epi16(
+      _mm_slli_epi16(Bottom, 8),
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(Top, low), _mm_and_si128(Bottom, low)), Weight));
+  const __m128i odd = _mm_add_epi16(
+      _mm_and_si128(Bottom, high),
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(Top, 8), _mm_srli_epi16(Bottom, 8)), Weight));
+  return _mm_or_si128(_mm_srli_epi16(even, 8), _mm_and_si128(odd, high));
+}
+
 // Four pixels by the plan's lanes 4 g .. 4 g + 3; Need: which blends any of the sixteen has.
 inline void ApplyVisitPlan(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q, const TVisitPlan& Plan,
                            int g, int Need) noexcept {
@@ -818,7 +839,11 @@ inline void ApplyVisitPlan(TNyxFxColor* W, const TNyxFxColor* In, TNyxFxColor* Q
   r = select(_mm_cmpeq_epi32(reset, zero), w, r);
   // A lane without this blend has alpha 0 on top, which the formula turns into Work exactly.
   for (int k = 0; k < 4; ++k)
-    if (Need & (1 << k)) r = FxBlendSplitSse2(_mm_or_si128(colour, QuarterOf(Plan.Blends[k], g)), r);
+    if (Need & (1 << k)) {
+      // A blend's alpha is never 255 (those visits are opaque): its weight is the alpha itself.
+      const __m128i weight = WeightsOf(Plan.Blends[k], g);
+      r = BlendWeightedSse2(_mm_or_si128(colour, _mm_slli_epi32(weight, 24)), r, weight);
+    }
   const __m128i final = QuarterOf(Plan.Final, g);
   const __m128i q2 =
       select(_mm_or_si128(hidden, _mm_cmpeq_epi32(final, zero)), q, _mm_or_si128(colour, final));
