@@ -961,6 +961,19 @@ __attribute__((target("ssse3"))) int32_t ScanRecordRowSsse3(const TNyxFxSlideCel
   return x;
 }
 
+// Bytes P[0 .. Count - 1] reversed in place, sixteen from each end at a time: the same bytes as
+// std::reverse.
+void ReverseBytes(uint8_t* P, int32_t Count) noexcept {
+  uint8_t *lo = P, *hi = P + Count;
+  for (; hi - lo >= 32; lo += 16, hi -= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), Reverse16(b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(hi - 16), Reverse16(a));
+  }
+  std::reverse(lo, hi);
+}
+
 // The scan also writes the records' alphas turned, cell row j at Alphas + j P + 1 onwards, with a
 // zero byte before each row and P - C - 1 after it, and a zero row R below the last; Row: room for
 // the alphas of one record row of a quarter turn (R bytes).
@@ -1007,7 +1020,7 @@ TBlendScan ScanBlendRecords(const TNyxFxSlideCell* Cells, int32_t C, int32_t R, 
       test.Check(in[x], x, y, w);
     }
     if constexpr (Rot == krRotate180) {
-      std::reverse(out, out + w);
+      ReverseBytes(out, w);
     } else if constexpr (Rot == krRotate90) {
       for (int32_t k = 0; k < w; ++k) Alphas[k * P + C - y] = out[k];  // cell (C - 1 - y, k)
     } else if constexpr (Rot == krRotate270) {
