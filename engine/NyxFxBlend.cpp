@@ -10,6 +10,9 @@
 #include "base/NyxUtils.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBitmapBlend.h"
+#if defined(__SSE2__)
+#include "engine/NyxFxBlendKernels.h"
+#endif
 
 namespace nyx {
 
@@ -81,7 +84,7 @@ void CopyDisjoint(const TNyxFxColor* Src, TNyxFxColor* Dst, int32_t Count) noexc
   for (; i + 16 <= Count; i += 16) {
     // The source a page ahead: the processor's own fetching starts again at every page of a
     // row copied from memory (an address only, never read).
-    _mm_prefetch(reinterpret_cast<const char*>(Src + i) + 4096, _MM_HINT_T0);
+    FxPrefetchAhead(Src + i, 4096);
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i + 4));
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i + 8));

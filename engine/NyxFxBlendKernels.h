@@ -6,9 +6,19 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+
 #define NYX_AVX2_INLINE __attribute__((target("avx2"))) inline
 
 namespace nyx {
+
+// Asks for the line Bytes past P (an address only, never read, so it may lie past the buffer):
+// the streams of a frame cross a page every 4 KiB, where the processor's own fetching ahead
+// starts again. The sum is taken on the integer, so no pointer outside the buffer is formed.
+inline void FxPrefetchAhead(const void* P, intptr_t Bytes) noexcept {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(P) + static_cast<uintptr_t>(Bytes)),
+               _MM_HINT_T0);
+}
 
 // Top laid over Bottom by Top's alpha, four pixels, with the lane formula of every channel:
 // (b * 256 + (t - b) * w) >> 8 in wrapping 16-bit lanes. The channels are split into the even

@@ -146,7 +146,8 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
       // Dest's row, read whole, and the old row where the map a page on is not all opaque, asked
       // for a page ahead: the processor's own fetching starts again at every page. Past the row's
       // end that is the next row, whose old pixels are asked for where this row's start and
-      // these 64 are not all opaque (addresses only).
+      // these 64 are not all opaque (addresses only). One branch per 64: a test per line
+      // mispredicts on random maps and measured slower.
       bool oldAhead;
       if (i + 1024 + 64 <= Count) {
         const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 1024));
@@ -157,8 +158,8 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
         oldAhead = !startsOpaque && _mm256_movemask_epi8(_mm256_and_si256(f0, f1)) != -1;
       }
       for (int32_t k = 1024; k < 1024 + 64; k += 16) {
-        _mm_prefetch(reinterpret_cast<const char*>(Dest + i + k), _MM_HINT_T0);
-        if (oldAhead) _mm_prefetch(reinterpret_cast<const char*>(Old + i + k), _MM_HINT_T0);
+        FxPrefetchAhead(Dest + i, k * 4);
+        if (oldAhead) FxPrefetchAhead(Old + i, k * 4);
       }
       if (_mm256_movemask_epi8(_mm256_or_si256(f0, f1)) != 0) {
         // Opaque pixels do not read the old row, so where the old row is read again (a wipe's
@@ -394,7 +395,7 @@ __attribute__((target("avx2"))) int32_t FxCopyShownOrBaseAvx2(const TNyxFxColor*
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
   int32_t i = 0;
   for (; i + 8 <= Count; i += 8) {
-    _mm_prefetch(reinterpret_cast<const char*>(Src + i) + 4096, _MM_HINT_T0);  // as in the pair below
+    FxPrefetchAhead(Src + i, 4096);  // as in the pair below
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + i));
     const __m256i hidden = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), zero);
     // Base is read only where a pixel needs it: a row shown whole never fetches its old row.
@@ -417,8 +418,8 @@ __attribute__((target("avx2"))) int32_t FxCopyShownAlternateAvx2(const TNyxFxCol
   for (; i + 8 <= Count; i += 8) {
     // The two rows of Dest a page ahead, where the processor's own fetching starts again (an
     // address only).
-    _mm_prefetch(reinterpret_cast<const char*>(Even + i) + 4096, _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(Odd + i) + 4096, _MM_HINT_T0);
+    FxPrefetchAhead(Even + i, 4096);
+    FxPrefetchAhead(Odd + i, 4096);
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Even + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Odd + i));
     const __m256i t = _mm256_blendv_epi8(a, b, odd), u = _mm256_blendv_epi8(b, a, odd);
@@ -479,8 +480,8 @@ __attribute__((target("avx2"))) int32_t FxSlideRunLengthAvx2(const TNyxFxSlideCe
     const auto* p = reinterpret_cast<const __m256i*>(Cells + k);
     // The records of a whole map are one stream of 12 MB read once, mostly from memory: asked for
     // 4 KiB ahead, which measured faster than the processor's own fetching (an address only).
-    _mm_prefetch(reinterpret_cast<const char*>(p) + 4096, _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(p) + 4096 + 64, _MM_HINT_T0);
+    FxPrefetchAhead(p, 4096);
+    FxPrefetchAhead(p, 4096 + 64);
     const __m256i eq = _mm256_and_si256(
         _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_and_si256(_mm256_loadu_si256(p), m[0]), e[0]),
                          _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_loadu_si256(p + 1), m[1]), e[1])),
@@ -514,7 +515,7 @@ __attribute__((target("avx2"))) bool FxRowHasKeyAlphaAvx2(const TNyxFxColor* Row
   // Key-coloured and not exactly the key with alpha 0, sixteen pixels a step.
   for (; i + 16 <= Count; i += 16) {
     // A page ahead, where the processor's own fetching starts again (an address only).
-    _mm_prefetch(reinterpret_cast<const char*>(Row + i) + 4096, _MM_HINT_T0);
+    FxPrefetchAhead(Row + i, 4096);
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row + i + 8));
     const __m256i ka =
@@ -542,7 +543,7 @@ __attribute__((target("avx2"))) int32_t ShownOver8(const TNyxFxColor* Top, const
   for (; i + 8 <= Count; i += 8) {
     // A line a page ahead of the new image's row: the processor's own fetching starts again at
     // every page (an address only).
-    _mm_prefetch(reinterpret_cast<const char*>(Top + i) + 4096, _MM_HINT_T0);
+    FxPrefetchAhead(Top + i, 4096);
     const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Top + i));
     const __m256i tHidden = _mm256_cmpeq_epi32(_mm256_and_si256(t, alphaMask), zero);
     if (_mm256_movemask_epi8(tHidden) == 0) {
