@@ -146,8 +146,8 @@ NYX_AVX2 int32_t FxScanSlideRecordsAvx2(const TNyxFxSlideCell* In, int32_t Count
   int32_t k = 0;
   for (; k + 16 <= Count; k += 16) {
     const auto* p = reinterpret_cast<const __m256i*>(In + k);
-    Ahead(p, 2048);
-    Ahead(p, 2048 + 64);
+    Ahead(p, 4096);
+    Ahead(p, 4096 + 64);
     const __m256i r0 = _mm256_loadu_si256(p), r1 = _mm256_loadu_si256(p + 1), r2 = _mm256_loadu_si256(p + 2);
     if (!AnyShift) {
       const __m256i diff = _mm256_or_si256(_mm256_and_si256(_mm256_xor_si256(r0, e0), m0),
