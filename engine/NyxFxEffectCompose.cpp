@@ -942,7 +942,7 @@ __attribute__((target("ssse3"))) int32_t ScanRecordRowSsse3(const TNyxFxSlideCel
   for (; x + 8 <= Width; x += 8) {
     const auto* p = reinterpret_cast<const __m128i*>(In + x);
     // One stream of records read once, as the AVX2 scan asks for it (an address only).
-    FxPrefetchAhead(p, 2048);
+    FxPrefetchAhead(p, 4096);
     const __m128i r0 = _mm_loadu_si128(p), r1 = _mm_loadu_si128(p + 1), r2 = _mm_loadu_si128(p + 2);
     const __m128i a = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r0, s0), _mm_shuffle_epi8(r1, s1)),
                                    _mm_shuffle_epi8(r2, s2));
