@@ -55,6 +55,47 @@ uint32_t LcgAdvance(uint32_t state, uint64_t steps) noexcept {
 
 }  // namespace
 
+namespace {
+
+// Where cell a of the procedure's W x H grid lands in the map of a slot turned by Rotation, as
+// the engine's turn of the procedure's map places it (the quarter turns make it H x W): the
+// turned forms write each cell straight there. The reveal order keeps the grid's own cells; the
+// bucket tables and the frames' cells are placed.
+struct TCellPlace {
+  TNyxFxRotation Rotation = krNone;
+  uint32_t W = 1, H = 1;
+  uint64_t Reciprocal = ~uint64_t{0};  // floor((2^64 - 1) / W): a / W by a multiplication
+
+  TCellPlace() = default;
+  TCellPlace(TNyxFxRotation rotation, uint32_t w, uint32_t h) noexcept
+      : Rotation(rotation), W(w), H(h), Reciprocal(~uint64_t{0} / w) {}
+
+  bool Quarter() const noexcept { return Rotation == krRotate90 || Rotation == krRotate270; }
+  // Whether the two place every cell alike (the grid's shape matters to the quarter turns only).
+  bool SameAs(const TCellPlace& o) const noexcept {
+    return Rotation == o.Rotation && (!Quarter() || W == o.W);
+  }
+
+  uint32_t operator()(uint32_t a) const noexcept {
+    switch (Rotation) {
+      case krNone:
+        return a;
+      case krRotate180:
+        return W * H - 1 - a;
+      case krRotate90:
+      case krRotate270:
+        break;
+    }
+    // The product's high half is a / W or one below it.
+    uint32_t y = static_cast<uint32_t>((static_cast<unsigned __int128>(a) * Reciprocal) >> 64);
+    if (uint64_t{y + 1} * W <= a) ++y;
+    const uint32_t x = a - y * W;
+    return Rotation == krRotate90 ? (W - 1 - x) * H + y : x * H + (H - 1 - y);
+  }
+};
+
+}  // namespace
+
 void FxScanRevealPiecePlain(const uint64_t* Hit, uint32_t Cells, uint32_t State, uint32_t Count,
                             std::vector<TFxRevealCandidate>& Out) {
   const uint64_t n = Cells;
@@ -98,7 +139,7 @@ class TRevealOrder {
  public:
   static constexpr uint8_t kHidden = 255;  // above every bucket a frame compares with
 
-  explicit TRevealOrder(uint32_t cells) : FCells(cells), FState(cells) {}
+  TRevealOrder(uint32_t cells, const TCellPlace& place) : FCells(cells), FPlace(place), FState(cells) {}
 
   ~TRevealOrder() {
     FStop.store(true, std::memory_order_relaxed);
@@ -109,6 +150,8 @@ class TRevealOrder {
   TRevealOrder& operator=(const TRevealOrder&) = delete;
 
   uint32_t Cells() const noexcept { return FCells; }
+  // Where the bucket tables hold each cell.
+  const TCellPlace& Place() const noexcept { return FPlace; }
 
   // Starts the builder, which makes the tables first; without a thread the callers make them
   // and draw the numbers themselves.
@@ -300,7 +343,11 @@ class TRevealOrder {
       for (uint32_t k = done; k < FRevealed;) {
         const uint32_t b = BucketOf(k);
         const uint32_t stop = std::min(FRevealed, FirstOfBucket(b + 1));
-        for (; k < stop; ++k) bucket[order[k]] = static_cast<uint8_t>(b);
+        if (FPlace.Rotation == krNone) {
+          for (; k < stop; ++k) bucket[order[k]] = static_cast<uint8_t>(b);
+        } else {
+          for (; k < stop; ++k) bucket[FPlace(order[k])] = static_cast<uint8_t>(b);
+        }
       }
       FWritten[other].store(FRevealed, std::memory_order_relaxed);
       FReadable.store(other);
@@ -530,6 +577,7 @@ class TRevealOrder {
   }
 
   const uint32_t FCells;
+  const TCellPlace FPlace;
   std::unique_ptr<uint32_t[]> FOrder;
   // Draws[k]: FDrawBase[k / 64] + FDrawOffset[k], or FDrawWide[k - FWideFrom] from FWideFrom on.
   std::unique_ptr<uint32_t[]> FDrawBase;
@@ -547,7 +595,7 @@ class TRevealOrder {
   std::atomic<uint32_t> FPublished{0};
   std::atomic<bool> FFailed{false};
   std::atomic<bool> FStop{false};
-  // The bucket tables: set up and written by the builder, read by frames.
+  // The bucket tables: set up and written by the builder, read by frames; cell a at FPlace(a).
   std::unique_ptr<uint8_t[]> FRank;  // two tables of N bytes
   std::atomic<bool> FRankReady{false};
   uint64_t FRankFilled = 0;  // the builder's, until ready
@@ -560,7 +608,8 @@ class TRevealOrder {
   std::thread FBuilder;
 };
 
-// A few orders are kept: a tiled or rotated transition meets up to four distinct tile sizes.
+// A few orders are kept: a tiled or rotated transition meets up to four distinct tile sizes, and
+// each turn of a grid has bucket tables of its own.
 // An order costs about 8.2 bytes a cell (the order 4, the draw counts 2, the two bucket tables 2,
 // the hit bitmap 1/8); the budget (about 66 MiB, a 3840 x 2160 grid fits) bounds what is kept,
 // and beyond it the plain reading runs instead (same maps, just slower).
@@ -569,17 +618,18 @@ constexpr uint64_t kCachedCellBudget = uint64_t{8} << 20;
 
 class TRevealCache {
  public:
-  // The order for a cell count, revealed up to count, or nullptr when it cannot be kept.
-  TRevealOrder* Acquire(uint32_t cells, uint32_t count) noexcept {
+  // The order for a cell count with its bucket tables placed as Place says, revealed up to
+  // count, or nullptr when it cannot be kept.
+  TRevealOrder* Acquire(uint32_t cells, uint32_t count, const TCellPlace& place) noexcept {
     // No reveals (the plain reading only seeds), or a grid too large to keep.
     if (count == 0 || cells > kCachedCellBudget) return nullptr;
     try {
-      size_t slot = Find(cells);
+      size_t slot = Find(cells, place);
       if (slot == kCachedOrders) {
         // The first call on a cell count reads plainly: its draws cost less than making the
         // order's tables and their first pages would, and the builder started here gets going
         // meanwhile, tables and all.
-        slot = Make(cells);
+        slot = Make(cells, place);
         Touch(slot);
         FOrders[slot]->Start();
         return nullptr;
@@ -606,14 +656,14 @@ class TRevealCache {
   }
 
  private:
-  size_t Find(uint32_t cells) const noexcept {
+  size_t Find(uint32_t cells, const TCellPlace& place) const noexcept {
     for (size_t i = 0; i < kCachedOrders; ++i)
-      if (FOrders[i] && FOrders[i]->Cells() == cells) return i;
+      if (FOrders[i] && FOrders[i]->Cells() == cells && FOrders[i]->Place().SameAs(place)) return i;
     return kCachedOrders;
   }
 
   // Evicts least recently used orders until the new one fits the budget and a slot is free.
-  size_t Make(uint32_t cells) {
+  size_t Make(uint32_t cells, const TCellPlace& place) {
     auto held = [&] {
       uint64_t total = 0;
       for (const auto& order : FOrders)
@@ -625,7 +675,7 @@ class TRevealCache {
       for (size_t i = 0; i < kCachedOrders; ++i)
         if (!FOrders[i]) freeSlot = i;
       if (freeSlot != kCachedOrders && held() + cells <= kCachedCellBudget) {
-        FOrders[freeSlot] = std::make_unique<TRevealOrder>(cells);
+        FOrders[freeSlot] = std::make_unique<TRevealOrder>(cells, place);
         return freeSlot;
       }
       size_t oldest = kCachedOrders;
@@ -662,15 +712,17 @@ int64_t PercentOfCount(uint8_t p, int64_t n) noexcept {
   return RoundExt(static_cast<Extended>(static_cast<int64_t>(p) * n) / 100.0L);
 }
 
-// The plain retry loop: draw until an unmarked cell turns up, mark it, count times.
-void PlainReveal(uint8_t* marks, uint32_t cells, uint32_t count, uint8_t value) noexcept {
+// The plain retry loop: draw until an unmarked cell turns up, mark it, count times. Cell i is at
+// marks[place(i)] (value is not 0).
+void PlainReveal(uint8_t* marks, uint32_t cells, uint32_t count, uint8_t value,
+                 const TCellPlace& place) noexcept {
   FxRandSeed(cells);
   for (uint32_t k = 0; k < count; ++k) {
     uint32_t i;
     do {
       i = FxRandNext(cells);
-    } while (marks[i] != 0);
-    marks[i] = value;
+    } while (marks[place(i)] != 0);
+    marks[place(i)] = value;
   }
 }
 
@@ -681,12 +733,21 @@ void WriteBucketsBelow(uint8_t* Map, const uint8_t* Bucket, uint32_t Cells, uint
   for (uint32_t i = 0; i < Cells; ++i) Map[i] = Bucket[i] < Below ? Value : Map[i];
 }
 
-// Writes value into every cell among the first count of the reveal order and leaves the
-// generator where the retry loop would have. Returns false when the order is not available.
-bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value) noexcept {
+// The same writing every cell: Value or 0, whatever Map held.
+void WriteBucketsBelowWhole(uint8_t* Map, const uint8_t* Bucket, uint32_t Cells, uint8_t Below,
+                            uint8_t Value) noexcept {
+  for (uint32_t i = 0; i < Cells; ++i) Map[i] = Bucket[i] < Below ? Value : uint8_t{0};
+}
+
+// Writes value into every cell among the first count of the reveal order, at its place, and
+// leaves the generator where the retry loop would have; Whole also writes 0 into the others (Map
+// holds anything), else they keep what they hold. Returns false, having written nothing, when the
+// order is not available.
+bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value, const TCellPlace& place,
+                  bool Whole) noexcept {
   TRevealCache& cache = RevealCache();
   std::lock_guard<std::mutex> guard(cache.Lock());
-  TRevealOrder* order = cache.Acquire(cells, count);
+  TRevealOrder* order = cache.Acquire(cells, count, place);
   if (order == nullptr) return false;
   const uint32_t* revealed = order->Order();
   if (count == cells) {
@@ -694,34 +755,66 @@ bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value) n
   } else {
     TRevealOrder::TView view;
     order->Open(count, view);
-    if (view.Bucket != nullptr) WriteBucketsBelow(Map, view.Bucket, cells, view.Below, value);
-    for (uint32_t k = view.From; k < count; ++k) Map[revealed[k]] = value;
+    if (view.Bucket != nullptr) {
+      (Whole ? WriteBucketsBelowWhole : WriteBucketsBelow)(Map, view.Bucket, cells, view.Below, value);
+    } else if (Whole) {
+      std::memset(Map, 0, cells);
+    }
+    if (place.Rotation == krNone) {
+      for (uint32_t k = view.From; k < count; ++k) Map[revealed[k]] = value;
+    } else {
+      for (uint32_t k = view.From; k < count; ++k) Map[place(revealed[k])] = value;
+    }
   }
   FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
   return true;
 }
 
-// Pixel and Pixel fade differ only in how the count and the value are rounded.
-void RevealCells(uint8_t* Map, int32_t W, int32_t H, uint32_t count, uint8_t value) noexcept {
+// Pixel and Pixel fade differ only in how the count and the value are rounded. Whole: as in
+// CachedReveal.
+void RevealCells(uint8_t* Map, int32_t W, int32_t H, uint32_t count, uint8_t value, const TCellPlace& place,
+                 bool Whole) noexcept {
   const uint32_t cells = static_cast<uint32_t>(W) * static_cast<uint32_t>(H);
-  if (!CachedReveal(Map, cells, count, value)) PlainReveal(Map, cells, count, value);
+  if (CachedReveal(Map, cells, count, value, place, Whole)) return;
+  if (Whole) std::memset(Map, 0, cells);
+  PlainReveal(Map, cells, count, value, place);
 }
 
 bool GridFits(int32_t W, int32_t H) noexcept {
   return static_cast<uint64_t>(W) * static_cast<uint64_t>(H) <= std::numeric_limits<uint32_t>::max();
 }
 
-void PixelBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
-  if (!GridFits(W, H)) return;
+// The bodies write the map of the W x H grid (the grid fits 32 bits) at the cells' places; with
+// Whole every cell, else the marked ones only.
+void PixelBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPlace& place, bool Whole) noexcept {
   const int64_t cells = static_cast<int64_t>(W) * H;
-  RevealCells(Map, W, H, static_cast<uint32_t>(ScaleByPercent(p, cells)), 255);
+  RevealCells(Map, W, H, static_cast<uint32_t>(ScaleByPercent(p, cells)), 255, place, Whole);
 }
 
-void PixelFadeBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
-  if (!GridFits(W, H)) return;
+void PixelFadeBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPlace& place,
+                   bool Whole) noexcept {
   const int64_t cells = static_cast<int64_t>(W) * H;
   const uint8_t value = static_cast<uint8_t>(ScaleByPercent(p, 255));
-  RevealCells(Map, W, H, static_cast<uint32_t>(PercentOfCount(p, cells)), value);
+  RevealCells(Map, W, H, static_cast<uint32_t>(PercentOfCount(p, cells)), value, place, Whole);
+}
+
+template <void (*Body)(uint8_t*, int32_t, int32_t, uint8_t, const TCellPlace&, bool)>
+void PlainBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
+  if (GridFits(W, H)) Body(Map, W, H, p, TCellPlace{}, false);
+}
+
+// The turned form of a body: the procedure's grid is R x C for the quarter turns.
+template <void (*Body)(uint8_t*, int32_t, int32_t, uint8_t, const TCellPlace&, bool)>
+void TurnedBody(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation, uint8_t Percent) noexcept {
+  if (Map == nullptr || C < 1 || R < 1) return;
+  const bool quarter = Rotation == krRotate90 || Rotation == krRotate270;
+  const int32_t W = quarter ? R : C, H = quarter ? C : R;
+  if (Percent == 0 || !GridFits(W, H)) {
+    std::memset(Map, 0, static_cast<size_t>(C) * static_cast<size_t>(R));
+    return;
+  }
+  Body(Map, W, H, Percent > 100 ? uint8_t{100} : Percent,
+       TCellPlace(Rotation, static_cast<uint32_t>(W), static_cast<uint32_t>(H)), true);
 }
 
 // The value of column i: the ramp falls by o percent per column from 2p at the left edge.
@@ -733,8 +826,9 @@ uint8_t PixelLineColumnValue(uint8_t p, double o, int32_t i) noexcept {
   return v > 255 ? uint8_t{255} : static_cast<uint8_t>(v);
 }
 
-void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
-  if (!GridFits(W, H)) return;
+// The W x H grid's map (the grid fits 32 bits) at the cells' places; with Whole every cell is
+// written, else the marked ones only.
+void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPlace& place, bool Whole) {
   const uint32_t cells = static_cast<uint32_t>(W) * static_cast<uint32_t>(H);
   const uint32_t count = static_cast<uint32_t>(PercentOfCount(p, static_cast<int64_t>(cells)));
   const int64_t h = ScaleByPercent(p, 2 * static_cast<int64_t>(W) - 1);
@@ -747,24 +841,49 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
   const bool lastFrame = p >= 100;
   std::vector<uint8_t> columnValue(static_cast<size_t>(lastColumn) + 1);
   for (int32_t i = 0; i <= lastColumn; ++i) columnValue[i] = lastFrame ? 255 : PixelLineColumnValue(p, o, i);
+  if (Whole) std::memset(Map, 0, cells);
 
-  // Masks rather than branches: the marks are random, half of them near p = 50.
+  // Masks rather than branches: the marks are random, half of them near p = 50. isMarked takes
+  // a cell's place. Turned by a quarter, a map row is one grid column: one value all along.
   auto writeMarked = [&](auto isMarked) {
     const uint8_t* value = columnValue.data();
-    for (int32_t j = 0; j < H; ++j) {
-      const size_t rowStart = static_cast<size_t>(j) * static_cast<size_t>(W);
+    const auto run = [&](size_t rowStart, int32_t from, int32_t to, auto valueAt) {
       uint8_t* row = Map + rowStart;
-      for (int32_t i = 0; i <= lastColumn; ++i) {
+      for (int32_t i = from; i <= to; ++i) {
         const auto keep = static_cast<uint8_t>(isMarked(rowStart + static_cast<size_t>(i)) - 1);
-        row[i] = static_cast<uint8_t>((row[i] & keep) | (value[i] & ~keep));
+        row[i] = static_cast<uint8_t>((row[i] & keep) | (valueAt(i) & ~keep));
       }
+    };
+    const auto rowOf = [](int32_t j, int32_t width) {
+      return static_cast<size_t>(j) * static_cast<size_t>(width);
+    };
+    switch (place.Rotation) {
+      case krNone:
+        for (int32_t j = 0; j < H; ++j) run(rowOf(j, W), 0, lastColumn, [&](int32_t i) { return value[i]; });
+        break;
+      case krRotate180:  // map column x is grid column W - 1 - x
+        for (int32_t j = 0; j < H; ++j)
+          run(rowOf(j, W), W - 1 - lastColumn, W - 1, [&](int32_t i) { return value[W - 1 - i]; });
+        break;
+      case krRotate90:  // map row y is grid column W - 1 - y
+        for (int32_t y = W - 1 - lastColumn; y < W; ++y) {
+          const uint8_t v = value[W - 1 - y];
+          run(rowOf(y, H), 0, H - 1, [v](int32_t) { return v; });
+        }
+        break;
+      case krRotate270:  // map row y is grid column y
+        for (int32_t y = 0; y <= lastColumn; ++y) {
+          const uint8_t v = value[y];
+          run(rowOf(y, H), 0, H - 1, [v](int32_t) { return v; });
+        }
+        break;
     }
   };
 
   {
     TRevealCache& cache = RevealCache();
     std::lock_guard<std::mutex> guard(cache.Lock());
-    if (TRevealOrder* order = cache.Acquire(cells, count)) {
+    if (TRevealOrder* order = cache.Acquire(cells, count, place)) {
       const uint32_t* revealed = order->Order();
       if (count == cells) {
         writeMarked([](size_t) { return uint8_t{1}; });
@@ -778,34 +897,48 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
         // The other revealed cells, as writeMarked would have written them.
         for (uint32_t k = view.From; k < count; ++k) {
           const uint32_t column = revealed[k] % static_cast<uint32_t>(W);
-          if (column <= static_cast<uint32_t>(lastColumn)) Map[revealed[k]] = columnValue[column];
+          if (column <= static_cast<uint32_t>(lastColumn)) Map[place(revealed[k])] = columnValue[column];
         }
       }
       FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
       return;
     }
   }
-  // The plain loop with its marks in bits: an eighth of the fresh pages a byte mask would take.
+  // The plain loop with its marks in bits (at the cells' places): an eighth of the fresh pages a
+  // byte mask would take.
   std::vector<uint64_t> marked((static_cast<size_t>(cells) + 63) / 64, 0);
   FxRandSeed(cells);
   for (uint32_t k = 0; k < count; ++k) {
     uint32_t i;
     do {
-      i = FxRandNext(cells);
+      i = place(FxRandNext(cells));
     } while ((marked[i >> 6] >> (i & 63) & 1) != 0);
     marked[i >> 6] |= uint64_t{1} << (i & 63);
   }
   writeMarked([&](size_t cell) { return static_cast<uint8_t>(marked[cell >> 6] >> (cell & 63) & 1); });
 }
 
+// Pixel line's turned form: as TurnedBody.
+void PixelLineTurned(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation, uint8_t Percent) {
+  if (Map == nullptr || C < 1 || R < 1) return;
+  const bool quarter = Rotation == krRotate90 || Rotation == krRotate270;
+  const int32_t W = quarter ? R : C, H = quarter ? C : R;
+  if (Percent == 0 || !GridFits(W, H)) {
+    std::memset(Map, 0, static_cast<size_t>(C) * static_cast<size_t>(R));
+    return;
+  }
+  PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent,
+                TCellPlace(Rotation, static_cast<uint32_t>(W), static_cast<uint32_t>(H)), true);
+}
+
 }  // namespace
 
 void FxPixel(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
-  FxFadeEffect<PixelBody>(Map, W, H, Percent);
+  FxFadeEffect<PlainBody<PixelBody>>(Map, W, H, Percent);
 }
 
 void FxPixelFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
-  FxFadeEffect<PixelFadeBody>(Map, W, H, Percent);
+  FxFadeEffect<PlainBody<PixelFadeBody>>(Map, W, H, Percent);
 }
 
 void FxForgetPixelOrders() noexcept {
@@ -817,8 +950,16 @@ void FxSetRevealScanners(int32_t Count) noexcept {
 }
 
 void FxPixelLine(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) {
-  if (Map == nullptr || W < 1 || H < 1 || Percent == 0) return;
-  PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent);
+  if (Map == nullptr || W < 1 || H < 1 || Percent == 0 || !GridFits(W, H)) return;
+  PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent, TCellPlace{}, false);
 }
+
+namespace {
+// A turned slot composes the map these write straight into their turned places, which saves it
+// clearing a map, turning it and reading it back; unturned, they save the clearing.
+const bool kTurnedRegistered = FxRegisterFadeTurned(FxPixel, TurnedBody<PixelBody>) &&
+                               FxRegisterFadeTurned(FxPixelFade, TurnedBody<PixelFadeBody>) &&
+                               FxRegisterFadeTurned(FxPixelLine, PixelLineTurned);
+}  // namespace
 
 }  // namespace nyx

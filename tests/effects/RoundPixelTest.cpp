@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxRevealScan.h"
+#include "engine/NyxFxEffectCompose.h"
 #include "tests/effects/RoundEffects.h"
 
 namespace nyx {
@@ -115,6 +117,65 @@ TEST(RoundPixel, OrderDrawnAheadMatchesTheRetryLoop) {
       ASSERT_EQ(FxRandState(), expectedState) << int(kind) << " p " << int(p);
       if (kind == TPixelKind::PixelLine && p == 100) continue;  // whole, checked elsewhere
       ASSERT_TRUE(actual == expected) << int(kind) << " p " << int(p);
+    }
+  }
+}
+
+// The turned forms the engine composes from, against the literal reading of the grid the turn
+// gives the procedure, turned as the engine turns a procedure's map: every turn, the map written
+// whole over whatever it held, the generator where the literal reading leaves it (untouched at
+// p = 0). Cold grids read while their order is drawn (with the bucket tables of each turn), small
+// ones, and all four turns and the plain procedure reading one grid size in turn.
+TEST(RoundPixel, TurnedFormsGiveTheTurnedMapsOfTheRetryLoop) {
+  struct TExpected {
+    std::vector<uint8_t> Map;
+    uint32_t State;
+  };
+  std::map<std::tuple<int, int32_t, int32_t, int>, TExpected> literal;  // kind, W, H, p
+  const auto expectedOf = [&](TPixelKind kind, int32_t w, int32_t h, uint8_t p) -> const TExpected& {
+    auto [at, fresh] = literal.try_emplace({static_cast<int>(kind), w, h, p});
+    if (fresh) {
+      FxRandSeed(31337);
+      at->second.Map = LiteralPixel(kind, w, h, p);
+      at->second.State = FxRandState();
+      // The last frame shows the new image whole (see PixelLineLastFrameIsWholeOnWideGrids).
+      if (kind == TPixelKind::PixelLine && p == 100)
+        std::fill(at->second.Map.begin(), at->second.Map.end(), 255);
+    }
+    return at->second;
+  };
+  const uint8_t percents[] = {0, 2, 4, 9, 20, 38, 50, 63, 80, 94, 96, 98, 99, 100, 50, 1, 97};
+  for (TPixelKind kind : {TPixelKind::Pixel, TPixelKind::PixelFade, TPixelKind::PixelLine}) {
+    const TNyxFxFadeTurnedProc turned = FxFadeTurnedOf(ProcOf(kind));
+    ASSERT_NE(turned, nullptr);
+    for (auto [C, R] : {std::pair{601, 401}, std::pair{257, 256}, std::pair{37, 23}, std::pair{1, 50},
+                        std::pair{64, 1}, std::pair{7, 3}}) {
+      FxForgetPixelOrders();
+      for (uint8_t p : percents) {
+        // All four turns of one frame in turn, then the plain procedure on the unturned grid.
+        for (int r = 0; r < 4; ++r) {
+          const auto rotation = static_cast<TNyxFxRotation>(r);
+          const bool quarter = rotation == krRotate90 || rotation == krRotate270;
+          const int32_t w = quarter ? R : C, h = quarter ? C : R;
+          const TExpected& e = expectedOf(kind, w, h, p);
+          std::vector<uint8_t> want(e.Map.size());
+          FxTurnFadeMap(e.Map.data(), want.data(), C, R, rotation);
+          std::vector<uint8_t> got(want.size(), 0xA5);
+          FxRandSeed(4711);
+          const uint32_t untouched = FxRandState();
+          turned(got.data(), C, R, rotation, p);
+          const std::string what = std::to_string(static_cast<int>(kind)) + " " + std::to_string(C) + "x" +
+                                   std::to_string(R) + " turn " + std::to_string(r) + " p " +
+                                   std::to_string(p);
+          ASSERT_EQ(FxRandState(), p == 0 ? untouched : e.State) << what;
+          ASSERT_TRUE(got == want) << what;
+        }
+        const TExpected& e = expectedOf(kind, C, R, p);
+        FxRandSeed(4711);
+        const auto plain = RunEffect(ProcOf(kind), C, R, p);
+        if (p != 0) ASSERT_EQ(FxRandState(), e.State) << int(kind) << " plain p " << int(p);
+        ASSERT_TRUE(plain == e.Map) << int(kind) << " plain p " << int(p);
+      }
     }
   }
 }
