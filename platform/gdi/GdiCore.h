@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,13 @@
 #include "platform/gdi/GdiRegion.h"
 
 namespace nyx::gdi {
+
+// Pixel memory starts on a cache line, so rows of 32-byte multiples suit whole-register and
+// streaming stores.
+inline constexpr std::align_val_t kBitmapAlignment{64};
+struct AlignedFree {
+  void operator()(uint8_t* p) const noexcept { ::operator delete[](p, kBitmapAlignment); }
+};
 
 struct BitmapObject {
   int32_t Width = 0;
@@ -23,7 +31,7 @@ struct BitmapObject {
   bool Dib = false;
   bool Stock = false;
   BITMAPINFOHEADER Header;  // as created (DIB sections)
-  std::unique_ptr<uint8_t[]> Memory;
+  std::unique_ptr<uint8_t[], AlignedFree> Memory;
   std::vector<RGBQUAD> Colors;  // 2 or 256 entries for 1 and 8 bits
   uint32_t OwnerDc = 0;         // the DC whose current or saved state holds the bitmap
   int32_t OwnerRefs = 0;

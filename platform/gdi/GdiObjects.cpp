@@ -62,7 +62,7 @@ HBITMAP NewBitmap(int64_t width, int64_t height, int32_t bpp, int64_t stride, bo
   const int64_t bytes = CheckedBytes(width, height, stride);
   if (bytes == 0) return HBITMAP();
   auto bm = std::make_unique<BitmapObject>();
-  bm->Memory.reset(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]());
+  bm->Memory.reset(new (kBitmapAlignment, std::nothrow) uint8_t[static_cast<size_t>(bytes)]());
   if (!bm->Memory) return HBITMAP();
   bm->Width = static_cast<int32_t>(width);
   bm->Height = static_cast<int32_t>(height);

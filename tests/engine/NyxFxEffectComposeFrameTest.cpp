@@ -439,6 +439,32 @@ TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverRandomOpaqueMaps) 
     }
 }
 
+TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverMapsOfZerosAndOpaques) {
+  // Long rows of Pixel's maps: only 0 and 255, 255 with the round's chance, so that groups of 64
+  // are all 0, all 255 or mixed, a few with one other value among them, over Dest pixels that
+  // already hold the value they get from some pixel on or not, key pixels often (a key pixel
+  // under 255 is hidden). Rows from every start 0 .. 8 (Work and the target streamed or stored).
+  constexpr int32_t kLen = 1100;
+  std::mt19937 rng(1618);
+  std::array<uint8_t, kLen> alpha;
+  const uint32_t opaquePerMille[] = {0, 20, 300, 500, 800, 980, 1000};
+  for (bool avx2 : {false, true})
+    for (int round = 0; round < 126; ++round) {
+      if (avx2 && !FxCpuHasAvx2()) continue;
+      const uint32_t chance = opaquePerMille[round % 7];
+      const int32_t start = static_cast<int32_t>(rng() % 9), n = kLen - 9 - static_cast<int32_t>(rng() % 200);
+      for (auto& a : alpha) a = rng() % 1000 < chance ? 255 : 0;
+      if (round % 3 == 0)
+        for (int s = 0; s < 4; ++s) alpha[rng() % kLen] = static_cast<uint8_t>(1 + rng() % 254);
+      const int32_t heldFrom = round / 7 % 3 == 0   ? 0
+                               : round / 7 % 3 == 1 ? static_cast<int32_t>(rng() % kLen)
+                                                    : kLen;
+      ExpectLaneRowMatches(avx2, alpha, start, n, heldFrom, round % 2 == 0 ? 7 : 300, round % 4 < 3, rng,
+                           "round " + std::to_string(round));
+      if (HasFatalFailure()) return;
+    }
+}
+
 TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
   std::mt19937 rng(5);
   TNyxFxColor src[72], dst[72], expected[72];
