@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -125,6 +126,7 @@ void FxSetRevealScanSimd(bool On) noexcept {
 namespace {
 
 std::atomic<int32_t> gRevealScanners{0};  // 0: the default
+std::atomic<uint32_t> gRevealHold{0};     // tests: builders pause from this many reveals on
 
 // The retry-until-empty sequence of one cell count. A builder, on a thread of its own, draws the
 // numbers in their order and publishes the cells as they are first hit: Order[k] is the k-th
@@ -170,9 +172,21 @@ class TRevealOrder {
   }
 
   bool Threadless() const noexcept { return FThreadless; }
-  // For a count of at least 1 also: the tables are made.
-  bool Published(uint32_t count) const noexcept {
-    return FPublished.load(std::memory_order_acquire) >= count;
+  uint32_t Published() const noexcept { return FPublished.load(std::memory_order_acquire); }
+
+  // How many of the first count reveals (count at least 1) a frame takes from the order: all of
+  // them once they are published. While fewer are and the retry loop gets from there to count in
+  // few draws, those published (0: none yet, the tables perhaps not even made): the frame draws
+  // the rest itself rather than wait for the builder, which may still be waiting to be scheduled
+  // or setting up its tables. Otherwise the frame waits for them; 0 when they never come.
+  uint32_t Take(uint32_t count) noexcept {
+    if (!FThreadless) {
+      if (count > FAsked.load(std::memory_order_relaxed)) FAsked.store(count, std::memory_order_relaxed);
+      const uint32_t published = FPublished.load(std::memory_order_acquire);
+      if (published >= count) return count;
+      if (FewDraws(published, count)) return published;
+    }
+    return RevealUpTo(count) ? count : 0;
   }
 
   // Waits until the first count (at least 1) reveals are published, and so the tables made.
@@ -193,6 +207,15 @@ class TRevealOrder {
       published = FPublished.load(std::memory_order_acquire);
     }
     return published >= count;
+  }
+
+  // Whether the retry loop goes from From reveals to To in few draws: about N ln((N - From) /
+  // (N - To)) of them, at most a sixteenth of the cells or a millisecond's worth.
+  bool FewDraws(uint32_t From, uint32_t To) const noexcept {
+    if (To >= FCells) return false;
+    const double n = FCells;
+    const double expected = n * std::log1p(static_cast<double>(To - From) / static_cast<double>(FCells - To));
+    return expected <= std::max(n / 16, static_cast<double>(kFrameDraws));
   }
 
   // The bucket of reveal position k: floor(256 k / N), rising with k.
@@ -245,7 +268,8 @@ class TRevealOrder {
 
  private:
   static constexpr uint32_t kPublishEvery = 16384;
-  static constexpr size_t kSlack = 4;  // the walk writes up to a batch past the last reveal
+  static constexpr uint32_t kFrameDraws = 1u << 18;  // about a millisecond of the retry loop
+  static constexpr size_t kSlack = 4;                // the walk writes up to a batch past the last reveal
 
   bool Allocate() noexcept {
     try {
@@ -421,6 +445,9 @@ class TRevealOrder {
       // A piece of the rank table between batches: the early frames read Order meanwhile.
       if (!FThreadless) SetUpRanks(kRankChunk);
       WriteBuckets(false);
+      for (uint32_t hold; !FThreadless && (hold = gRevealHold.load()) != 0 && revealed >= hold &&
+                          !FStop.load(std::memory_order_relaxed);)
+        std::this_thread::yield();
       if (FStop.load(std::memory_order_relaxed)) return;
     }
     if (!FStop.load(std::memory_order_relaxed)) {
@@ -618,9 +645,10 @@ constexpr uint64_t kCachedCellBudget = uint64_t{8} << 20;
 
 class TRevealCache {
  public:
-  // The order for a cell count with its bucket tables placed as Place says, revealed up to
-  // count, or nullptr when it cannot be kept.
-  TRevealOrder* Acquire(uint32_t cells, uint32_t count, const TCellPlace& place) noexcept {
+  // The order for a cell count with its bucket tables placed as Place says, and in Taken how many
+  // of the first count reveals a frame takes from it (TRevealOrder::Take); nullptr when it cannot
+  // be kept or gives none.
+  TRevealOrder* Acquire(uint32_t cells, uint32_t count, const TCellPlace& place, uint32_t& Taken) noexcept {
     // No reveals (the plain reading only seeds), or a grid too large to keep.
     if (count == 0 || cells > kCachedCellBudget) return nullptr;
     try {
@@ -635,12 +663,9 @@ class TRevealCache {
         return nullptr;
       }
       Touch(slot);
-      TRevealOrder& order = *FOrders[slot];
-      // A frame the builder has not reached yet (it may still be waiting to be scheduled) reads
-      // plainly as long as that is a few draws; later ones wait for it.
-      if (!order.Threadless() && count <= cells / 16 && !order.Published(count)) return nullptr;
       // An order that failed stays, so that the calls beyond what it holds read plainly at once.
-      return order.RevealUpTo(count) ? &order : nullptr;
+      Taken = FOrders[slot]->Take(count);
+      return Taken != 0 ? FOrders[slot].get() : nullptr;
     } catch (const std::bad_alloc&) {
       for (auto& order : FOrders)
         if (order && order->Cells() == cells) order.reset();
@@ -649,6 +674,14 @@ class TRevealCache {
   }
 
   std::mutex& Lock() noexcept { return FLock; }
+
+  uint32_t Published(uint32_t cells) noexcept {
+    std::lock_guard<std::mutex> guard(FLock);
+    uint32_t most = 0;
+    for (const auto& order : FOrders)
+      if (order && order->Cells() == cells) most = std::max(most, order->Published());
+    return most;
+  }
 
   void Forget() noexcept {
     std::lock_guard<std::mutex> guard(FLock);
@@ -747,26 +780,36 @@ bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value, c
                   bool Whole) noexcept {
   TRevealCache& cache = RevealCache();
   std::lock_guard<std::mutex> guard(cache.Lock());
-  TRevealOrder* order = cache.Acquire(cells, count, place);
+  uint32_t taken = 0;
+  TRevealOrder* order = cache.Acquire(cells, count, place, taken);
   if (order == nullptr) return false;
   const uint32_t* revealed = order->Order();
-  if (count == cells) {
+  if (taken == cells) {
     std::fill_n(Map, cells, value);
   } else {
     TRevealOrder::TView view;
-    order->Open(count, view);
+    order->Open(taken, view);
     if (view.Bucket != nullptr) {
       (Whole ? WriteBucketsBelowWhole : WriteBucketsBelow)(Map, view.Bucket, cells, view.Below, value);
     } else if (Whole) {
       std::memset(Map, 0, cells);
     }
     if (place.Rotation == krNone) {
-      for (uint32_t k = view.From; k < count; ++k) Map[revealed[k]] = value;
+      for (uint32_t k = view.From; k < taken; ++k) Map[revealed[k]] = value;
     } else {
-      for (uint32_t k = view.From; k < count; ++k) Map[place(revealed[k])] = value;
+      for (uint32_t k = view.From; k < taken; ++k) Map[place(revealed[k])] = value;
     }
   }
-  FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
+  FxRandSeed(LcgAdvance(cells, order->DrawsFor(taken)));
+  // The reveals not published yet, as the retry loop goes on from there (the revealed cells are
+  // exactly those not 0).
+  for (uint32_t k = taken; k < count; ++k) {
+    uint32_t i;
+    do {
+      i = place(FxRandNext(cells));
+    } while (Map[i] != 0);
+    Map[i] = value;
+  }
   return true;
 }
 
@@ -826,9 +869,10 @@ uint8_t PixelLineColumnValue(uint8_t p, double o, int32_t i) noexcept {
   return v > 255 ? uint8_t{255} : static_cast<uint8_t>(v);
 }
 
-// The W x H grid's map (the grid fits 32 bits) at the cells' places; with Whole every cell is
-// written, else the marked ones only.
-void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPlace& place, bool Whole) {
+// The W x H grid's map (the grid fits 32 bits) at the cells' places, every cell written: the
+// revealed cells are marked as Pixel fade's count of them, 255, and then each mark takes its
+// column's value.
+void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPlace& place) {
   const uint32_t cells = static_cast<uint32_t>(W) * static_cast<uint32_t>(H);
   const uint32_t count = static_cast<uint32_t>(PercentOfCount(p, static_cast<int64_t>(cells)));
   const int64_t h = ScaleByPercent(p, 2 * static_cast<int64_t>(W) - 1);
@@ -841,81 +885,47 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPla
   const bool lastFrame = p >= 100;
   std::vector<uint8_t> columnValue(static_cast<size_t>(lastColumn) + 1);
   for (int32_t i = 0; i <= lastColumn; ++i) columnValue[i] = lastFrame ? 255 : PixelLineColumnValue(p, o, i);
-  if (Whole) std::memset(Map, 0, cells);
 
-  // Masks rather than branches: the marks are random, half of them near p = 50. isMarked takes
-  // a cell's place. Turned by a quarter, a map row is one grid column: one value all along.
-  auto writeMarked = [&](auto isMarked) {
-    const uint8_t* value = columnValue.data();
-    const auto run = [&](size_t rowStart, int32_t from, int32_t to, auto valueAt) {
-      uint8_t* row = Map + rowStart;
-      for (int32_t i = from; i <= to; ++i) {
-        const auto keep = static_cast<uint8_t>(isMarked(rowStart + static_cast<size_t>(i)) - 1);
-        row[i] = static_cast<uint8_t>((row[i] & keep) | (valueAt(i) & ~keep));
-      }
-    };
-    const auto rowOf = [](int32_t j, int32_t width) {
-      return static_cast<size_t>(j) * static_cast<size_t>(width);
-    };
-    switch (place.Rotation) {
-      case krNone:
-        for (int32_t j = 0; j < H; ++j) run(rowOf(j, W), 0, lastColumn, [&](int32_t i) { return value[i]; });
-        break;
-      case krRotate180:  // map column x is grid column W - 1 - x
-        for (int32_t j = 0; j < H; ++j)
-          run(rowOf(j, W), W - 1 - lastColumn, W - 1, [&](int32_t i) { return value[W - 1 - i]; });
-        break;
-      case krRotate90:  // map row y is grid column W - 1 - y
-        for (int32_t y = W - 1 - lastColumn; y < W; ++y) {
-          const uint8_t v = value[W - 1 - y];
-          run(rowOf(y, H), 0, H - 1, [v](int32_t) { return v; });
-        }
-        break;
-      case krRotate270:  // map row y is grid column y
-        for (int32_t y = 0; y <= lastColumn; ++y) {
-          const uint8_t v = value[y];
-          run(rowOf(y, H), 0, H - 1, [v](int32_t) { return v; });
-        }
-        break;
-    }
+  RevealCells(Map, W, H, count, 255, place, true);
+  // A mark (255) and its column's value give that value, no mark (0) gives 0; the columns past
+  // the last one are 0 marked or not. Turned by a quarter, a map row is one grid column.
+  const uint8_t* value = columnValue.data();
+  const auto rowAt = [&](int32_t j, int32_t width) {
+    return Map + static_cast<size_t>(j) * static_cast<size_t>(width);
   };
-
-  {
-    TRevealCache& cache = RevealCache();
-    std::lock_guard<std::mutex> guard(cache.Lock());
-    if (TRevealOrder* order = cache.Acquire(cells, count, place)) {
-      const uint32_t* revealed = order->Order();
-      if (count == cells) {
-        writeMarked([](size_t) { return uint8_t{1}; });
-      } else {
-        TRevealOrder::TView view;
-        order->Open(count, view);
-        if (const uint8_t* bucket = view.Bucket) {
-          const uint8_t below = view.Below;
-          writeMarked([&](size_t cell) { return static_cast<uint8_t>(bucket[cell] < below); });
-        }
-        // The other revealed cells, as writeMarked would have written them.
-        for (uint32_t k = view.From; k < count; ++k) {
-          const uint32_t column = revealed[k] % static_cast<uint32_t>(W);
-          if (column <= static_cast<uint32_t>(lastColumn)) Map[place(revealed[k])] = columnValue[column];
-        }
+  switch (place.Rotation) {
+    case krNone:
+      for (int32_t j = 0; j < H; ++j) {
+        uint8_t* row = rowAt(j, W);
+        for (int32_t i = 0; i <= lastColumn; ++i) row[i] &= value[i];
+        std::memset(row + lastColumn + 1, 0, static_cast<size_t>(W - 1 - lastColumn));
       }
-      FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
-      return;
-    }
+      break;
+    case krRotate180:  // map column x is grid column W - 1 - x
+      for (int32_t j = 0; j < H; ++j) {
+        uint8_t* row = rowAt(j, W);
+        std::memset(row, 0, static_cast<size_t>(W - 1 - lastColumn));
+        for (int32_t i = W - 1 - lastColumn; i < W; ++i) row[i] &= value[W - 1 - i];
+      }
+      break;
+    case krRotate90:  // map row y is grid column W - 1 - y
+      std::memset(Map, 0, static_cast<size_t>(W - 1 - lastColumn) * static_cast<size_t>(H));
+      for (int32_t y = W - 1 - lastColumn; y < W; ++y) {
+        uint8_t* row = rowAt(y, H);
+        const uint8_t v = value[W - 1 - y];
+        for (int32_t i = 0; i < H; ++i) row[i] &= v;
+      }
+      break;
+    case krRotate270:  // map row y is grid column y
+      for (int32_t y = 0; y <= lastColumn; ++y) {
+        uint8_t* row = rowAt(y, H);
+        const uint8_t v = value[y];
+        for (int32_t i = 0; i < H; ++i) row[i] &= v;
+      }
+      std::memset(rowAt(lastColumn + 1, H), 0,
+                  static_cast<size_t>(W - 1 - lastColumn) * static_cast<size_t>(H));
+      break;
   }
-  // The plain loop with its marks in bits (at the cells' places): an eighth of the fresh pages a
-  // byte mask would take.
-  std::vector<uint64_t> marked((static_cast<size_t>(cells) + 63) / 64, 0);
-  FxRandSeed(cells);
-  for (uint32_t k = 0; k < count; ++k) {
-    uint32_t i;
-    do {
-      i = place(FxRandNext(cells));
-    } while ((marked[i >> 6] >> (i & 63) & 1) != 0);
-    marked[i >> 6] |= uint64_t{1} << (i & 63);
-  }
-  writeMarked([&](size_t cell) { return static_cast<uint8_t>(marked[cell >> 6] >> (cell & 63) & 1); });
 }
 
 // Pixel line's turned form: as TurnedBody.
@@ -928,7 +938,7 @@ void PixelLineTurned(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation
     return;
   }
   PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent,
-                TCellPlace(Rotation, static_cast<uint32_t>(W), static_cast<uint32_t>(H)), true);
+                TCellPlace(Rotation, static_cast<uint32_t>(W), static_cast<uint32_t>(H)));
 }
 
 }  // namespace
@@ -945,13 +955,21 @@ void FxForgetPixelOrders() noexcept {
   RevealCache().Forget();
 }
 
+void FxHoldRevealBuilders(uint32_t Reveals) noexcept {
+  gRevealHold.store(Reveals);
+}
+
+uint32_t FxRevealsPublished(uint32_t Cells) noexcept {
+  return RevealCache().Published(Cells);
+}
+
 void FxSetRevealScanners(int32_t Count) noexcept {
   gRevealScanners.store(Count > 0 ? Count : 0, std::memory_order_relaxed);
 }
 
 void FxPixelLine(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) {
   if (Map == nullptr || W < 1 || H < 1 || Percent == 0 || !GridFits(W, H)) return;
-  PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent, TCellPlace{}, false);
+  PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent, TCellPlace{});
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -176,6 +177,46 @@ TEST(RoundPixel, TurnedFormsGiveTheTurnedMapsOfTheRetryLoop) {
         if (p != 0) ASSERT_EQ(FxRandState(), e.State) << int(kind) << " plain p " << int(p);
         ASSERT_TRUE(plain == e.Map) << int(kind) << " plain p " << int(p);
       }
+    }
+  }
+}
+
+// Frames asking for more reveals than the builder has published (held after its first batch):
+// where the retry loop gets there in few draws, a frame takes the published ones from the order
+// (its bucket tables not set up yet) and draws the rest itself, without waiting. The same maps and
+// generator state as the literal reading, unturned and turned; then the builder goes on.
+TEST(RoundPixel, FramesAheadOfTheBuilderDrawTheRestThemselves) {
+  constexpr int32_t C = 601, R = 401;
+  constexpr uint32_t cells = C * R;
+  for (TPixelKind kind : {TPixelKind::Pixel, TPixelKind::PixelFade, TPixelKind::PixelLine}) {
+    for (TNyxFxRotation rotation : {krNone, krRotate90}) {
+      const int32_t w = rotation == krNone ? C : R, h = rotation == krNone ? R : C;
+      const auto check = [&](uint8_t p) {
+        const auto literal = LiteralPixel(kind, w, h, p);
+        const uint32_t expectedState = FxRandState();
+        std::vector<uint8_t> expected(literal.size()), actual(literal.size(), 0x5A);
+        FxTurnFadeMap(literal.data(), expected.data(), C, R, rotation);
+        if (kind == TPixelKind::PixelLine && p == 100) std::fill(expected.begin(), expected.end(), 255);
+        FxRandSeed(1);
+        FxFadeTurnedOf(ProcOf(kind))(actual.data(), C, R, rotation, p);
+        ASSERT_EQ(FxRandState(), expectedState) << int(kind) << " turn " << int(rotation) << " p " << int(p);
+        ASSERT_TRUE(actual == expected) << int(kind) << " turn " << int(rotation) << " p " << int(p);
+      };
+      FxForgetPixelOrders();
+      FxHoldRevealBuilders(1);
+      check(1);  // read plainly; starts the builder
+      while (FxRevealsPublished(cells) == 0) std::this_thread::yield();
+      const uint32_t held = FxRevealsPublished(cells);
+      for (uint8_t p : {2, 9, 20, 35}) {
+        check(p);
+        if (HasFatalFailure()) break;
+      }
+      // The frames beyond what the builder held drew their own last cells.
+      EXPECT_EQ(FxRevealsPublished(cells), held);
+      EXPECT_LT(held, static_cast<uint32_t>(cells * 35 / 100));
+      FxHoldRevealBuilders(0);
+      if (HasFatalFailure()) return;
+      for (uint8_t p : {60, 97, 100}) check(p);
     }
   }
 }
