@@ -32,6 +32,9 @@ void FxForgetPixelOrders() noexcept;
 // default (two fewer than the processors the process may run on, at most 4), 1 leaves it to the
 // builder alone (scanning with AVX2, else walking). Same maps and generator state either way.
 void FxSetRevealScanners(int32_t Count) noexcept;
+// For tests: whether orders made from now on are drawn on a builder thread (the default) or by
+// the frames that need them, as where no thread can be started.
+void FxSetRevealThreads(bool On) noexcept;
 // For tests: the builders of reveal orders pause once they have published at least Reveals
 // reveals, until this is called with 0; and how many reveals the orders of a cell count (any
 // turn) have published.

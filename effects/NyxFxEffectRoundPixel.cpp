@@ -127,6 +127,7 @@ namespace {
 
 std::atomic<int32_t> gRevealScanners{0};  // 0: the default
 std::atomic<uint32_t> gRevealHold{0};     // tests: builders pause from this many reveals on
+std::atomic<bool> gRevealThreads{true};   // tests: false makes the callers draw the orders
 
 // The retry-until-empty sequence of one cell count. A builder, on a thread of its own, draws the
 // numbers in their order and publishes the cells as they are first hit: Order[k] is the k-th
@@ -158,6 +159,10 @@ class TRevealOrder {
   // Starts the builder, which makes the tables first; without a thread the callers make them
   // and draw the numbers themselves.
   void Start() noexcept {
+    if (!gRevealThreads.load(std::memory_order_relaxed)) {
+      FThreadless = true;
+      return;
+    }
     try {
       FBuilder = std::thread([this] {
         if (Allocate()) {
@@ -953,6 +958,10 @@ void FxPixelFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
 
 void FxForgetPixelOrders() noexcept {
   RevealCache().Forget();
+}
+
+void FxSetRevealThreads(bool On) noexcept {
+  gRevealThreads.store(On, std::memory_order_relaxed);
 }
 
 void FxHoldRevealBuilders(uint32_t Reveals) noexcept {

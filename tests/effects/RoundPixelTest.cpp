@@ -221,6 +221,35 @@ TEST(RoundPixel, FramesAheadOfTheBuilderDrawTheRestThemselves) {
   }
 }
 
+// Without a builder thread (as where none can be started) the frames draw the order themselves,
+// as far as each needs it: frames forwards, jumping and backwards, plain and turned, the same
+// maps and generator state as the literal reading.
+TEST(RoundPixel, OrdersDrawnWithoutAThreadMatchTheRetryLoop) {
+  FxSetRevealThreads(false);
+  for (TPixelKind kind : {TPixelKind::Pixel, TPixelKind::PixelFade, TPixelKind::PixelLine}) {
+    FxForgetPixelOrders();
+    for (int p : {1, 4, 30, 31, 90, 100, 50, 2, 99, 100}) {
+      const auto percent = static_cast<uint8_t>(p);
+      for (TNyxFxRotation rotation : {krNone, krRotate270}) {
+        const int32_t C = 331, R = 199;
+        const int32_t w = rotation == krNone ? C : R, h = rotation == krNone ? R : C;
+        const auto literal = LiteralPixel(kind, w, h, percent);
+        const uint32_t expectedState = FxRandState();
+        std::vector<uint8_t> expected(literal.size()), actual(literal.size(), 0x3C);
+        FxTurnFadeMap(literal.data(), expected.data(), C, R, rotation);
+        if (kind == TPixelKind::PixelLine && p == 100) std::fill(expected.begin(), expected.end(), 255);
+        FxRandSeed(2);
+        FxFadeTurnedOf(ProcOf(kind))(actual.data(), C, R, rotation, percent);
+        ASSERT_EQ(FxRandState(), expectedState) << int(kind) << " turn " << int(rotation) << " p " << p;
+        ASSERT_TRUE(actual == expected) << int(kind) << " turn " << int(rotation) << " p " << p;
+      }
+      // The frames draw no further than they need (a builder thread draws on to the end).
+      if (p == 4) EXPECT_LT(FxRevealsPublished(331 * 199), 331u * 199u / 20u);
+    }
+  }
+  FxSetRevealThreads(true);
+}
+
 // Frames that jump far ahead of the last one right after a cold start, back to back: the bucket
 // table they read may then hold fewer reveals than they need (the builder fills it in large
 // steps while the frames are far behind it), and the rest comes from the order. Several cold
