@@ -128,7 +128,10 @@ __attribute__((target("avx2"), always_inline)) inline bool MapGroup(const TNyxFx
                                                  WithTarget ? Target + I : nullptr, Sink);
 }
 
-template <bool WithMap, int WithTarget>
+// Binary: every map value of the row is 0 or 255 (a random dissolve's map, Pixel's), so that a
+// group of 64 with a 255 not in all of its groups of eight takes each pixel as it stands, new or
+// old, and one without chooses likewise (its pixels are all old ones).
+template <bool WithMap, int WithTarget, bool Binary = false>
 __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                 const uint8_t* Alpha, TNyxFxColor* Work, TNyxFxColor* Target,
                                                 int32_t Count) noexcept {
@@ -160,11 +163,7 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
         // random dissolve's late frames) chooses per group without one.
         const int wholeGroups = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(f0, full))) |
                                 _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(f1, full))) << 4;
-        const __m256i zero = _mm256_setzero_si256();
-        const bool binary =
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_or_si256(f0, _mm256_cmpeq_epi8(m0, zero)),
-                                                  _mm256_or_si256(f1, _mm256_cmpeq_epi8(m1, zero)))) == -1;
-        if (wholeGroups != 0xFF && binary) {
+        if (Binary && wholeGroups != 0xFF) {
           for (int32_t k = i; k < i + 64; k += 8)
             MapGroup<kSelectBinary, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k, sink);
         } else if (wholeGroups == 0 || wholeGroups == 0xFF) {
@@ -174,6 +173,9 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
           for (int32_t k = i; k < i + 64; k += 8)
             MapGroup<kSelectOld, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k, sink);
         }
+      } else if (Binary) {
+        for (int32_t k = i; k < i + 64; k += 8)
+          MapGroup<kSelectBinary, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k, sink);
       } else if (MapGroup<kNoOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i)) {
         for (int32_t k = i + 8; k < i + 64; k += 8)
           MapGroup<kNoOpaque, false, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
@@ -188,6 +190,21 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
   return i;
 }
 
+// Whether the Count map values from Alpha on are all 0 or 255; most rows that are not show it in
+// their first 32.
+__attribute__((target("avx2"))) bool BinaryValues(const uint8_t* Alpha, int32_t Count) noexcept {
+  const __m256i full = _mm256_set1_epi8(-1), zero = _mm256_setzero_si256();
+  int32_t i = 0;
+  for (; i + 32 <= Count; i += 32) {
+    const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i));
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(m, full), _mm256_cmpeq_epi8(m, zero))) != -1)
+      return false;
+  }
+  for (; i < Count; ++i)
+    if (Alpha[i] != 0 && Alpha[i] != 255) return false;
+  return true;
+}
+
 }  // namespace
 
 void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
@@ -197,7 +214,13 @@ void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t*
   // written past the cache where their rows allow that.
   const uintptr_t alignment = reinterpret_cast<uintptr_t>(Target) | reinterpret_cast<uintptr_t>(Work);
   int32_t done = 0;
-  if (Alpha != nullptr) {
+  if (Alpha != nullptr && BinaryValues(Alpha, Count)) {
+    done = Target == nullptr       ? MapRow8<true, kNoTarget, true>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 31) == 0 ? MapRow8<true, kStreamTarget, true>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 15) == 0
+               ? MapRow8<true, kStreamTarget16, true>(Old, Dest, Alpha, Work, Target, Count)
+               : MapRow8<true, kStoreTarget, true>(Old, Dest, Alpha, Work, Target, Count);
+  } else if (Alpha != nullptr) {
     done = Target == nullptr       ? MapRow8<true, kNoTarget>(Old, Dest, Alpha, Work, Target, Count)
            : (alignment & 31) == 0 ? MapRow8<true, kStreamTarget>(Old, Dest, Alpha, Work, Target, Count)
            : (alignment & 15) == 0 ? MapRow8<true, kStreamTarget16>(Old, Dest, Alpha, Work, Target, Count)

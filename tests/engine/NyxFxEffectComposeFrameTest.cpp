@@ -751,7 +751,8 @@ TEST_F(ComposeFrameTest, BitmapTicksGiveTheFramesOfTheirThresholdsTurnedEveryTic
 // Whole ticks of the procedures with a turned form (Pixel, Pixel fade, Pixel line: the form
 // writes the map straight into its turned places) against the procedure's own map of the grid
 // the turn gives it, turned and composed step by step, and the generator where the procedure
-// leaves it: every rotation, resolutions, tiles, with a canvas and without.
+// leaves it: every rotation, resolutions, tiles, with a canvas and without, rows long enough for
+// the row routines' groups of 64.
 TEST_F(ComposeFrameTest, TurnedFormTicksGiveTheFramesOfTheProcedureTurned) {
   const std::vector<TNyxFxRegistration> table = {
       {"Pixel", &FxPixel}, {"Pixel fade", &FxPixelFade}, {"Pixel line", &FxPixelLine}};
@@ -762,7 +763,7 @@ TEST_F(ComposeFrameTest, TurnedFormTicksGiveTheFramesOfTheProcedureTurned) {
   struct Case {
     int32_t w, h, S, T;
     bool canvas;
-  } cases[] = {{61, 37, 1, 1, true}, {50, 31, 2, 1, false}, {45, 33, 1, 2, true}};
+  } cases[] = {{61, 37, 1, 1, true}, {50, 31, 2, 1, false}, {45, 33, 1, 2, true}, {200, 70, 1, 1, true}};
   for (const auto& [name, proc] :
        {std::pair<const char*, TNyxFxFadeProc>{"[ FADE ] - Pixel", &FxPixel},
         std::pair<const char*, TNyxFxFadeProc>{"[ FADE ] - Pixel fade", &FxPixelFade},
