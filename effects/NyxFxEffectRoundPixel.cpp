@@ -60,8 +60,8 @@ namespace {
 
 // Where cell a of the procedure's W x H grid lands in the map of a slot turned by Rotation, as
 // the engine's turn of the procedure's map places it (the quarter turns make it H x W): the
-// turned forms write each cell straight there. The reveal order keeps the grid's own cells; the
-// bucket tables and the frames' cells are placed.
+// turned forms write each cell straight there. The builder's hits are the grid's own cells; the
+// order it publishes, and so the bucket tables, hold the places.
 struct TCellPlace {
   TNyxFxRotation Rotation = krNone;
   uint32_t W = 1, H = 1;
@@ -131,7 +131,8 @@ std::atomic<bool> gRevealThreads{true};   // tests: false makes the callers draw
 
 // The retry-until-empty sequence of one cell count. A builder, on a thread of its own, draws the
 // numbers in their order and publishes the cells as they are first hit: Order[k] is the k-th
-// cell revealed and Draws[k] how many numbers the first k reveals took. The builder also keeps
+// cell revealed, at its place in the map of the order's turn, and Draws[k] how many numbers the
+// first k reveals took. The builder also keeps
 // Bucket[cell], the 256th of the reveal order the cell falls in (kHidden while not yet written),
 // for the reveals it has published: the first count cells are then those of the buckets below
 // count's own, found with one byte comparison per cell, and the first ones of count's bucket,
@@ -372,11 +373,7 @@ class TRevealOrder {
       for (uint32_t k = done; k < FRevealed;) {
         const uint32_t b = BucketOf(k);
         const uint32_t stop = std::min(FRevealed, FirstOfBucket(b + 1));
-        if (FPlace.Rotation == krNone) {
-          for (; k < stop; ++k) bucket[order[k]] = static_cast<uint8_t>(b);
-        } else {
-          for (; k < stop; ++k) bucket[FPlace(order[k])] = static_cast<uint8_t>(b);
-        }
+        for (; k < stop; ++k) bucket[order[k]] = static_cast<uint8_t>(b);
       }
       FWritten[other].store(FRevealed, std::memory_order_relaxed);
       FReadable.store(other);
@@ -442,6 +439,8 @@ class TRevealOrder {
           return;
         }
       }
+      if (FPlace.Rotation != krNone)
+        for (uint32_t k = batchStart; k < revealed; ++k) order[k] = FPlace(order[k]);
       FState = state;
       FDrawn = drawn;
       FRevealed = revealed;
@@ -555,7 +554,7 @@ class TRevealOrder {
           uint64_t& word = hit[c.Cell >> 6];
           if ((word & bit) != 0) continue;
           word |= bit;
-          order[FRevealed] = c.Cell;
+          order[FRevealed] = FPlace(c.Cell);
           if (!PutDraws(FRevealed + 1, static_cast<uint32_t>(first + c.Offset + 1))) {
             Fail();
             return;
@@ -593,7 +592,7 @@ class TRevealOrder {
         uint64_t& word = hit[cell >> 6];
         if ((word & bit) == 0) {
           word |= bit;
-          FOrder[FRevealed] = cell;
+          FOrder[FRevealed] = FPlace(cell);
           if (!PutDraws(FRevealed + 1, static_cast<uint32_t>(FDrawn))) {
             Fail();
             return;
@@ -627,7 +626,7 @@ class TRevealOrder {
   std::atomic<uint32_t> FPublished{0};
   std::atomic<bool> FFailed{false};
   std::atomic<bool> FStop{false};
-  // The bucket tables: set up and written by the builder, read by frames; cell a at FPlace(a).
+  // The bucket tables: set up and written by the builder, read by frames; indexed by place.
   std::unique_ptr<uint8_t[]> FRank;  // two tables of N bytes
   std::atomic<bool> FRankReady{false};
   uint64_t FRankFilled = 0;  // the builder's, until ready
@@ -799,11 +798,7 @@ bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value, c
     } else if (Whole) {
       std::memset(Map, 0, cells);
     }
-    if (place.Rotation == krNone) {
-      for (uint32_t k = view.From; k < taken; ++k) Map[revealed[k]] = value;
-    } else {
-      for (uint32_t k = view.From; k < taken; ++k) Map[place(revealed[k])] = value;
-    }
+    for (uint32_t k = view.From; k < taken; ++k) Map[revealed[k]] = value;
   }
   FxRandSeed(LcgAdvance(cells, order->DrawsFor(taken)));
   // The reveals not published yet, as the retry loop goes on from there (the revealed cells are
