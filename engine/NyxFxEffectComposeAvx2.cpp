@@ -194,12 +194,18 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
 // their first 32.
 __attribute__((target("avx2"))) bool BinaryValues(const uint8_t* Alpha, int32_t Count) noexcept {
   const __m256i full = _mm256_set1_epi8(-1), zero = _mm256_setzero_si256();
-  int32_t i = 0;
-  for (; i + 32 <= Count; i += 32) {
+  const auto binary = [&](int32_t i) __attribute__((target("avx2"))) {
     const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i));
-    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(m, full), _mm256_cmpeq_epi8(m, zero))) != -1)
+    return _mm256_or_si256(_mm256_cmpeq_epi8(m, full), _mm256_cmpeq_epi8(m, zero));
+  };
+  int32_t i = 0;
+  if (Count >= 32 && _mm256_movemask_epi8(binary(0)) != -1) return false;
+  for (; i + 128 <= Count; i += 128)
+    if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(binary(i), binary(i + 32)),
+                                              _mm256_and_si256(binary(i + 64), binary(i + 96)))) != -1)
       return false;
-  }
+  for (; i + 32 <= Count; i += 32)
+    if (_mm256_movemask_epi8(binary(i)) != -1) return false;
   for (; i < Count; ++i)
     if (Alpha[i] != 0 && Alpha[i] != 255) return false;
   return true;
