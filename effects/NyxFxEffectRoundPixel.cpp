@@ -476,7 +476,9 @@ class TRevealOrder {
   }
 
   // Two scanners fewer than the processors this process may run on, so that the frames and the
-  // rest of the program keep theirs (a preempted frame is a late one); one means the walk alone.
+  // rest of the program keep theirs (a preempted frame is a late one), but two from three
+  // processors on: the frame at 100 % waits for the tail's end, which one scanner alone does not
+  // reach ahead of frames played back to back. One means the walk alone.
   static uint32_t TailScanners() noexcept {
     const int32_t chosen = gRevealScanners.load(std::memory_order_relaxed);
     if (chosen > 0) return std::min(static_cast<uint32_t>(chosen), kTailScanners);
@@ -485,7 +487,7 @@ class TRevealOrder {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof(set), &set) == 0) usable = static_cast<uint32_t>(CPU_COUNT(&set));
 #endif
-    return std::clamp(usable > 2 ? usable - 2 : 1u, 1u, kTailScanners);
+    return std::clamp(usable > 2 ? std::max(usable - 2, 2u) : 1u, 1u, kTailScanners);
   }
 
   void BuildTail() noexcept {
