@@ -681,6 +681,22 @@ class TRevealCache {
 
   std::mutex& Lock() noexcept { return FLock; }
 
+  // Starts the order of a cell count and turn if there is none yet, so that it is under way before
+  // the first frame asks for it.
+  void Prepare(uint32_t cells, const TCellPlace& place) noexcept {
+    if (cells == 0 || cells > kCachedCellBudget) return;
+    std::lock_guard<std::mutex> guard(FLock);
+    try {
+      size_t slot = Find(cells, place);
+      if (slot == kCachedOrders) {
+        slot = Make(cells, place);
+        FOrders[slot]->Start();
+      }
+      Touch(slot);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
   uint32_t Published(uint32_t cells) noexcept {
     std::lock_guard<std::mutex> guard(FLock);
     uint32_t most = 0;
@@ -848,6 +864,13 @@ void PlainBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   if (GridFits(W, H)) Body(Map, W, H, p, TCellPlace{}, false);
 }
 
+// At 0 % nothing is drawn, which is where a slot starts: the order its frames will read is
+// started then, so that its builder is under way before the first frame.
+void PrepareReveals(int32_t W, int32_t H, TNyxFxRotation Rotation) noexcept {
+  RevealCache().Prepare(static_cast<uint32_t>(W) * static_cast<uint32_t>(H),
+                        TCellPlace(Rotation, static_cast<uint32_t>(W), static_cast<uint32_t>(H)));
+}
+
 // The turned form of a body: the procedure's grid is R x C for the quarter turns.
 template <void (*Body)(uint8_t*, int32_t, int32_t, uint8_t, const TCellPlace&, bool)>
 void TurnedBody(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation, uint8_t Percent) noexcept {
@@ -856,6 +879,7 @@ void TurnedBody(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation, uin
   const int32_t W = quarter ? R : C, H = quarter ? C : R;
   if (Percent == 0 || !GridFits(W, H)) {
     std::memset(Map, 0, static_cast<size_t>(C) * static_cast<size_t>(R));
+    if (Percent == 0 && GridFits(W, H)) PrepareReveals(W, H, Rotation);
     return;
   }
   Body(Map, W, H, Percent > 100 ? uint8_t{100} : Percent,
@@ -937,6 +961,7 @@ void PixelLineTurned(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation
   const int32_t W = quarter ? R : C, H = quarter ? C : R;
   if (Percent == 0 || !GridFits(W, H)) {
     std::memset(Map, 0, static_cast<size_t>(C) * static_cast<size_t>(R));
+    if (Percent == 0 && GridFits(W, H)) PrepareReveals(W, H, Rotation);
     return;
   }
   PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent,

@@ -117,7 +117,9 @@ TNyxFxSlideRunsProc FxSlideRunsOf(TNyxFxSlideProc Proc) noexcept;
 // the C x R map the frame composes: what FxTurnFadeMap makes of the map the procedure writes for
 // the grid it is given (R x C for the quarter turns, C x R otherwise), with the generator left as
 // the procedure leaves it. Every cell is written (Map holds anything on entry). The engine calls
-// it instead of the procedure, so a turned frame needs no map of its own and no turn.
+// it instead of the procedure, so a turned frame needs no map of its own and no turn, and once
+// when the slot starts with Percent 0 (all 0, nothing drawn), where the form may get ready for
+// the frames to come.
 using TNyxFxFadeTurnedProc = void (*)(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation,
                                       uint8_t Percent);
 // The turned form of a fade procedure, registered like the rectangle forms above.

@@ -208,8 +208,13 @@ bool PrepareSlot(TNyxFxSlot& s) {
       break;
     case skFade:
       s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
+      if (const TNyxFxFadeTurnedProc turned = FxFadeTurnedOf(std::get<TNyxFxFadeProc>(s.ProcItem->Proc()))) {
+        // Its 0 % frame writes the whole map and draws nothing: the form may get ready there.
+        turned(s.Map.get(), s.Cols, s.Rows, s.Rotation, 0);
+        break;
+      }
       TouchMap(s.Map, cells);
-      if (s.Rotation != krNone && FxFadeTurnedOf(std::get<TNyxFxFadeProc>(s.ProcItem->Proc())) == nullptr) {
+      if (s.Rotation != krNone) {
         s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
         TouchMap(s.AuxMap, cells);
       }

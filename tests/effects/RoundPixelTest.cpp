@@ -181,7 +181,8 @@ TEST(RoundPixel, TurnedFormsGiveTheTurnedMapsOfTheRetryLoop) {
   }
 }
 
-// Frames asking for more reveals than the builder has published (held after its first batch):
+// Frames asking for more reveals than the builder has published (started by the 0 % frame, held
+// after its first batch):
 // where the retry loop gets there in few draws, a frame takes the published ones from the order
 // (its bucket tables not set up yet) and draws the rest itself, without waiting. The same maps and
 // generator state as the literal reading, unturned and turned; then the builder goes on.
@@ -204,8 +205,15 @@ TEST(RoundPixel, FramesAheadOfTheBuilderDrawTheRestThemselves) {
       };
       FxForgetPixelOrders();
       FxHoldRevealBuilders(1);
-      check(1);  // read plainly; starts the builder
+      // The 0 % frame a slot starts with writes zeros, draws nothing and starts the builder.
+      std::vector<uint8_t> start(cells, 0x77);
+      FxRandSeed(5);
+      const uint32_t before = FxRandState();
+      FxFadeTurnedOf(ProcOf(kind))(start.data(), C, R, rotation, 0);
+      ASSERT_EQ(FxRandState(), before);
+      ASSERT_TRUE(std::all_of(start.begin(), start.end(), [](uint8_t c) { return c == 0; }));
       while (FxRevealsPublished(cells) == 0) std::this_thread::yield();
+      check(1);
       const uint32_t held = FxRevealsPublished(cells);
       for (uint8_t p : {2, 9, 20, 35}) {
         check(p);
