@@ -29,9 +29,18 @@ void FxPixelLine(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent);
 // of a process does (for measuring that call).
 void FxForgetPixelOrders() noexcept;
 // How many threads scan the last sixteenth of a reveal order's draws: 0 or less restores the
-// default (two fewer than the processors the process may run on, at most 4), 1 leaves it to the
-// builder alone (scanning with AVX2, else walking). Same maps and generator state either way.
+// default (two fewer than the processors the process may run on, at least 2 from three on and
+// at most 4), 1 leaves it to the builder alone (scanning with AVX2, else walking). Same maps and
+// generator state either way.
 void FxSetRevealScanners(int32_t Count) noexcept;
+// For tests: whether orders made from now on are drawn on a builder thread (the default) or by
+// the frames that need them, as where no thread can be started.
+void FxSetRevealThreads(bool On) noexcept;
+// For tests: the builders of reveal orders pause once they have published at least Reveals
+// reveals, until this is called with 0; and how many reveals the orders of a cell count (any
+// turn) have published.
+void FxHoldRevealBuilders(uint32_t Reveals) noexcept;
+uint32_t FxRevealsPublished(uint32_t Cells) noexcept;
 
 // Circles around the centre, closing in toward it, and from the bottom-left corner.
 void FxCircleSlideOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;

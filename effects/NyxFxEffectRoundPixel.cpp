@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -55,6 +56,47 @@ uint32_t LcgAdvance(uint32_t state, uint64_t steps) noexcept {
 
 }  // namespace
 
+namespace {
+
+// Where cell a of the procedure's W x H grid lands in the map of a slot turned by Rotation, as
+// the engine's turn of the procedure's map places it (the quarter turns make it H x W): the
+// turned forms write each cell straight there. The builder's hits are the grid's own cells; the
+// order it publishes, and so the bucket tables, hold the places.
+struct TCellPlace {
+  TNyxFxRotation Rotation = krNone;
+  uint32_t W = 1, H = 1;
+  uint64_t Reciprocal = ~uint64_t{0};  // floor((2^64 - 1) / W): a / W by a multiplication
+
+  TCellPlace() = default;
+  TCellPlace(TNyxFxRotation rotation, uint32_t w, uint32_t h) noexcept
+      : Rotation(rotation), W(w), H(h), Reciprocal(~uint64_t{0} / w) {}
+
+  bool Quarter() const noexcept { return Rotation == krRotate90 || Rotation == krRotate270; }
+  // Whether the two place every cell alike (the grid's shape matters to the quarter turns only).
+  bool SameAs(const TCellPlace& o) const noexcept {
+    return Rotation == o.Rotation && (!Quarter() || W == o.W);
+  }
+
+  uint32_t operator()(uint32_t a) const noexcept {
+    switch (Rotation) {
+      case krNone:
+        return a;
+      case krRotate180:
+        return W * H - 1 - a;
+      case krRotate90:
+      case krRotate270:
+        break;
+    }
+    // The product's high half is a / W or one below it.
+    uint32_t y = static_cast<uint32_t>((static_cast<unsigned __int128>(a) * Reciprocal) >> 64);
+    if (uint64_t{y + 1} * W <= a) ++y;
+    const uint32_t x = a - y * W;
+    return Rotation == krRotate90 ? (W - 1 - x) * H + y : x * H + (H - 1 - y);
+  }
+};
+
+}  // namespace
+
 void FxScanRevealPiecePlain(const uint64_t* Hit, uint32_t Cells, uint32_t State, uint32_t Count,
                             std::vector<TFxRevealCandidate>& Out) {
   const uint64_t n = Cells;
@@ -84,10 +126,13 @@ void FxSetRevealScanSimd(bool On) noexcept {
 namespace {
 
 std::atomic<int32_t> gRevealScanners{0};  // 0: the default
+std::atomic<uint32_t> gRevealHold{0};     // tests: builders pause from this many reveals on
+std::atomic<bool> gRevealThreads{true};   // tests: false makes the callers draw the orders
 
 // The retry-until-empty sequence of one cell count. A builder, on a thread of its own, draws the
 // numbers in their order and publishes the cells as they are first hit: Order[k] is the k-th
-// cell revealed and Draws[k] how many numbers the first k reveals took. The builder also keeps
+// cell revealed, at its place in the map of the order's turn, and Draws[k] how many numbers the
+// first k reveals took. The builder also keeps
 // Bucket[cell], the 256th of the reveal order the cell falls in (kHidden while not yet written),
 // for the reveals it has published: the first count cells are then those of the buckets below
 // count's own, found with one byte comparison per cell, and the first ones of count's bucket,
@@ -98,7 +143,7 @@ class TRevealOrder {
  public:
   static constexpr uint8_t kHidden = 255;  // above every bucket a frame compares with
 
-  explicit TRevealOrder(uint32_t cells) : FCells(cells), FState(cells) {}
+  TRevealOrder(uint32_t cells, const TCellPlace& place) : FCells(cells), FPlace(place), FState(cells) {}
 
   ~TRevealOrder() {
     FStop.store(true, std::memory_order_relaxed);
@@ -109,10 +154,16 @@ class TRevealOrder {
   TRevealOrder& operator=(const TRevealOrder&) = delete;
 
   uint32_t Cells() const noexcept { return FCells; }
+  // Where the bucket tables hold each cell.
+  const TCellPlace& Place() const noexcept { return FPlace; }
 
   // Starts the builder, which makes the tables first; without a thread the callers make them
   // and draw the numbers themselves.
   void Start() noexcept {
+    if (!gRevealThreads.load(std::memory_order_relaxed)) {
+      FThreadless = true;
+      return;
+    }
     try {
       FBuilder = std::thread([this] {
         if (Allocate()) {
@@ -127,9 +178,21 @@ class TRevealOrder {
   }
 
   bool Threadless() const noexcept { return FThreadless; }
-  // For a count of at least 1 also: the tables are made.
-  bool Published(uint32_t count) const noexcept {
-    return FPublished.load(std::memory_order_acquire) >= count;
+  uint32_t Published() const noexcept { return FPublished.load(std::memory_order_acquire); }
+
+  // How many of the first count reveals (count at least 1) a frame takes from the order: all of
+  // them once they are published. While fewer are and the retry loop gets from there to count in
+  // few draws, those published (0: none yet, the tables perhaps not even made): the frame draws
+  // the rest itself rather than wait for the builder, which may still be waiting to be scheduled
+  // or setting up its tables. Otherwise the frame waits for them; 0 when they never come.
+  uint32_t Take(uint32_t count) noexcept {
+    if (!FThreadless) {
+      if (count > FAsked.load(std::memory_order_relaxed)) FAsked.store(count, std::memory_order_relaxed);
+      const uint32_t published = FPublished.load(std::memory_order_acquire);
+      if (published >= count) return count;
+      if (FewDraws(published, count)) return published;
+    }
+    return RevealUpTo(count) ? count : 0;
   }
 
   // Waits until the first count (at least 1) reveals are published, and so the tables made.
@@ -150,6 +213,15 @@ class TRevealOrder {
       published = FPublished.load(std::memory_order_acquire);
     }
     return published >= count;
+  }
+
+  // Whether the retry loop goes from From reveals to To in few draws: about N ln((N - From) /
+  // (N - To)) of them, at most a sixteenth of the cells or a millisecond's worth.
+  bool FewDraws(uint32_t From, uint32_t To) const noexcept {
+    if (To >= FCells) return false;
+    const double n = FCells;
+    const double expected = n * std::log1p(static_cast<double>(To - From) / static_cast<double>(FCells - To));
+    return expected <= std::max(n / 16, static_cast<double>(kFrameDraws));
   }
 
   // The bucket of reveal position k: floor(256 k / N), rising with k.
@@ -202,7 +274,8 @@ class TRevealOrder {
 
  private:
   static constexpr uint32_t kPublishEvery = 16384;
-  static constexpr size_t kSlack = 4;  // the walk writes up to a batch past the last reveal
+  static constexpr uint32_t kFrameDraws = 1u << 18;  // about a millisecond of the retry loop
+  static constexpr size_t kSlack = 4;                // the walk writes up to a batch past the last reveal
 
   bool Allocate() noexcept {
     try {
@@ -366,6 +439,8 @@ class TRevealOrder {
           return;
         }
       }
+      if (FPlace.Rotation != krNone)
+        for (uint32_t k = batchStart; k < revealed; ++k) order[k] = FPlace(order[k]);
       FState = state;
       FDrawn = drawn;
       FRevealed = revealed;
@@ -374,6 +449,9 @@ class TRevealOrder {
       // A piece of the rank table between batches: the early frames read Order meanwhile.
       if (!FThreadless) SetUpRanks(kRankChunk);
       WriteBuckets(false);
+      for (uint32_t hold; !FThreadless && (hold = gRevealHold.load()) != 0 && revealed >= hold &&
+                          !FStop.load(std::memory_order_relaxed);)
+        std::this_thread::yield();
       if (FStop.load(std::memory_order_relaxed)) return;
     }
     if (!FStop.load(std::memory_order_relaxed)) {
@@ -398,7 +476,9 @@ class TRevealOrder {
   }
 
   // Two scanners fewer than the processors this process may run on, so that the frames and the
-  // rest of the program keep theirs (a preempted frame is a late one); one means the walk alone.
+  // rest of the program keep theirs (a preempted frame is a late one), but two from three
+  // processors on: the frame at 100 % waits for the tail's end, which one scanner alone does not
+  // reach ahead of frames played back to back. One means the walk alone.
   static uint32_t TailScanners() noexcept {
     const int32_t chosen = gRevealScanners.load(std::memory_order_relaxed);
     if (chosen > 0) return std::min(static_cast<uint32_t>(chosen), kTailScanners);
@@ -407,7 +487,7 @@ class TRevealOrder {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof(set), &set) == 0) usable = static_cast<uint32_t>(CPU_COUNT(&set));
 #endif
-    return std::clamp(usable > 2 ? usable - 2 : 1u, 1u, kTailScanners);
+    return std::clamp(usable > 2 ? std::max(usable - 2, 2u) : 1u, 1u, kTailScanners);
   }
 
   void BuildTail() noexcept {
@@ -476,7 +556,7 @@ class TRevealOrder {
           uint64_t& word = hit[c.Cell >> 6];
           if ((word & bit) != 0) continue;
           word |= bit;
-          order[FRevealed] = c.Cell;
+          order[FRevealed] = FPlace(c.Cell);
           if (!PutDraws(FRevealed + 1, static_cast<uint32_t>(first + c.Offset + 1))) {
             Fail();
             return;
@@ -514,7 +594,7 @@ class TRevealOrder {
         uint64_t& word = hit[cell >> 6];
         if ((word & bit) == 0) {
           word |= bit;
-          FOrder[FRevealed] = cell;
+          FOrder[FRevealed] = FPlace(cell);
           if (!PutDraws(FRevealed + 1, static_cast<uint32_t>(FDrawn))) {
             Fail();
             return;
@@ -530,6 +610,7 @@ class TRevealOrder {
   }
 
   const uint32_t FCells;
+  const TCellPlace FPlace;
   std::unique_ptr<uint32_t[]> FOrder;
   // Draws[k]: FDrawBase[k / 64] + FDrawOffset[k], or FDrawWide[k - FWideFrom] from FWideFrom on.
   std::unique_ptr<uint32_t[]> FDrawBase;
@@ -547,7 +628,7 @@ class TRevealOrder {
   std::atomic<uint32_t> FPublished{0};
   std::atomic<bool> FFailed{false};
   std::atomic<bool> FStop{false};
-  // The bucket tables: set up and written by the builder, read by frames.
+  // The bucket tables: set up and written by the builder, read by frames; indexed by place.
   std::unique_ptr<uint8_t[]> FRank;  // two tables of N bytes
   std::atomic<bool> FRankReady{false};
   uint64_t FRankFilled = 0;  // the builder's, until ready
@@ -560,7 +641,8 @@ class TRevealOrder {
   std::thread FBuilder;
 };
 
-// A few orders are kept: a tiled or rotated transition meets up to four distinct tile sizes.
+// A few orders are kept: a tiled or rotated transition meets up to four distinct tile sizes, and
+// each turn of a grid has bucket tables of its own.
 // An order costs about 8.2 bytes a cell (the order 4, the draw counts 2, the two bucket tables 2,
 // the hit bitmap 1/8); the budget (about 66 MiB, a 3840 x 2160 grid fits) bounds what is kept,
 // and beyond it the plain reading runs instead (same maps, just slower).
@@ -569,28 +651,27 @@ constexpr uint64_t kCachedCellBudget = uint64_t{8} << 20;
 
 class TRevealCache {
  public:
-  // The order for a cell count, revealed up to count, or nullptr when it cannot be kept.
-  TRevealOrder* Acquire(uint32_t cells, uint32_t count) noexcept {
+  // The order for a cell count with its bucket tables placed as Place says, and in Taken how many
+  // of the first count reveals a frame takes from it (TRevealOrder::Take); nullptr when it cannot
+  // be kept or gives none.
+  TRevealOrder* Acquire(uint32_t cells, uint32_t count, const TCellPlace& place, uint32_t& Taken) noexcept {
     // No reveals (the plain reading only seeds), or a grid too large to keep.
     if (count == 0 || cells > kCachedCellBudget) return nullptr;
     try {
-      size_t slot = Find(cells);
+      size_t slot = Find(cells, place);
       if (slot == kCachedOrders) {
         // The first call on a cell count reads plainly: its draws cost less than making the
         // order's tables and their first pages would, and the builder started here gets going
         // meanwhile, tables and all.
-        slot = Make(cells);
+        slot = Make(cells, place);
         Touch(slot);
         FOrders[slot]->Start();
         return nullptr;
       }
       Touch(slot);
-      TRevealOrder& order = *FOrders[slot];
-      // A frame the builder has not reached yet (it may still be waiting to be scheduled) reads
-      // plainly as long as that is a few draws; later ones wait for it.
-      if (!order.Threadless() && count <= cells / 16 && !order.Published(count)) return nullptr;
       // An order that failed stays, so that the calls beyond what it holds read plainly at once.
-      return order.RevealUpTo(count) ? &order : nullptr;
+      Taken = FOrders[slot]->Take(count);
+      return Taken != 0 ? FOrders[slot].get() : nullptr;
     } catch (const std::bad_alloc&) {
       for (auto& order : FOrders)
         if (order && order->Cells() == cells) order.reset();
@@ -600,20 +681,44 @@ class TRevealCache {
 
   std::mutex& Lock() noexcept { return FLock; }
 
+  // Starts the order of a cell count and turn if there is none yet, so that it is under way before
+  // the first frame asks for it.
+  void Prepare(uint32_t cells, const TCellPlace& place) noexcept {
+    if (cells == 0 || cells > kCachedCellBudget) return;
+    std::lock_guard<std::mutex> guard(FLock);
+    try {
+      size_t slot = Find(cells, place);
+      if (slot == kCachedOrders) {
+        slot = Make(cells, place);
+        FOrders[slot]->Start();
+      }
+      Touch(slot);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  uint32_t Published(uint32_t cells) noexcept {
+    std::lock_guard<std::mutex> guard(FLock);
+    uint32_t most = 0;
+    for (const auto& order : FOrders)
+      if (order && order->Cells() == cells) most = std::max(most, order->Published());
+    return most;
+  }
+
   void Forget() noexcept {
     std::lock_guard<std::mutex> guard(FLock);
     for (auto& order : FOrders) order.reset();
   }
 
  private:
-  size_t Find(uint32_t cells) const noexcept {
+  size_t Find(uint32_t cells, const TCellPlace& place) const noexcept {
     for (size_t i = 0; i < kCachedOrders; ++i)
-      if (FOrders[i] && FOrders[i]->Cells() == cells) return i;
+      if (FOrders[i] && FOrders[i]->Cells() == cells && FOrders[i]->Place().SameAs(place)) return i;
     return kCachedOrders;
   }
 
   // Evicts least recently used orders until the new one fits the budget and a slot is free.
-  size_t Make(uint32_t cells) {
+  size_t Make(uint32_t cells, const TCellPlace& place) {
     auto held = [&] {
       uint64_t total = 0;
       for (const auto& order : FOrders)
@@ -625,7 +730,7 @@ class TRevealCache {
       for (size_t i = 0; i < kCachedOrders; ++i)
         if (!FOrders[i]) freeSlot = i;
       if (freeSlot != kCachedOrders && held() + cells <= kCachedCellBudget) {
-        FOrders[freeSlot] = std::make_unique<TRevealOrder>(cells);
+        FOrders[freeSlot] = std::make_unique<TRevealOrder>(cells, place);
         return freeSlot;
       }
       size_t oldest = kCachedOrders;
@@ -662,15 +767,17 @@ int64_t PercentOfCount(uint8_t p, int64_t n) noexcept {
   return RoundExt(static_cast<Extended>(static_cast<int64_t>(p) * n) / 100.0L);
 }
 
-// The plain retry loop: draw until an unmarked cell turns up, mark it, count times.
-void PlainReveal(uint8_t* marks, uint32_t cells, uint32_t count, uint8_t value) noexcept {
+// The plain retry loop: draw until an unmarked cell turns up, mark it, count times. Cell i is at
+// marks[place(i)] (value is not 0).
+void PlainReveal(uint8_t* marks, uint32_t cells, uint32_t count, uint8_t value,
+                 const TCellPlace& place) noexcept {
   FxRandSeed(cells);
   for (uint32_t k = 0; k < count; ++k) {
     uint32_t i;
     do {
       i = FxRandNext(cells);
-    } while (marks[i] != 0);
-    marks[i] = value;
+    } while (marks[place(i)] != 0);
+    marks[place(i)] = value;
   }
 }
 
@@ -681,47 +788,102 @@ void WriteBucketsBelow(uint8_t* Map, const uint8_t* Bucket, uint32_t Cells, uint
   for (uint32_t i = 0; i < Cells; ++i) Map[i] = Bucket[i] < Below ? Value : Map[i];
 }
 
-// Writes value into every cell among the first count of the reveal order and leaves the
-// generator where the retry loop would have. Returns false when the order is not available.
-bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value) noexcept {
+// The same writing every cell: Value or 0, whatever Map held.
+void WriteBucketsBelowWhole(uint8_t* Map, const uint8_t* Bucket, uint32_t Cells, uint8_t Below,
+                            uint8_t Value) noexcept {
+  for (uint32_t i = 0; i < Cells; ++i) Map[i] = Bucket[i] < Below ? Value : uint8_t{0};
+}
+
+// Writes value into every cell among the first count of the reveal order, at its place, and
+// leaves the generator where the retry loop would have; Whole also writes 0 into the others (Map
+// holds anything), else they keep what they hold. Returns false, having written nothing, when the
+// order is not available.
+bool CachedReveal(uint8_t* Map, uint32_t cells, uint32_t count, uint8_t value, const TCellPlace& place,
+                  bool Whole) noexcept {
   TRevealCache& cache = RevealCache();
   std::lock_guard<std::mutex> guard(cache.Lock());
-  TRevealOrder* order = cache.Acquire(cells, count);
+  uint32_t taken = 0;
+  TRevealOrder* order = cache.Acquire(cells, count, place, taken);
   if (order == nullptr) return false;
   const uint32_t* revealed = order->Order();
-  if (count == cells) {
+  if (taken == cells) {
     std::fill_n(Map, cells, value);
   } else {
     TRevealOrder::TView view;
-    order->Open(count, view);
-    if (view.Bucket != nullptr) WriteBucketsBelow(Map, view.Bucket, cells, view.Below, value);
-    for (uint32_t k = view.From; k < count; ++k) Map[revealed[k]] = value;
+    order->Open(taken, view);
+    if (view.Bucket != nullptr) {
+      (Whole ? WriteBucketsBelowWhole : WriteBucketsBelow)(Map, view.Bucket, cells, view.Below, value);
+    } else if (Whole) {
+      std::memset(Map, 0, cells);
+    }
+    for (uint32_t k = view.From; k < taken; ++k) Map[revealed[k]] = value;
   }
-  FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
+  FxRandSeed(LcgAdvance(cells, order->DrawsFor(taken)));
+  // The reveals not published yet, as the retry loop goes on from there (the revealed cells are
+  // exactly those not 0).
+  for (uint32_t k = taken; k < count; ++k) {
+    uint32_t i;
+    do {
+      i = place(FxRandNext(cells));
+    } while (Map[i] != 0);
+    Map[i] = value;
+  }
   return true;
 }
 
-// Pixel and Pixel fade differ only in how the count and the value are rounded.
-void RevealCells(uint8_t* Map, int32_t W, int32_t H, uint32_t count, uint8_t value) noexcept {
+// Pixel and Pixel fade differ only in how the count and the value are rounded. Whole: as in
+// CachedReveal.
+void RevealCells(uint8_t* Map, int32_t W, int32_t H, uint32_t count, uint8_t value, const TCellPlace& place,
+                 bool Whole) noexcept {
   const uint32_t cells = static_cast<uint32_t>(W) * static_cast<uint32_t>(H);
-  if (!CachedReveal(Map, cells, count, value)) PlainReveal(Map, cells, count, value);
+  if (CachedReveal(Map, cells, count, value, place, Whole)) return;
+  if (Whole) std::memset(Map, 0, cells);
+  PlainReveal(Map, cells, count, value, place);
 }
 
 bool GridFits(int32_t W, int32_t H) noexcept {
   return static_cast<uint64_t>(W) * static_cast<uint64_t>(H) <= std::numeric_limits<uint32_t>::max();
 }
 
-void PixelBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
-  if (!GridFits(W, H)) return;
+// The bodies write the map of the W x H grid (the grid fits 32 bits) at the cells' places; with
+// Whole every cell, else the marked ones only.
+void PixelBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPlace& place, bool Whole) noexcept {
   const int64_t cells = static_cast<int64_t>(W) * H;
-  RevealCells(Map, W, H, static_cast<uint32_t>(ScaleByPercent(p, cells)), 255);
+  RevealCells(Map, W, H, static_cast<uint32_t>(ScaleByPercent(p, cells)), 255, place, Whole);
 }
 
-void PixelFadeBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
-  if (!GridFits(W, H)) return;
+void PixelFadeBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPlace& place,
+                   bool Whole) noexcept {
   const int64_t cells = static_cast<int64_t>(W) * H;
   const uint8_t value = static_cast<uint8_t>(ScaleByPercent(p, 255));
-  RevealCells(Map, W, H, static_cast<uint32_t>(PercentOfCount(p, cells)), value);
+  RevealCells(Map, W, H, static_cast<uint32_t>(PercentOfCount(p, cells)), value, place, Whole);
+}
+
+template <void (*Body)(uint8_t*, int32_t, int32_t, uint8_t, const TCellPlace&, bool)>
+void PlainBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
+  if (GridFits(W, H)) Body(Map, W, H, p, TCellPlace{}, false);
+}
+
+// At 0 % nothing is drawn, which is where a slot starts: the order its frames will read is
+// started then, so that its builder is under way before the first frame.
+void PrepareReveals(int32_t W, int32_t H, TNyxFxRotation Rotation) noexcept {
+  RevealCache().Prepare(static_cast<uint32_t>(W) * static_cast<uint32_t>(H),
+                        TCellPlace(Rotation, static_cast<uint32_t>(W), static_cast<uint32_t>(H)));
+}
+
+// The turned form of a body: the procedure's grid is R x C for the quarter turns.
+template <void (*Body)(uint8_t*, int32_t, int32_t, uint8_t, const TCellPlace&, bool)>
+void TurnedBody(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation, uint8_t Percent) noexcept {
+  if (Map == nullptr || C < 1 || R < 1) return;
+  const bool quarter = Rotation == krRotate90 || Rotation == krRotate270;
+  const int32_t W = quarter ? R : C, H = quarter ? C : R;
+  if (Percent == 0 || !GridFits(W, H)) {
+    std::memset(Map, 0, static_cast<size_t>(C) * static_cast<size_t>(R));
+    if (Percent == 0 && GridFits(W, H)) PrepareReveals(W, H, Rotation);
+    return;
+  }
+  Body(Map, W, H, Percent > 100 ? uint8_t{100} : Percent,
+       TCellPlace(Rotation, static_cast<uint32_t>(W), static_cast<uint32_t>(H)), true);
 }
 
 // The value of column i: the ramp falls by o percent per column from 2p at the left edge.
@@ -733,8 +895,10 @@ uint8_t PixelLineColumnValue(uint8_t p, double o, int32_t i) noexcept {
   return v > 255 ? uint8_t{255} : static_cast<uint8_t>(v);
 }
 
-void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
-  if (!GridFits(W, H)) return;
+// The W x H grid's map (the grid fits 32 bits) at the cells' places, every cell written: the
+// revealed cells are marked as Pixel fade's count of them, 255, and then each mark takes its
+// column's value.
+void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPlace& place) {
   const uint32_t cells = static_cast<uint32_t>(W) * static_cast<uint32_t>(H);
   const uint32_t count = static_cast<uint32_t>(PercentOfCount(p, static_cast<int64_t>(cells)));
   const int64_t h = ScaleByPercent(p, 2 * static_cast<int64_t>(W) - 1);
@@ -748,68 +912,86 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) {
   std::vector<uint8_t> columnValue(static_cast<size_t>(lastColumn) + 1);
   for (int32_t i = 0; i <= lastColumn; ++i) columnValue[i] = lastFrame ? 255 : PixelLineColumnValue(p, o, i);
 
-  // Masks rather than branches: the marks are random, half of them near p = 50.
-  auto writeMarked = [&](auto isMarked) {
-    const uint8_t* value = columnValue.data();
-    for (int32_t j = 0; j < H; ++j) {
-      const size_t rowStart = static_cast<size_t>(j) * static_cast<size_t>(W);
-      uint8_t* row = Map + rowStart;
-      for (int32_t i = 0; i <= lastColumn; ++i) {
-        const auto keep = static_cast<uint8_t>(isMarked(rowStart + static_cast<size_t>(i)) - 1);
-        row[i] = static_cast<uint8_t>((row[i] & keep) | (value[i] & ~keep));
-      }
-    }
+  RevealCells(Map, W, H, count, 255, place, true);
+  // A mark (255) and its column's value give that value, no mark (0) gives 0; the columns past
+  // the last one are 0 marked or not. Turned by a quarter, a map row is one grid column.
+  const uint8_t* value = columnValue.data();
+  const auto rowAt = [&](int32_t j, int32_t width) {
+    return Map + static_cast<size_t>(j) * static_cast<size_t>(width);
   };
-
-  {
-    TRevealCache& cache = RevealCache();
-    std::lock_guard<std::mutex> guard(cache.Lock());
-    if (TRevealOrder* order = cache.Acquire(cells, count)) {
-      const uint32_t* revealed = order->Order();
-      if (count == cells) {
-        writeMarked([](size_t) { return uint8_t{1}; });
-      } else {
-        TRevealOrder::TView view;
-        order->Open(count, view);
-        if (const uint8_t* bucket = view.Bucket) {
-          const uint8_t below = view.Below;
-          writeMarked([&](size_t cell) { return static_cast<uint8_t>(bucket[cell] < below); });
-        }
-        // The other revealed cells, as writeMarked would have written them.
-        for (uint32_t k = view.From; k < count; ++k) {
-          const uint32_t column = revealed[k] % static_cast<uint32_t>(W);
-          if (column <= static_cast<uint32_t>(lastColumn)) Map[revealed[k]] = columnValue[column];
-        }
+  switch (place.Rotation) {
+    case krNone:
+      for (int32_t j = 0; j < H; ++j) {
+        uint8_t* row = rowAt(j, W);
+        for (int32_t i = 0; i <= lastColumn; ++i) row[i] &= value[i];
+        std::memset(row + lastColumn + 1, 0, static_cast<size_t>(W - 1 - lastColumn));
       }
-      FxRandSeed(LcgAdvance(cells, order->DrawsFor(count)));
-      return;
-    }
+      break;
+    case krRotate180:  // map column x is grid column W - 1 - x
+      for (int32_t j = 0; j < H; ++j) {
+        uint8_t* row = rowAt(j, W);
+        std::memset(row, 0, static_cast<size_t>(W - 1 - lastColumn));
+        for (int32_t i = W - 1 - lastColumn; i < W; ++i) row[i] &= value[W - 1 - i];
+      }
+      break;
+    case krRotate90:  // map row y is grid column W - 1 - y
+      std::memset(Map, 0, static_cast<size_t>(W - 1 - lastColumn) * static_cast<size_t>(H));
+      for (int32_t y = W - 1 - lastColumn; y < W; ++y) {
+        uint8_t* row = rowAt(y, H);
+        const uint8_t v = value[W - 1 - y];
+        for (int32_t i = 0; i < H; ++i) row[i] &= v;
+      }
+      break;
+    case krRotate270:  // map row y is grid column y
+      for (int32_t y = 0; y <= lastColumn; ++y) {
+        uint8_t* row = rowAt(y, H);
+        const uint8_t v = value[y];
+        for (int32_t i = 0; i < H; ++i) row[i] &= v;
+      }
+      std::memset(rowAt(lastColumn + 1, H), 0,
+                  static_cast<size_t>(W - 1 - lastColumn) * static_cast<size_t>(H));
+      break;
   }
-  // The plain loop with its marks in bits: an eighth of the fresh pages a byte mask would take.
-  std::vector<uint64_t> marked((static_cast<size_t>(cells) + 63) / 64, 0);
-  FxRandSeed(cells);
-  for (uint32_t k = 0; k < count; ++k) {
-    uint32_t i;
-    do {
-      i = FxRandNext(cells);
-    } while ((marked[i >> 6] >> (i & 63) & 1) != 0);
-    marked[i >> 6] |= uint64_t{1} << (i & 63);
+}
+
+// Pixel line's turned form: as TurnedBody.
+void PixelLineTurned(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation, uint8_t Percent) {
+  if (Map == nullptr || C < 1 || R < 1) return;
+  const bool quarter = Rotation == krRotate90 || Rotation == krRotate270;
+  const int32_t W = quarter ? R : C, H = quarter ? C : R;
+  if (Percent == 0 || !GridFits(W, H)) {
+    std::memset(Map, 0, static_cast<size_t>(C) * static_cast<size_t>(R));
+    if (Percent == 0 && GridFits(W, H)) PrepareReveals(W, H, Rotation);
+    return;
   }
-  writeMarked([&](size_t cell) { return static_cast<uint8_t>(marked[cell >> 6] >> (cell & 63) & 1); });
+  PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent,
+                TCellPlace(Rotation, static_cast<uint32_t>(W), static_cast<uint32_t>(H)));
 }
 
 }  // namespace
 
 void FxPixel(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
-  FxFadeEffect<PixelBody>(Map, W, H, Percent);
+  FxFadeEffect<PlainBody<PixelBody>>(Map, W, H, Percent);
 }
 
 void FxPixelFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
-  FxFadeEffect<PixelFadeBody>(Map, W, H, Percent);
+  FxFadeEffect<PlainBody<PixelFadeBody>>(Map, W, H, Percent);
 }
 
 void FxForgetPixelOrders() noexcept {
   RevealCache().Forget();
+}
+
+void FxSetRevealThreads(bool On) noexcept {
+  gRevealThreads.store(On, std::memory_order_relaxed);
+}
+
+void FxHoldRevealBuilders(uint32_t Reveals) noexcept {
+  gRevealHold.store(Reveals);
+}
+
+uint32_t FxRevealsPublished(uint32_t Cells) noexcept {
+  return RevealCache().Published(Cells);
 }
 
 void FxSetRevealScanners(int32_t Count) noexcept {
@@ -817,8 +999,16 @@ void FxSetRevealScanners(int32_t Count) noexcept {
 }
 
 void FxPixelLine(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) {
-  if (Map == nullptr || W < 1 || H < 1 || Percent == 0) return;
-  PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent);
+  if (Map == nullptr || W < 1 || H < 1 || Percent == 0 || !GridFits(W, H)) return;
+  PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent, TCellPlace{});
 }
+
+namespace {
+// A turned slot composes the map these write straight into their turned places, which saves it
+// clearing a map, turning it and reading it back; unturned, they save the clearing.
+const bool kTurnedRegistered = FxRegisterFadeTurned(FxPixel, TurnedBody<PixelBody>) &&
+                               FxRegisterFadeTurned(FxPixelFade, TurnedBody<PixelFadeBody>) &&
+                               FxRegisterFadeTurned(FxPixelLine, PixelLineTurned);
+}  // namespace
 
 }  // namespace nyx

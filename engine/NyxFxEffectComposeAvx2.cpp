@@ -20,8 +20,9 @@ namespace {
 constexpr int kNoTarget = 0, kStoreTarget = 1, kStreamTarget = 2, kStreamTarget16 = 3;
 
 // What a group of eight does about opaque pixels: none can be there; skip reading the old pixels
-// where all eight are, by a branch; or by choosing the address the blend reads.
-constexpr int kNoOpaque = 0, kSkipOpaque = 1, kSelectOld = 2;
+// where all eight are, by a branch; or by choosing the address the blend reads, also when every
+// alpha is 0 or 255 (a random dissolve's map): the blend is then a choice per pixel.
+constexpr int kNoOpaque = 0, kSkipOpaque = 1, kSelectOld = 2, kSelectBinary = 3;
 
 // Eight pixels streamed to At, aligned to 32 bytes or, with Half, to 16.
 template <bool Half>
@@ -42,8 +43,10 @@ __attribute__((target("avx2"), always_inline)) inline void StreamEight(TNyxFxCol
 // image's lines nothing. With kNoOpaque the caller knows none of the eight is opaque; with
 // kSelectOld the blend runs whatever the eight hold, under the opaque lanes' mask (the same
 // integers), with no branch on them, and Dest's pixels that keep their value are stored to Sink
-// instead (8 pixels of scratch) by the same kind of choice; without KeepClean Dest is stored
-// whether it changes or not. Whether Dest's pixels changed.
+// instead (8 pixels of scratch) by the same kind of choice; kSelectBinary likewise where every
+// alpha is 0 or 255, each pixel then the new one or the old one as it stands (what the blend gives
+// at those alphas). Without KeepClean Dest is stored whether it changes or not. Whether Dest's
+// pixels changed.
 template <int Opaque, bool KeepClean, int WithTarget>
 __attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                                     __m256i d, __m256i a, TNyxFxColor* Work,
@@ -55,12 +58,15 @@ __attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFx
   const __m256i c = _mm256_and_si256(d, colour);
   const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(_mm256_cmpeq_epi32(c, key), a));
   bool changed = true;
-  if constexpr (KeepClean && Opaque == kSelectOld) {
-    changed = _mm256_movemask_epi8(_mm256_cmpeq_epi32(d, top)) != -1;
+  constexpr bool select = Opaque == kSelectOld || Opaque == kSelectBinary;
+  if constexpr (KeepClean && select) {
+    // The move tests the lane mask itself: no flag turned into a number and back.
+    const int same = _mm256_movemask_epi8(_mm256_cmpeq_epi32(d, top));
+    changed = same != -1;
     uintptr_t to = reinterpret_cast<uintptr_t>(Sink);
-    asm("test %2, %2\n\tcmovnz %1, %0"
+    asm("cmp $-1, %k2\n\tcmovne %1, %0"
         : "+r"(to)
-        : "r"(reinterpret_cast<uintptr_t>(Dest)), "r"(static_cast<uint32_t>(changed))
+        : "r"(reinterpret_cast<uintptr_t>(Dest)), "r"(same)
         : "cc");
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), top);
   } else if constexpr (KeepClean) {
@@ -74,18 +80,19 @@ __attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFx
     const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask);
     if (_mm256_movemask_epi8(opaque) != -1)
       r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)), opaque);
-  } else if constexpr (Opaque == kSelectOld) {
+  } else if constexpr (select) {
     // Where all eight are opaque the load reads Dest's line, just read, instead of the old row's:
-    // a conditional move, not a branch, so random maps cost no mispredictions.
-    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask);
-    const bool allOpaque = _mm256_movemask_epi8(opaque) == -1;
+    // a conditional move, not a branch, so random maps cost no mispredictions. Alphas of 0 and
+    // 255 only: the sign of each lane tells the opaque ones.
+    const __m256i opaque = Opaque == kSelectBinary
+                               ? _mm256_srai_epi32(top, 31)
+                               : _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaMask), alphaMask);
+    const int opaqueLanes = _mm256_movemask_epi8(opaque);
     uintptr_t from = reinterpret_cast<uintptr_t>(Old);
     const uintptr_t dest = reinterpret_cast<uintptr_t>(Dest);
-    asm("test %2, %2\n\tcmovnz %1, %0"
-        : "+r"(from)
-        : "r"(dest), "r"(static_cast<uint32_t>(allOpaque))
-        : "cc");
-    r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), opaque);
+    asm("cmp $-1, %k2\n\tcmove %1, %0" : "+r"(from) : "r"(dest), "r"(opaqueLanes) : "cc");
+    const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    r = Opaque == kSelectBinary ? _mm256_blendv_epi8(old, top, opaque) : FxBlendEightAvx2(top, old, opaque);
   } else {
     r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)),
                          _mm256_setzero_si256());
@@ -121,7 +128,10 @@ __attribute__((target("avx2"), always_inline)) inline bool MapGroup(const TNyxFx
                                                  WithTarget ? Target + I : nullptr, Sink);
 }
 
-template <bool WithMap, int WithTarget>
+// Binary: every map value of the row is 0 or 255 (a random dissolve's map, Pixel's), so that a
+// group of 64 with a 255 not in all of its groups of eight takes each pixel as it stands, new or
+// old, and one without chooses likewise (its pixels are all old ones).
+template <bool WithMap, int WithTarget, bool Binary = false>
 __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                 const uint8_t* Alpha, TNyxFxColor* Work, TNyxFxColor* Target,
                                                 int32_t Count) noexcept {
@@ -178,13 +188,19 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
         // random dissolve's late frames) chooses per group without one.
         const int wholeGroups = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(f0, full))) |
                                 _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(f1, full))) << 4;
-        if (wholeGroups == 0 || wholeGroups == 0xFF) {
+        if (Binary && wholeGroups != 0xFF) {
+          for (int32_t k = i; k < i + 64; k += 8)
+            MapGroup<kSelectBinary, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k, sink);
+        } else if (wholeGroups == 0 || wholeGroups == 0xFF) {
           for (int32_t k = i; k < i + 64; k += 8)
             MapGroup<kSkipOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
         } else {
           for (int32_t k = i; k < i + 64; k += 8)
             MapGroup<kSelectOld, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k, sink);
         }
+      } else if (Binary) {
+        for (int32_t k = i; k < i + 64; k += 8)
+          MapGroup<kSelectBinary, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k, sink);
       } else if (MapGroup<kNoOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i)) {
         for (int32_t k = i + 8; k < i + 64; k += 8)
           MapGroup<kNoOpaque, false, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
@@ -199,6 +215,27 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
   return i;
 }
 
+// Whether the Count map values from Alpha on are all 0 or 255; most rows that are not show it in
+// their first 32.
+__attribute__((target("avx2"))) bool BinaryValues(const uint8_t* Alpha, int32_t Count) noexcept {
+  const __m256i full = _mm256_set1_epi8(-1), zero = _mm256_setzero_si256();
+  const auto binary = [&](int32_t i) __attribute__((target("avx2"))) {
+    const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i));
+    return _mm256_or_si256(_mm256_cmpeq_epi8(m, full), _mm256_cmpeq_epi8(m, zero));
+  };
+  int32_t i = 0;
+  if (Count >= 32 && _mm256_movemask_epi8(binary(0)) != -1) return false;
+  for (; i + 128 <= Count; i += 128)
+    if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(binary(i), binary(i + 32)),
+                                              _mm256_and_si256(binary(i + 64), binary(i + 96)))) != -1)
+      return false;
+  for (; i + 32 <= Count; i += 32)
+    if (_mm256_movemask_epi8(binary(i)) != -1) return false;
+  for (; i < Count; ++i)
+    if (Alpha[i] != 0 && Alpha[i] != 255) return false;
+  return true;
+}
+
 }  // namespace
 
 void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t* Alpha, TNyxFxColor* Work,
@@ -208,7 +245,13 @@ void FxMapRowLanesAvx2(const TNyxFxColor* Old, TNyxFxColor* Dest, const uint8_t*
   // written past the cache where their rows allow that.
   const uintptr_t alignment = reinterpret_cast<uintptr_t>(Target) | reinterpret_cast<uintptr_t>(Work);
   int32_t done = 0;
-  if (Alpha != nullptr) {
+  if (Alpha != nullptr && BinaryValues(Alpha, Count)) {
+    done = Target == nullptr       ? MapRow8<true, kNoTarget, true>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 31) == 0 ? MapRow8<true, kStreamTarget, true>(Old, Dest, Alpha, Work, Target, Count)
+           : (alignment & 15) == 0
+               ? MapRow8<true, kStreamTarget16, true>(Old, Dest, Alpha, Work, Target, Count)
+               : MapRow8<true, kStoreTarget, true>(Old, Dest, Alpha, Work, Target, Count);
+  } else if (Alpha != nullptr) {
     done = Target == nullptr       ? MapRow8<true, kNoTarget>(Old, Dest, Alpha, Work, Target, Count)
            : (alignment & 31) == 0 ? MapRow8<true, kStreamTarget>(Old, Dest, Alpha, Work, Target, Count)
            : (alignment & 15) == 0 ? MapRow8<true, kStreamTarget16>(Old, Dest, Alpha, Work, Target, Count)

@@ -113,6 +113,19 @@ TNyxFxSlideRectProc FxSlideRectOf(TNyxFxSlideProc Proc) noexcept;
 bool FxRegisterSlideRuns(TNyxFxSlideProc Proc, TNyxFxSlideRunsProc Runs) noexcept;
 TNyxFxSlideRunsProc FxSlideRunsOf(TNyxFxSlideProc Proc) noexcept;
 
+// A fade procedure's map for a slot turned by Rotation (krNone included), written straight into
+// the C x R map the frame composes: what FxTurnFadeMap makes of the map the procedure writes for
+// the grid it is given (R x C for the quarter turns, C x R otherwise), with the generator left as
+// the procedure leaves it. Every cell is written (Map holds anything on entry). The engine calls
+// it instead of the procedure, so a turned frame needs no map of its own and no turn, and once
+// when the slot starts with Percent 0 (all 0, nothing drawn), where the form may get ready for
+// the frames to come.
+using TNyxFxFadeTurnedProc = void (*)(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation,
+                                      uint8_t Percent);
+// The turned form of a fade procedure, registered like the rectangle forms above.
+bool FxRegisterFadeTurned(TNyxFxFadeProc Proc, TNyxFxFadeTurnedProc Turned) noexcept;
+TNyxFxFadeTurnedProc FxFadeTurnedOf(TNyxFxFadeProc Proc) noexcept;
+
 // One frame of a manual procedure made band by band, with the old image as a picture of its own
 // instead of a copy already in Work (Old: the same size as Work, drawn as a plain copy, and none
 // of Old, Work and Dest the same image). Dest's rows reach the procedure with their key alpha

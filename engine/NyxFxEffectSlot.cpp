@@ -208,6 +208,11 @@ bool PrepareSlot(TNyxFxSlot& s) {
       break;
     case skFade:
       s.Map = std::make_unique_for_overwrite<uint8_t[]>(cells);
+      if (const TNyxFxFadeTurnedProc turned = FxFadeTurnedOf(std::get<TNyxFxFadeProc>(s.ProcItem->Proc()))) {
+        // Its 0 % frame writes the whole map and draws nothing: the form may get ready there.
+        turned(s.Map.get(), s.Cols, s.Rows, s.Rotation, 0);
+        break;
+      }
       TouchMap(s.Map, cells);
       if (s.Rotation != krNone) {
         s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
@@ -412,6 +417,12 @@ void StepFade(TNyxFxSlot& s, uint8_t Percent) {
   const TNyxFxFadeProc proc = std::get<TNyxFxFadeProc>(s.ProcItem->Proc());
   const int32_t C = s.Cols, R = s.Rows;
   const size_t size = static_cast<size_t>(C) * static_cast<size_t>(R);
+  // A turned form writes the frame's map whole and in place: no clearing, no turn.
+  if (const TNyxFxFadeTurnedProc turned = FxFadeTurnedOf(proc)) {
+    turned(s.Map.get(), C, R, s.Rotation, Percent);
+    ComposeAndShowMapFrame(s, nullptr);
+    return;
+  }
   if (s.Rotation == krNone) {
     std::memset(s.Map.get(), 0, size);
     proc(s.Map.get(), C, R, Percent);
@@ -564,8 +575,17 @@ void TNyxFxManualBand::ClearDestTo(int32_t Row) noexcept {
 namespace {
 
 constinit TNyxFxFormTable<TNyxFxManualProc, TNyxFxManualRowsProc, 8> gManualRows;
+constinit TNyxFxFormTable<TNyxFxFadeProc, TNyxFxFadeTurnedProc, 8> gFadeTurned;
 
 }  // namespace
+
+bool FxRegisterFadeTurned(TNyxFxFadeProc Proc, TNyxFxFadeTurnedProc Turned) noexcept {
+  return gFadeTurned.Register(Proc, Turned);
+}
+
+TNyxFxFadeTurnedProc FxFadeTurnedOf(TNyxFxFadeProc Proc) noexcept {
+  return gFadeTurned.Of(Proc);
+}
 
 bool FxRegisterManualRows(TNyxFxManualProc Proc, TNyxFxManualRowsProc Rows) noexcept {
   return gManualRows.Register(Proc, Rows);

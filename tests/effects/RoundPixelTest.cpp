@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "base/NyxRandom.h"
 #include "effects/NyxFxEffectKit.h"
 #include "effects/NyxFxRevealScan.h"
+#include "engine/NyxFxEffectCompose.h"
 #include "tests/effects/RoundEffects.h"
 
 namespace nyx {
@@ -117,6 +120,142 @@ TEST(RoundPixel, OrderDrawnAheadMatchesTheRetryLoop) {
       ASSERT_TRUE(actual == expected) << int(kind) << " p " << int(p);
     }
   }
+}
+
+// The turned forms the engine composes from, against the literal reading of the grid the turn
+// gives the procedure, turned as the engine turns a procedure's map: every turn, the map written
+// whole over whatever it held, the generator where the literal reading leaves it (untouched at
+// p = 0). Cold grids read while their order is drawn (with the bucket tables of each turn), small
+// ones, and all four turns and the plain procedure reading one grid size in turn.
+TEST(RoundPixel, TurnedFormsGiveTheTurnedMapsOfTheRetryLoop) {
+  struct TExpected {
+    std::vector<uint8_t> Map;
+    uint32_t State;
+  };
+  std::map<std::tuple<int, int32_t, int32_t, int>, TExpected> literal;  // kind, W, H, p
+  const auto expectedOf = [&](TPixelKind kind, int32_t w, int32_t h, uint8_t p) -> const TExpected& {
+    auto [at, fresh] = literal.try_emplace({static_cast<int>(kind), w, h, p});
+    if (fresh) {
+      FxRandSeed(31337);
+      at->second.Map = LiteralPixel(kind, w, h, p);
+      at->second.State = FxRandState();
+      // The last frame shows the new image whole (see PixelLineLastFrameIsWholeOnWideGrids).
+      if (kind == TPixelKind::PixelLine && p == 100)
+        std::fill(at->second.Map.begin(), at->second.Map.end(), 255);
+    }
+    return at->second;
+  };
+  const uint8_t percents[] = {0, 2, 4, 9, 20, 38, 50, 63, 80, 94, 96, 98, 99, 100, 50, 1, 97};
+  for (TPixelKind kind : {TPixelKind::Pixel, TPixelKind::PixelFade, TPixelKind::PixelLine}) {
+    const TNyxFxFadeTurnedProc turned = FxFadeTurnedOf(ProcOf(kind));
+    ASSERT_NE(turned, nullptr);
+    for (auto [C, R] : {std::pair{601, 401}, std::pair{257, 256}, std::pair{37, 23}, std::pair{1, 50},
+                        std::pair{64, 1}, std::pair{7, 3}}) {
+      FxForgetPixelOrders();
+      for (uint8_t p : percents) {
+        // All four turns of one frame in turn, then the plain procedure on the unturned grid.
+        for (int r = 0; r < 4; ++r) {
+          const auto rotation = static_cast<TNyxFxRotation>(r);
+          const bool quarter = rotation == krRotate90 || rotation == krRotate270;
+          const int32_t w = quarter ? R : C, h = quarter ? C : R;
+          const TExpected& e = expectedOf(kind, w, h, p);
+          std::vector<uint8_t> want(e.Map.size());
+          FxTurnFadeMap(e.Map.data(), want.data(), C, R, rotation);
+          std::vector<uint8_t> got(want.size(), 0xA5);
+          FxRandSeed(4711);
+          const uint32_t untouched = FxRandState();
+          turned(got.data(), C, R, rotation, p);
+          const std::string what = std::to_string(static_cast<int>(kind)) + " " + std::to_string(C) + "x" +
+                                   std::to_string(R) + " turn " + std::to_string(r) + " p " +
+                                   std::to_string(p);
+          ASSERT_EQ(FxRandState(), p == 0 ? untouched : e.State) << what;
+          ASSERT_TRUE(got == want) << what;
+        }
+        const TExpected& e = expectedOf(kind, C, R, p);
+        FxRandSeed(4711);
+        const auto plain = RunEffect(ProcOf(kind), C, R, p);
+        if (p != 0) ASSERT_EQ(FxRandState(), e.State) << int(kind) << " plain p " << int(p);
+        ASSERT_TRUE(plain == e.Map) << int(kind) << " plain p " << int(p);
+      }
+    }
+  }
+}
+
+// Frames asking for more reveals than the builder has published (started by the 0 % frame, held
+// after its first batch):
+// where the retry loop gets there in few draws, a frame takes the published ones from the order
+// (its bucket tables not set up yet) and draws the rest itself, without waiting. The same maps and
+// generator state as the literal reading, unturned and turned; then the builder goes on.
+TEST(RoundPixel, FramesAheadOfTheBuilderDrawTheRestThemselves) {
+  constexpr int32_t C = 601, R = 401;
+  constexpr uint32_t cells = C * R;
+  for (TPixelKind kind : {TPixelKind::Pixel, TPixelKind::PixelFade, TPixelKind::PixelLine}) {
+    for (TNyxFxRotation rotation : {krNone, krRotate90}) {
+      const int32_t w = rotation == krNone ? C : R, h = rotation == krNone ? R : C;
+      const auto check = [&](uint8_t p) {
+        const auto literal = LiteralPixel(kind, w, h, p);
+        const uint32_t expectedState = FxRandState();
+        std::vector<uint8_t> expected(literal.size()), actual(literal.size(), 0x5A);
+        FxTurnFadeMap(literal.data(), expected.data(), C, R, rotation);
+        if (kind == TPixelKind::PixelLine && p == 100) std::fill(expected.begin(), expected.end(), 255);
+        FxRandSeed(1);
+        FxFadeTurnedOf(ProcOf(kind))(actual.data(), C, R, rotation, p);
+        ASSERT_EQ(FxRandState(), expectedState) << int(kind) << " turn " << int(rotation) << " p " << int(p);
+        ASSERT_TRUE(actual == expected) << int(kind) << " turn " << int(rotation) << " p " << int(p);
+      };
+      FxForgetPixelOrders();
+      FxHoldRevealBuilders(1);
+      // The 0 % frame a slot starts with writes zeros, draws nothing and starts the builder.
+      std::vector<uint8_t> start(cells, 0x77);
+      FxRandSeed(5);
+      const uint32_t before = FxRandState();
+      FxFadeTurnedOf(ProcOf(kind))(start.data(), C, R, rotation, 0);
+      ASSERT_EQ(FxRandState(), before);
+      ASSERT_TRUE(std::all_of(start.begin(), start.end(), [](uint8_t c) { return c == 0; }));
+      while (FxRevealsPublished(cells) == 0) std::this_thread::yield();
+      check(1);
+      const uint32_t held = FxRevealsPublished(cells);
+      for (uint8_t p : {2, 9, 20, 35}) {
+        check(p);
+        if (HasFatalFailure()) break;
+      }
+      // The frames beyond what the builder held drew their own last cells.
+      EXPECT_EQ(FxRevealsPublished(cells), held);
+      EXPECT_LT(held, static_cast<uint32_t>(cells * 35 / 100));
+      FxHoldRevealBuilders(0);
+      if (HasFatalFailure()) return;
+      for (uint8_t p : {60, 97, 100}) check(p);
+    }
+  }
+}
+
+// Without a builder thread (as where none can be started) the frames draw the order themselves,
+// as far as each needs it: frames forwards, jumping and backwards, plain and turned, the same
+// maps and generator state as the literal reading.
+TEST(RoundPixel, OrdersDrawnWithoutAThreadMatchTheRetryLoop) {
+  FxSetRevealThreads(false);
+  for (TPixelKind kind : {TPixelKind::Pixel, TPixelKind::PixelFade, TPixelKind::PixelLine}) {
+    FxForgetPixelOrders();
+    for (int p : {1, 4, 30, 31, 90, 100, 50, 2, 99, 100}) {
+      const auto percent = static_cast<uint8_t>(p);
+      for (TNyxFxRotation rotation : {krNone, krRotate270}) {
+        const int32_t C = 331, R = 199;
+        const int32_t w = rotation == krNone ? C : R, h = rotation == krNone ? R : C;
+        const auto literal = LiteralPixel(kind, w, h, percent);
+        const uint32_t expectedState = FxRandState();
+        std::vector<uint8_t> expected(literal.size()), actual(literal.size(), 0x3C);
+        FxTurnFadeMap(literal.data(), expected.data(), C, R, rotation);
+        if (kind == TPixelKind::PixelLine && p == 100) std::fill(expected.begin(), expected.end(), 255);
+        FxRandSeed(2);
+        FxFadeTurnedOf(ProcOf(kind))(actual.data(), C, R, rotation, percent);
+        ASSERT_EQ(FxRandState(), expectedState) << int(kind) << " turn " << int(rotation) << " p " << p;
+        ASSERT_TRUE(actual == expected) << int(kind) << " turn " << int(rotation) << " p " << p;
+      }
+      // The frames draw no further than they need (a builder thread draws on to the end).
+      if (p == 4) EXPECT_LT(FxRevealsPublished(331 * 199), 331u * 199u / 20u);
+    }
+  }
+  FxSetRevealThreads(true);
 }
 
 // Frames that jump far ahead of the last one right after a cold start, back to back: the bucket

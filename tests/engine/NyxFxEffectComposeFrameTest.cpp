@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "base/NyxArith.h"
+#include "base/NyxRandom.h"
+#include "effects/NyxFxEffectRound.h"
 #include "effects/NyxFxEffectSlide.h"
 #include "engine/NyxFxBitmap.h"
 #include "engine/NyxFxBitmapBlend.h"
@@ -437,6 +439,32 @@ TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverRandomOpaqueMaps) 
     }
 }
 
+TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverMapsOfZerosAndOpaques) {
+  // Long rows of Pixel's maps: only 0 and 255, 255 with the round's chance, so that groups of 64
+  // are all 0, all 255 or mixed, a few with one other value among them, over Dest pixels that
+  // already hold the value they get from some pixel on or not, key pixels often (a key pixel
+  // under 255 is hidden). Rows from every start 0 .. 8 (Work and the target streamed or stored).
+  constexpr int32_t kLen = 1100;
+  std::mt19937 rng(1618);
+  std::array<uint8_t, kLen> alpha;
+  const uint32_t opaquePerMille[] = {0, 20, 300, 500, 800, 980, 1000};
+  for (bool avx2 : {false, true})
+    for (int round = 0; round < 126; ++round) {
+      if (avx2 && !FxCpuHasAvx2()) continue;
+      const uint32_t chance = opaquePerMille[round % 7];
+      const int32_t start = static_cast<int32_t>(rng() % 9), n = kLen - 9 - static_cast<int32_t>(rng() % 200);
+      for (auto& a : alpha) a = rng() % 1000 < chance ? 255 : 0;
+      if (round % 3 == 0)
+        for (int s = 0; s < 4; ++s) alpha[rng() % kLen] = static_cast<uint8_t>(1 + rng() % 254);
+      const int32_t heldFrom = round / 7 % 3 == 0   ? 0
+                               : round / 7 % 3 == 1 ? static_cast<int32_t>(rng() % kLen)
+                                                    : kLen;
+      ExpectLaneRowMatches(avx2, alpha, start, n, heldFrom, round % 2 == 0 ? 7 : 300, round % 4 < 3, rng,
+                           "round " + std::to_string(round));
+      if (HasFatalFailure()) return;
+    }
+}
+
 TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
   std::mt19937 rng(5);
   TNyxFxColor src[72], dst[72], expected[72];
@@ -754,6 +782,84 @@ TEST_F(ComposeFrameTest, BitmapTicksGiveTheFramesOfTheirThresholdsTurnedEveryTic
       EXPECT_EQ(percent, 100) << what;
       canvas.SetHandle(HDC());
     }
+  FxSetFrameHook(nullptr, nullptr);
+  FinalizeNyxFxEffect();
+}
+
+// Whole ticks of the procedures with a turned form (Pixel, Pixel fade, Pixel line: the form
+// writes the map straight into its turned places) against the procedure's own map of the grid
+// the turn gives it, turned and composed step by step, and the generator where the procedure
+// leaves it: every rotation, resolutions, tiles, with a canvas and without, rows long enough for
+// the row routines' groups of 64.
+TEST_F(ComposeFrameTest, TurnedFormTicksGiveTheFramesOfTheProcedureTurned) {
+  const std::vector<TNyxFxRegistration> table = {
+      {"Pixel", &FxPixel}, {"Pixel fade", &FxPixelFade}, {"Pixel line", &FxPixelLine}};
+  InitializeNyxFxEffect(table);
+  std::mt19937 rng(67);
+  static uint8_t percent = 0;
+  FxSetFrameHook([](int32_t, uint8_t p, void*) noexcept { percent = p; }, nullptr);
+  struct Case {
+    int32_t w, h, S, T;
+    bool canvas;
+  } cases[] = {{61, 37, 1, 1, true}, {50, 31, 2, 1, false}, {45, 33, 1, 2, true}, {200, 70, 1, 1, true}};
+  for (const auto& [name, proc] :
+       {std::pair<const char*, TNyxFxFadeProc>{"[ FADE ] - Pixel", &FxPixel},
+        std::pair<const char*, TNyxFxFadeProc>{"[ FADE ] - Pixel fade", &FxPixelFade},
+        std::pair<const char*, TNyxFxFadeProc>{"[ FADE ] - Pixel line", &FxPixelLine}}) {
+    ASSERT_NE(FxFadeTurnedOf(proc), nullptr) << name;
+    for (const Case& c : cases)
+      for (int r = 0; r < 4; ++r) {
+        const auto rotation = static_cast<TNyxFxRotation>(r);
+        TNyxFxBitmap source, dest, screen, refWork, refDest, refScreen;
+        source.SetSize(c.w, c.h);
+        Fill(source, rng, false);
+        source.SetAlpha(255);
+        dest.SetSize(c.w, c.h);
+        Fill(dest, rng, true);
+        refDest.Assign(&dest);
+        screen.SetSize(c.w + 4, c.h + 2);
+        Fill(screen, rng, false);
+        refScreen.Assign(&screen);
+        refWork.SetSize(c.w, c.h);
+        TCanvas canvas;
+        canvas.SetHandle(screen.DC());
+        TNyxFxAnimationRec settings(nullptr);
+        settings.SetEffect(name);
+        settings.SetTime(300);
+        settings.SetResolution(c.S);
+        settings.SetTileCount(c.T);
+        settings.SetRotation(rotation);
+        const int32_t slot = StartSlot(c.canvas ? &canvas : nullptr, 2, 1, &source, &dest, &settings);
+        ASSERT_TRUE(SlotBusy(slot)) << name;
+        const TNyxFxSlot& s = FxSlots()[slot];
+        const int32_t C = s.Cols, R = s.Rows;
+        const bool quarter = rotation == krRotate90 || rotation == krRotate270;
+        std::vector<uint8_t> aux(static_cast<size_t>(C) * R), map(aux.size());
+        const std::string what = std::string(name) + " " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                                 " S" + std::to_string(c.S) + " T" + std::to_string(c.T) + " rotation " +
+                                 std::to_string(r);
+        for (int tick = 0; SlotBusy(slot); ++tick) {
+          FxRandSeed(99);
+          StepSlot(slot);
+          const uint32_t state = FxRandState();
+          std::fill(aux.begin(), aux.end(), 0);
+          FxRandSeed(99);
+          proc(aux.data(), quarter ? R : C, quarter ? C : R, percent);
+          const std::string at = what + " tick " + std::to_string(tick);
+          EXPECT_EQ(state, FxRandState()) << at;
+          FxTurnFadeMap(aux.data(), map.data(), C, R, rotation);
+          ReferenceMapFrame(source, refWork, refDest, map.data(), C, R, c.S, c.T);
+          if (c.canvas) refWork.Draw(refScreen, 2, 1);
+          if (SlotBusy(slot)) {
+            EXPECT_EQ(CountDifferences(*s.Work, refWork, "work " + at), 0);
+          }
+          EXPECT_EQ(CountDifferences(dest, refDest, "dest " + at), 0);
+          EXPECT_EQ(CountDifferences(screen, refScreen, "canvas " + at), 0);
+        }
+        EXPECT_EQ(percent, 100) << what;
+        canvas.SetHandle(HDC());
+      }
+  }
   FxSetFrameHook(nullptr, nullptr);
   FinalizeNyxFxEffect();
 }
