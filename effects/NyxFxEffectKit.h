@@ -147,6 +147,73 @@ void FxDerivedInEffect(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noex
   FxDeriveIn(Map, W, H, Percent, Profile, Out);
 }
 
+// ---- Run forms ------------------------------------------------------------------------------
+// The cell rows of a run form (TNyxFxFadeRunsProc) as they are made: rows in order, each as its
+// runs from left to right.
+class TNyxFxRunRows {
+ public:
+  TNyxFxRunRows(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max) noexcept
+      : FRuns(Runs), FStarts(Starts), FMax(Max) {
+    Starts[0] = 0;
+  }
+  // The row's cells from where it stands (0 at its start) to End - 1 hold Value: nothing for an
+  // empty run, and a run of the value before lengthens that one. False when Max runs are taken.
+  bool Put(int32_t End, uint8_t Value) noexcept {
+    if (End <= FAt) return true;
+    FAt = End;
+    if (FCount > FRowStart && FRuns[FCount - 1].Value == Value) {
+      FRuns[FCount - 1].End = End;
+      return true;
+    }
+    if (FCount == FMax) return false;
+    FRuns[FCount++] = {End, Value};
+    return true;
+  }
+  void EndRow() noexcept {
+    FStarts[++FRows] = FCount;
+    FRowStart = FCount;
+    FAt = 0;
+  }
+  // A row given up on: its runs go.
+  void DropRow() noexcept {
+    FCount = FRowStart;
+    FAt = 0;
+  }
+  int32_t Rows() const noexcept { return FRows; }
+
+ private:
+  TNyxFxFadeRun* FRuns;
+  int32_t* FStarts;
+  int32_t FMax;
+  int32_t FCount = 0, FRowStart = 0, FRows = 0, FAt = 0;
+};
+
+// A run form's answer from Row(y, Out) for y = Y0 .. Y1 - 1, which puts row y's runs up to the
+// row's width: the rows up to the first that Row declines (false) or that does not fit.
+template <class TRowFn>
+int32_t FxPutRunRows(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max, int32_t Y0, int32_t Y1,
+                     TRowFn&& Row) noexcept {
+  TNyxFxRunRows out(Runs, Starts, Max);
+  for (int32_t y = Y0; y < Y1; ++y) {
+    if (!Row(y, out)) {
+      out.DropRow();
+      break;
+    }
+    out.EndRow();
+  }
+  return out.Rows();
+}
+
+// The run form of an In effect that FxDeriveIn makes from its Out twin, from the twin's run form.
+int32_t FxDeriveInRuns(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max, int32_t W, int32_t H, int32_t Y0,
+                       int32_t Y1, uint8_t Percent, TNyxFxProfile Profile, TNyxFxFadeRunsProc Out) noexcept;
+
+template <TNyxFxFadeRunsProc Out, TNyxFxProfile Profile>
+int32_t FxDerivedInRuns(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max, int32_t W, int32_t H, int32_t Y0,
+                        int32_t Y1, uint8_t Percent) noexcept {
+  return FxDeriveInRuns(Runs, Starts, Max, W, H, Y0, Y1, Percent, Profile, Out);
+}
+
 // ---- Row runs -------------------------------------------------------------------------------
 // The row fills of the smooth shapes: ends of runs that move by floor-linear steps from row to
 // row, kept in 32-bit lanes and stepped four at a time, and the writer of a row's runs in a

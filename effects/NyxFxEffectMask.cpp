@@ -877,6 +877,76 @@ void SmoothRectOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   for (int32_t f = 0; f <= n; ++f) RectOutline(lines, q, f, ramp.Element(f));
 }
 
+// ---- Run forms ------------------------------------------------------------------------------
+// Cross and rectangle rows are one run of one value between zeros: their run forms give that run,
+// so a quarter-turned frame need not turn their maps.
+
+// Rows whose cells lo .. hi hold v (none when lo > hi), the rest 0.
+inline bool PutCentreRun(TNyxFxRunRows& out, int32_t w, int64_t lo, int64_t hi, uint8_t v) noexcept {
+  if (lo > hi) return out.Put(w, 0);
+  return out.Put(static_cast<int32_t>(lo), 0) && out.Put(static_cast<int32_t>(hi + 1), v) && out.Put(w, 0);
+}
+
+// The zero map of p = 0 (FxFadeEffect draws nothing).
+int32_t ZeroRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t y0,
+                 int32_t y1) noexcept {
+  return FxPutRunRows(runs, starts, max, y0, y1, [w](int32_t, TNyxFxRunRows& out) { return out.Put(w, 0); });
+}
+
+template <TNyxFxProfile P>
+int32_t CrossOutRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t h, int32_t y0,
+                     int32_t y1, uint8_t p) noexcept {
+  if (w < 1 || h < 1) return 0;
+  if (p == 0) return ZeroRuns(runs, starts, max, w, y0, y1);
+  if (p > 100) p = 100;
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t cx = w / 2, cy = h / 2;
+  const int32_t c = MulDiv(p, 2 * w, 100);
+  const int32_t d = MulDiv(p, 2 * h, 100);
+  return FxPutRunRows(runs, starts, max, y0, y1, [&](int32_t y, TNyxFxRunRows& out) {
+    if (y < cy - d || y > cy + d) return out.Put(w, 0);
+    const int32_t reach = y >= cy - d / 4 && y <= cy + d / 4 ? c : c / 4;
+    return PutCentreRun(out, w, std::max(0, cx - reach), std::min(w - 1, cx + reach), v);
+  });
+}
+
+// RectSteps without its tables: the last outline's half extents when it holds.
+bool RectStepsHold(const TNyxFxQuantities& q, int32_t n, int32_t& an, int32_t& bn) noexcept {
+  if (q.ax != 1.0 && q.ay != 1.0) return false;
+  int32_t pa = 0, pb = 0;
+  for (int32_t f = 0; f <= n; ++f) {
+    const int32_t a = FxRoundTimes(f, q.ax), b = FxRoundTimes(f, q.ay);
+    const int32_t da = f == 0 ? a : a - pa, db = f == 0 ? b : b - pb;
+    if (da < 0 || da > 1 || db < 0 || db > 1) return false;
+    pa = a;
+    pb = b;
+  }
+  an = pa;
+  bn = pb;
+  return true;
+}
+
+template <TNyxFxProfile P>
+int32_t RectOutRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t h, int32_t y0,
+                    int32_t y1, uint8_t p) noexcept {
+  if (w < 1 || h < 1) return 0;
+  if (p == 0) return ZeroRuns(runs, starts, max, w, y0, y1);
+  if (p > 100) p = 100;
+  const uint8_t v = FxFlatValue(P, p);
+  const TNyxFxQuantities q = FxQuantities(w, h, p);
+  const int32_t n = MulDiv(p, q.M, 100) / 2;
+  int32_t an = 0, bn = 0;
+  if (!RectStepsHold(q, n, an, bn)) return 0;  // the outlines drawn one by one
+  const int64_t x0 = std::max<int64_t>(int64_t{q.cx} - an, 0),
+                x1 = std::min<int64_t>(int64_t{q.cx} + an, w - 1);
+  const int64_t ya = std::max<int64_t>(int64_t{q.cy} - bn, 0),
+                yb = std::min<int64_t>(int64_t{q.cy} + bn, h - 1);
+  return FxPutRunRows(runs, starts, max, y0, y1, [&](int32_t y, TNyxFxRunRows& out) {
+    if (y < ya || y > yb) return out.Put(w, 0);
+    return PutCentreRun(out, w, x0, x1, v);
+  });
+}
+
 // ---- Fade -----------------------------------------------------------------------------------
 
 // Round(p / 100 * 255) differs from V at 30 and 70 (76 and 178).
@@ -982,5 +1052,18 @@ void FxFadeRectOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept
 void FxFadeRectIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
   FxDeriveIn(Map, W, H, Percent, fpFade, FxFadeRectOut);
 }
+
+namespace {
+// Quarter-turned frames of these take their maps' rows from the run forms.
+const bool kRunsRegistered =
+    FxRegisterFadeRuns(FxSlideCrossOut, CrossOutRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeCrossOut, CrossOutRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxSlideCrossIn, FxDerivedInRuns<CrossOutRuns<fpSlide>, fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeCrossIn, FxDerivedInRuns<CrossOutRuns<fpFade>, fpFade>) &&
+    FxRegisterFadeRuns(FxSlideRectOut, RectOutRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeRectOut, RectOutRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxSlideRectIn, FxDerivedInRuns<RectOutRuns<fpSlide>, fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeRectIn, FxDerivedInRuns<RectOutRuns<fpFade>, fpFade>);
+}  // namespace
 
 }  // namespace nyx

@@ -97,6 +97,34 @@ void FxComposeTurnedMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyx
                             int32_t T, int32_t FirstRow, int32_t EndRow,
                             const TNyxFxFrameTarget* Target = nullptr) noexcept;
 
+// The map of a quarter-turned fade frame as the run form of its procedure gave it: the procedure's
+// grid is R x C, so C cell rows of R cells, row k's runs at Runs[Starts[k]] .. Runs[Starts[k + 1] - 1].
+struct TNyxFxTurnedRuns {
+  const TNyxFxFadeRun* Runs = nullptr;
+  const int32_t* Starts = nullptr;
+  TNyxFxRotation Rotation = krRotate90;  // krRotate90 or krRotate270
+};
+
+// Whether each of the Rows rows' runs abut and end at Width: at least one run, the ends rising from
+// above 0 to Width.
+bool FxFadeRunsHold(const TNyxFxFadeRun* Runs, const int32_t* Starts, int32_t Rows, int32_t Width) noexcept;
+
+// The bytes of scratch a quarter-turned frame from runs needs, Count runs in all.
+int64_t FxTurnedRunsScratch(int32_t C, int32_t R, int64_t Count) noexcept;
+
+// Sets up Scratch (FxTurnedRunsScratch bytes, 64-byte aligned) for FxComposeTurnedRunRows from
+// runs that hold (FxFadeRunsHold): where each run ends, sorted by the map row it changes, and the
+// first map row.
+void FxPrepareTurnedRuns(const TNyxFxTurnedRuns& Map, void* Scratch, int32_t C, int32_t R) noexcept;
+
+// FxComposeMapRows over the C x R map FxTurnFadeMap gives from the runs' bytes turned by the
+// rotation, without it: one map row is kept in Scratch (prepared as above) and stepped from row
+// to row by patching the cells whose run ends there, a map row being a column of the procedure's
+// grid. Calls for later bands go on from the row the last one left. Same pixels; one thread.
+void FxComposeTurnedRunRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, void* Scratch,
+                            int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                            const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
 // One row of the fused pass at the lane-formula blending level: Dest[i] gets alpha Alpha[i] (its
 // own alpha when Alpha is null), 0 for the key colour; Work[i] = Dest[i] laid over Old[i] as the
 // lane-formula span does it, and Target[i] the same when Target is not null. Old may be Work.

@@ -100,6 +100,8 @@ void FreeSlotBuffers(TNyxFxSlot& Slot) noexcept {
   Slot.AuxMap.reset();
   Slot.TurnedThresholds.reset();
   Slot.Cells.reset();
+  Slot.RunMap.reset();
+  Slot.RunMapSize = 0;
   Slot.Work.reset();
 }
 
@@ -144,6 +146,24 @@ void StartFramePool(const TNyxFxSlot& s) noexcept;
 
 // Fresh map memory touched once now, at slot start: its page faults and first writes would
 // otherwise land in the first frame.
+bool QuarterTurn(TNyxFxRotation Rotation) noexcept {
+  return Rotation == krRotate90 || Rotation == krRotate270;
+}
+
+// The runs a quarter-turned frame's cell rows may take, per row on the average: past that,
+// patching the map row costs more than turning the bytes.
+constexpr int64_t kRunsPerRow = 16;
+
+// Where the parts of RunMap lie: the C + 1 row starts, the runs, the stepping scratch (64-byte
+// aligned from where the runs end).
+int64_t RunStartsBytes(int32_t C) noexcept {
+  return ((int64_t{C} + 1) * int64_t{sizeof(int32_t)} + 15) / 16 * 16;
+}
+int64_t RunMapBytes(int32_t C, int32_t R) noexcept {
+  const int64_t runs = kRunsPerRow * C;
+  return RunStartsBytes(C) + runs * int64_t{sizeof(TNyxFxFadeRun)} + 64 + FxTurnedRunsScratch(C, R, runs);
+}
+
 void TouchMap(const std::unique_ptr<uint8_t[]>& Map, int64_t Bytes) noexcept {
   if (Map) std::memset(Map.get(), 0, static_cast<size_t>(Bytes));
 }
@@ -212,6 +232,11 @@ bool PrepareSlot(TNyxFxSlot& s) {
       if (s.Rotation != krNone) {
         s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
         TouchMap(s.AuxMap, cells);
+      }
+      if (QuarterTurn(s.Rotation) && FxFadeRunsOf(std::get<TNyxFxFadeProc>(s.ProcItem->Proc())) != nullptr) {
+        s.RunMapSize = RunMapBytes(s.Cols, s.Rows);
+        s.RunMap = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(s.RunMapSize));
+        TouchMap(s.RunMap, s.RunMapSize);
       }
       break;
     case skSlide:
@@ -402,8 +427,55 @@ void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   }
 }
 
-bool QuarterTurn(TNyxFxRotation Rotation) noexcept {
-  return Rotation == krRotate90 || Rotation == krRotate270;
+// The runs of a quarter-turned frame's cell rows from the procedure's run form, set up in
+// RunMap for the map rows to step along: the scratch, or null when the form leaves a row to the
+// procedure, the runs do not hold or they take more than kRunsPerRow a row.
+void* RunsOfFrame(TNyxFxSlot& s, TNyxFxFadeRunsProc Runs, uint8_t Percent) noexcept {
+  const int32_t C = s.Cols, R = s.Rows;
+  const int64_t max = kRunsPerRow * C;
+  if (s.RunMap == nullptr || s.RunMapSize < RunMapBytes(C, R) || max > std::numeric_limits<int32_t>::max())
+    return nullptr;
+  uint8_t* base = s.RunMap.get();
+  auto* rowStarts = reinterpret_cast<int32_t*>(base);
+  auto* runs = reinterpret_cast<TNyxFxFadeRun*>(base + RunStartsBytes(C));
+  const int32_t rows = Runs(runs, rowStarts, static_cast<int32_t>(max), R, C, 0, C, Percent);
+  if (rows != C || !FxFadeRunsHold(runs, rowStarts, C, R)) return nullptr;
+  const auto used = reinterpret_cast<uintptr_t>(runs + rowStarts[C]);
+  void* scratch = base + ((used + 63) / 64 * 64 - reinterpret_cast<uintptr_t>(base));
+  FxPrepareTurnedRuns(TNyxFxTurnedRuns{runs, rowStarts, s.Rotation}, scratch, C, R);
+  return scratch;
+}
+
+// A quarter-turned fade frame whose map rows step along its runs (one thread), shown as
+// ComposeAndShowMapFrame shows its frames.
+void ComposeAndShowRunFrame(TNyxFxSlot& s, void* Scratch) {
+  const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
+  const auto compose = [&](int32_t y0, int32_t y1, const TNyxFxFrameTarget* to) {
+    FxComposeTurnedRunRows(*s.Source, *s.Work, *s.Dest, Scratch, s.Cols, s.Rows, S, T, y0, y1, to);
+  };
+  TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
+  const bool banded = s.Canvas != nullptr && target != s.Source && target != s.Dest && target != s.Work.get();
+  const int32_t w = s.Work->Width(), h = s.Work->Height();
+  const int32_t rows = std::max(h, s.Dest->Height());
+  if (!banded) {
+    compose(0, rows, nullptr);
+    if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
+    return;
+  }
+  TNyxFxFrameTarget direct;
+  if (DirectTarget(s, target, direct)) {
+    compose(0, rows, &direct);
+    return;
+  }
+  const HDC dc = s.Canvas->Handle();
+  for (int32_t y0 = 0; y0 < rows; y0 += kBandRows) {
+    const int32_t y1 = std::min(y0 + kBandRows, rows);
+    compose(y0, y1, nullptr);
+    if (y0 < h) {
+      const int32_t e = std::min(y1, h);
+      s.Work->Draw(dc, TRect{s.X, s.Y + y0, s.X + w, s.Y + e}, TRect{0, y0, w, e});
+    }
+  }
 }
 
 // The map kinds: the old image reaches Work inside the fused pass, and each band of the frame
@@ -417,6 +489,15 @@ void StepFade(TNyxFxSlot& s, uint8_t Percent) {
     proc(s.Map.get(), C, R, Percent);
     ComposeAndShowMapFrame(s, nullptr);
     return;
+  }
+  // Quarter turns from a run form step one map row along the runs: nothing is turned, and
+  // neither AuxMap nor Map is written whole. Large frames on the band pool turn the bytes.
+  if (const TNyxFxFadeRunsProc runs = FxFadeRunsOf(proc);
+      runs != nullptr && QuarterTurn(s.Rotation) && !BandedFrames(s)) {
+    if (void* scratch = RunsOfFrame(s, runs, Percent)) {
+      ComposeAndShowRunFrame(s, scratch);
+      return;
+    }
   }
   std::memset(s.AuxMap.get(), 0, size);
   if (QuarterTurn(s.Rotation)) {
