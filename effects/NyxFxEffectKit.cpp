@@ -345,6 +345,7 @@ int32_t FxDeriveInRuns(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max, int32_
                         [W](int32_t, TNyxFxRunRows& out) { return out.Put(W, 0); });
   if (Percent > 100) Percent = 100;
   const int32_t rows = Out(Runs, Starts, Max, W, H, Y0, Y1, static_cast<uint8_t>(100 - Percent));
+  if (rows <= 0) return 0;
   const uint8_t reached = FxFlatValue(Profile, Percent);
   for (int32_t k = 0; k < Starts[rows]; ++k) {
     const uint8_t v = Runs[k].Value;

@@ -188,6 +188,35 @@ class TNyxFxRunRows {
   int32_t FCount = 0, FRowStart = 0, FRows = 0, FAt = 0;
 };
 
+// A row of W cells holding Value in [A0, A1) and in [B0, B1) (either may be empty, reach past
+// the row or overlap the other) and 0 elsewhere.
+inline bool FxPutTwoSpans(TNyxFxRunRows& Out, int32_t W, int64_t A0, int64_t A1, int64_t B0, int64_t B1,
+                          uint8_t Value) noexcept {
+  A0 = std::max<int64_t>(A0, 0);
+  A1 = std::min<int64_t>(A1, W);
+  B0 = std::max<int64_t>(B0, 0);
+  B1 = std::min<int64_t>(B1, W);
+  if (A0 >= A1) {
+    A0 = B0;
+    A1 = B1;
+    B0 = B1 = 0;
+  } else if (B0 < B1) {
+    if (B0 < A0) {
+      std::swap(A0, B0);
+      std::swap(A1, B1);
+    }
+    if (B0 <= A1) {  // one span
+      A1 = std::max(A1, B1);
+      B0 = B1 = 0;
+    }
+  }
+  if (A0 < A1 && !(Out.Put(static_cast<int32_t>(A0), 0) && Out.Put(static_cast<int32_t>(A1), Value)))
+    return false;
+  if (B0 < B1 && !(Out.Put(static_cast<int32_t>(B0), 0) && Out.Put(static_cast<int32_t>(B1), Value)))
+    return false;
+  return Out.Put(W, 0);
+}
+
 // A run form's answer from Row(y, Out) for y = Y0 .. Y1 - 1, which puts row y's runs up to the
 // row's width: the rows up to the first that Row declines (false) or that does not fit.
 template <class TRowFn>

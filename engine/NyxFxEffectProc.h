@@ -60,7 +60,7 @@ struct TNyxFxFadeRun {
 // writes for Percent (onto a zero map), as their runs from left to right, at most Max runs in all:
 // row Y0 + k's runs are Runs[Starts[k]] .. Runs[Starts[k + 1] - 1], the last one ending at Width
 // (Starts[0] is 0; adjacent runs may hold the same value). Returns how many rows from Y0 on it
-// gave, Starts[0 .. n] set; those after, and a row given no runs, are rows the form does not
+// gave, Starts[0 .. n] set when n > 0; those after, and a row given no runs, are rows the form does not
 // describe (too many runs, or a shape it leaves to the procedure): their bytes are then read.
 using TNyxFxFadeRunsProc = int32_t (*)(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max, int32_t Width,
                                        int32_t Height, int32_t Y0, int32_t Y1, uint8_t Percent);

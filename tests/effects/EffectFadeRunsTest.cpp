@@ -35,11 +35,20 @@ std::vector<uint8_t> BytesOfRuns(const std::vector<TNyxFxFadeRun>& runs, const s
   return out;
 }
 
+// The forms that describe every row of every grid (the circles leave their smallest rings, and
+// grids too large for exact roots, to the procedure).
 bool AlwaysAnswers(const std::string& name) {
-  for (const char* n : {"SlideCrossOut", "SlideCrossIn", "FadeCrossOut", "FadeCrossIn", "SlideRectOut",
-                        "SlideRectIn", "FadeRectOut", "FadeRectIn"})
+  for (const char* n :
+       {"SlideCrossOut", "SlideCrossIn", "FadeCrossOut", "FadeCrossIn", "SlideRectOut", "SlideRectIn",
+        "FadeRectOut", "FadeRectIn", "DiamondSlideOut", "DiamondFadeOut", "DiamondSlideIn", "DiamondFadeIn"})
     if (name == n) return true;
   return false;
+}
+bool AnswersOnFullSize(const std::string& name) {
+  for (const char* n :
+       {"CircleSlideOut", "CircleFadeOut", "CircleSlideIn", "CircleFadeIn", "CircleSlide", "CircleFade"})
+    if (name == n) return true;
+  return AlwaysAnswers(name);
 }
 
 TEST(FadeRunForms, EveryRowAFormGivesIsTheRowTheProcedureWrites) {
@@ -69,9 +78,10 @@ TEST(FadeRunForms, EveryRowAFormGivesIsTheRowTheProcedureWrites) {
           const int32_t rows = runsOf(runs.data(), starts.data(), a.max, g.w, g.h, a.y0, a.y1, percent);
           ASSERT_GE(rows, 0) << what;
           ASSERT_LE(rows, a.y1 - a.y0) << what;
+          if (rows == 0) continue;
           ASSERT_EQ(starts[0], 0) << what;
           ASSERT_LE(starts[rows], a.max) << what;
-          // The crosses and rectangles never need more than three runs a row: with room they give all.
+          // Those shapes never need more than three runs a row: with room they give all.
           if (AlwaysAnswers(e.Name) && a.max >= 3 * (a.y1 - a.y0))
             ASSERT_EQ(rows, a.y1 - a.y0) << what << " rows " << a.y0;
           const std::vector<uint8_t> bytes = BytesOfRuns(runs, starts, rows, g.w);
@@ -82,7 +92,7 @@ TEST(FadeRunForms, EveryRowAFormGivesIsTheRowTheProcedureWrites) {
       }
     }
   }
-  EXPECT_GE(forms, 8);
+  EXPECT_GE(forms, 18);
 }
 
 // The full-HD grids of a quarter-turned transition, where the frames take the forms.
@@ -98,7 +108,7 @@ TEST(FadeRunForms, FullSizeTurnedGridsMatchTheirMaps) {
       std::fill(map.begin(), map.end(), 0);
       proc(map.data(), w, h, percent);
       const int32_t rows = FxFadeRunsOf(proc)(runs.data(), starts.data(), 16 * h, w, h, 0, h, percent);
-      if (AlwaysAnswers(e.Name)) ASSERT_EQ(rows, h) << e.Name << " at " << int{percent};
+      if (AnswersOnFullSize(e.Name)) ASSERT_EQ(rows, h) << e.Name << " at " << int{percent};
       const std::vector<uint8_t> bytes = BytesOfRuns(runs, starts, rows, w);
       ASSERT_EQ(bytes.size(), static_cast<size_t>(rows) * w) << e.Name << " at " << int{percent};
       EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), map.begin())) << e.Name << " at " << int{percent};
