@@ -878,8 +878,8 @@ void SmoothRectOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
 }
 
 // ---- Run forms ------------------------------------------------------------------------------
-// Cross and rectangle rows are one run of one value between zeros: their run forms give that run,
-// so a quarter-turned frame need not turn their maps.
+// Cross, rectangle and diagonal rows of one value are one or two runs between zeros: their run
+// forms give those runs, so a quarter-turned frame need not turn their maps.
 
 // Rows whose cells lo .. hi hold v (none when lo > hi), the rest 0.
 inline bool PutCentreRun(TNyxFxRunRows& out, int32_t w, int64_t lo, int64_t hi, uint8_t v) noexcept {
@@ -944,6 +944,72 @@ int32_t RectOutRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w
   return FxPutRunRows(runs, starts, max, y0, y1, [&](int32_t y, TNyxFxRunRows& out) {
     if (y < ya || y > yb) return out.Put(w, 0);
     return PutCentreRun(out, w, x0, x1, v);
+  });
+}
+
+// The diagonals of one value: the corner triangle and the fan's run of each row (DiagonalBody),
+// and the one range of each row from the two families' lines and edge ends (DiagonalOutBody).
+template <TNyxFxProfile P>
+int32_t DiagonalRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t h, int32_t y0,
+                     int32_t y1, uint8_t p) noexcept {
+  if (w < 1 || h < 1) return 0;
+  if (p == 0) return ZeroRuns(runs, starts, max, w, y0, y1);
+  if (p > 100) p = 100;
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t a = 2 * MulDiv(w - 1, p, 100);
+  const int32_t b = 2 * MulDiv(h - 1, p, 100);
+  return FxPutRunRows(runs, starts, max, y0, y1, [&](int32_t y, TNyxFxRunRows& out) {
+    int64_t t1 = 0, f0 = 0, f1 = 0;  // the triangle's cells 0 .. t1 - 1, the fan's f0 .. f1 - 1
+    int64_t lo = 0, hi = -1, unused = 0;
+    if (a > b) {
+      if (y <= b) {
+        t1 = std::min<int64_t>(b - y + 1, w);
+        MapLineRowSpan(0, b, b + 1, 0, y, lo, unused);
+        MapLineRowSpan(0, b, a, 0, y, unused, hi);
+      }
+    } else {
+      if (y <= a) t1 = std::min<int64_t>(a - y + 1, w);
+      if (y <= b && a < b) {
+        MapLineRowSpan(0, std::max(y, a + 1), a, 0, y, lo, unused);
+        MapLineRowSpan(0, b, a, 0, y, unused, hi);
+      }
+    }
+    if (lo <= hi) {
+      f0 = lo;
+      f1 = hi + 1;
+    }
+    return FxPutTwoSpans(out, w, 0, t1, f0, f1, v);
+  });
+}
+
+template <TNyxFxProfile P>
+int32_t DiagonalOutRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t h, int32_t y0,
+                        int32_t y1, uint8_t p) noexcept {
+  if (w < 1 || h < 1) return 0;
+  if (p == 0) return ZeroRuns(runs, starts, max, w, y0, y1);
+  if (p > 100) p = 100;
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t a = RoundPercentOf(p, w - 1);
+  const int32_t b = RoundPercentOf(p, h - 1);
+  TDiagonalFamily families[2];
+  if (a > b) {
+    families[0] = {{0, 0, w - 1, h - 1}, {0, b, w - 1 - b, h - 1}, {0, b, w - 1 - a, h - 1}};
+    families[1] = {{0, 0, w, h}, {b, 0, w, h - b}, {a, 0, w, h - b}};
+  } else {
+    families[0] = {{0, 0, w - 1, h - 1}, {a, 0, w - 1, h - 1 - a}, {a, 0, w - 1, h - 1 - b}};
+    families[1] = {{0, 0, w - 1, h - 1}, {0, a, w - 1 - a, h - 1}, {0, b, w - 1 - a, h - 1}};
+  }
+  return FxPutRunRows(runs, starts, max, y0, y1, [&](int32_t y, TNyxFxRunRows& out) {
+    TRowRange row;
+    for (const TDiagonalFamily& f : families) {
+      row.TakeLine(f.first, y);
+      row.TakeLine(f.fan, y);
+      row.TakeLine(f.last, y);
+      TakeEdgeEnds(row, f, true, w, y);
+      TakeEdgeEnds(row, f, false, w, y);
+    }
+    if (row.lo > row.hi) return out.Put(w, 0);
+    return FxPutTwoSpans(out, w, row.lo, row.hi + 1, 0, 0, v);
   });
 }
 
@@ -1063,7 +1129,11 @@ const bool kRunsRegistered =
     FxRegisterFadeRuns(FxSlideRectOut, RectOutRuns<fpSlide>) &&
     FxRegisterFadeRuns(FxFadeRectOut, RectOutRuns<fpFade>) &&
     FxRegisterFadeRuns(FxSlideRectIn, FxDerivedInRuns<RectOutRuns<fpSlide>, fpSlide>) &&
-    FxRegisterFadeRuns(FxFadeRectIn, FxDerivedInRuns<RectOutRuns<fpFade>, fpFade>);
+    FxRegisterFadeRuns(FxFadeRectIn, FxDerivedInRuns<RectOutRuns<fpFade>, fpFade>) &&
+    FxRegisterFadeRuns(FxSlideDiagonal, DiagonalRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeDiagonal, DiagonalRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxSlideDiagonalOut, DiagonalOutRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeDiagonalOut, DiagonalOutRuns<fpFade>);
 }  // namespace
 
 }  // namespace nyx

@@ -40,7 +40,8 @@ std::vector<uint8_t> BytesOfRuns(const std::vector<TNyxFxFadeRun>& runs, const s
 bool AlwaysAnswers(const std::string& name) {
   for (const char* n :
        {"SlideCrossOut", "SlideCrossIn", "FadeCrossOut", "FadeCrossIn", "SlideRectOut", "SlideRectIn",
-        "FadeRectOut", "FadeRectIn", "DiamondSlideOut", "DiamondFadeOut", "DiamondSlideIn", "DiamondFadeIn"})
+        "FadeRectOut", "FadeRectIn", "DiamondSlideOut", "DiamondFadeOut", "DiamondSlideIn", "DiamondFadeIn",
+        "SlideDiagonal", "FadeDiagonal", "SlideDiagonalOut", "FadeDiagonalOut"})
     if (name == n) return true;
   return false;
 }
@@ -92,7 +93,7 @@ TEST(FadeRunForms, EveryRowAFormGivesIsTheRowTheProcedureWrites) {
       }
     }
   }
-  EXPECT_GE(forms, 18);
+  EXPECT_GE(forms, 22);
 }
 
 // The full-HD grids of a quarter-turned transition, where the frames take the forms.
