@@ -188,6 +188,31 @@ class TNyxFxRunRows {
   int32_t FCount = 0, FRowStart = 0, FRows = 0, FAt = 0;
 };
 
+// A row of W cells holding Value in the Count spans [Spans[k][0], Spans[k][1]) (any of them empty,
+// past the row or overlapping others) and 0 elsewhere.
+inline bool FxPutSpans(TNyxFxRunRows& Out, int32_t W, int64_t (*Spans)[2], int32_t Count,
+                       uint8_t Value) noexcept {
+  int32_t n = 0;
+  for (int32_t k = 0; k < Count; ++k) {
+    const int64_t a = std::max<int64_t>(Spans[k][0], 0), b = std::min<int64_t>(Spans[k][1], W);
+    if (a >= b) continue;
+    int32_t i = n++;
+    for (; i > 0 && Spans[i - 1][0] > a; --i) {  // in order of their starts
+      Spans[i][0] = Spans[i - 1][0];
+      Spans[i][1] = Spans[i - 1][1];
+    }
+    Spans[i][0] = a;
+    Spans[i][1] = b;
+  }
+  for (int32_t k = 0; k < n;) {
+    const int64_t a = Spans[k][0];
+    int64_t b = Spans[k][1];
+    for (++k; k < n && Spans[k][0] <= b; ++k) b = std::max(b, Spans[k][1]);
+    if (!(Out.Put(static_cast<int32_t>(a), 0) && Out.Put(static_cast<int32_t>(b), Value))) return false;
+  }
+  return Out.Put(W, 0);
+}
+
 // A row of W cells holding Value in [A0, A1) and in [B0, B1) (either may be empty, reach past
 // the row or overlap the other) and 0 elsewhere.
 inline bool FxPutTwoSpans(TNyxFxRunRows& Out, int32_t W, int64_t A0, int64_t A1, int64_t B0, int64_t B1,

@@ -41,7 +41,7 @@ bool AlwaysAnswers(const std::string& name) {
   for (const char* n :
        {"SlideCrossOut", "SlideCrossIn", "FadeCrossOut", "FadeCrossIn", "SlideRectOut", "SlideRectIn",
         "FadeRectOut", "FadeRectIn", "DiamondSlideOut", "DiamondFadeOut", "DiamondSlideIn", "DiamondFadeIn",
-        "SlideDiagonal", "FadeDiagonal", "SlideDiagonalOut", "FadeDiagonalOut"})
+        "SlideDiagonal", "FadeDiagonal", "SlideDiagonalOut", "FadeDiagonalOut", "RotateSlide", "RotateFade"})
     if (name == n) return true;
   return false;
 }
@@ -93,7 +93,7 @@ TEST(FadeRunForms, EveryRowAFormGivesIsTheRowTheProcedureWrites) {
       }
     }
   }
-  EXPECT_GE(forms, 22);
+  EXPECT_GE(forms, 24);
 }
 
 // The full-HD grids of a quarter-turned transition, where the frames take the forms.
