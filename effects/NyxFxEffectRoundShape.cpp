@@ -727,26 +727,51 @@ int32_t RingRowRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t W
   if (last == 0 || 2 * (uBound * uBound + vBound * vBound) >= kExactRootLimit) return 0;
   const int64_t firstSq = int64_t{first} * first, lastSq = int64_t{last} * last;
   const int64_t beyondSq = (int64_t{last} + 1) * (int64_t{last} + 1);
+  int64_t hintReached = uMax + 1, hintPast = uMax + 1, hintBare = uMax + 1;
   return FxPutRunRows(runs, starts, max, Y0, Y1, [&](int32_t y, TNyxFxRunRows& out) {
     const int64_t v = y <= CY ? int64_t{CY} - y : int64_t{y} - CY;
     if (v > vMax) return out.Put(W, 0);
     auto up = [v](int64_t u) { return u * u + v * v + std::max(u, v); };
     auto lo = [&](int64_t u) { return u == 0 ? v * v - v : up(u - 1) - 2 * std::max(u - 1, v); };
-    // The first u in 0..uMax + 1 where a quantity growing with u holds (uMax + 1: none).
-    auto firstWhere = [&](auto&& holds) {
+    // The first u in 0..uMax + 1 where a quantity growing with u holds (uMax + 1: none), found
+    // from the row before's answer (neighbouring rows' answers lie close) by doubling steps
+    // down or up, then by bisection.
+    auto firstWhere = [&](int64_t& hint, auto&& holds) {
+      auto at = [&](int64_t u) { return u > uMax || holds(u); };
       int64_t a = 0, b = uMax + 1;
+      if (at(hint)) {
+        b = hint;
+        for (int64_t step = 1; b - step >= 0; step *= 2) {
+          if (!at(b - step)) {
+            a = b - step + 1;
+            break;
+          }
+          b -= step;
+        }
+      } else {
+        a = hint + 1;
+        for (int64_t step = 1;; step *= 2) {
+          if (a + step - 1 > uMax) break;
+          if (at(a + step - 1)) {
+            b = a + step - 1;
+            break;
+          }
+          a += step;
+        }
+      }
       while (a < b) {
         const int64_t mid = (a + b) / 2;
-        if (holds(mid))
+        if (at(mid))
           b = mid;
         else
           a = mid + 1;
       }
+      hint = a;
       return a;
     };
-    const int64_t reached = firstWhere([&](int64_t u) { return up(u) >= firstSq; });
-    const int64_t pastLast = firstWhere([&](int64_t u) { return up(u) >= beyondSq; });
-    const int64_t bare = std::max(pastLast, firstWhere([&](int64_t u) { return lo(u) >= lastSq; }));
+    const int64_t reached = firstWhere(hintReached, [&](int64_t u) { return up(u) >= firstSq; });
+    const int64_t pastLast = firstWhere(hintPast, [&](int64_t u) { return up(u) >= beyondSq; });
+    const int64_t bare = std::max(pastLast, firstWhere(hintBare, [&](int64_t u) { return lo(u) >= lastSq; }));
     if (reached >= bare) return out.Put(W, 0);
     return FxPutTwoSpans(out, W, int64_t{CX} - bare + 1, int64_t{CX} - reached + 1, int64_t{CX} + reached,
                          int64_t{CX} + bare, value);
