@@ -389,7 +389,8 @@ bool RowsOfOneValue(const uint8_t* Cells, int32_t Width, int32_t Rows) noexcept 
 
 }  // namespace
 
-TNyxFxMapRows FxMakeTurnedMap(const TNyxFxTurnedMap& M, uint8_t* Map, int32_t C, int32_t R) noexcept {
+bool FxTurnedMapShortcut(const TNyxFxTurnedMap& M, uint8_t* Map, int32_t C, int32_t R,
+                         TNyxFxMapRows& Rows) noexcept {
   // A straight wipe across the turned grid fills whole cell rows, and Fade fills everything with
   // one value: their turned maps need not be turned cell by cell.
   const bool quarter = M.Rotation == krRotate90 || M.Rotation == krRotate270;
@@ -400,13 +401,31 @@ TNyxFxMapRows FxMakeTurnedMap(const TNyxFxTurnedMap& M, uint8_t* Map, int32_t C,
     const bool fromRight = !M.Threshold && M.Rotation == krRotate270;
     for (int32_t x = 0; x < C; ++x)
       Map[x] = value(M.Cells[static_cast<int64_t>(fromRight ? C - 1 - x : x) * R]);
-    return {Map, 0};
+    Rows = {Map, 0};
+    return true;
   }
   // Reversing a row of one value leaves it as it is.
-  if (M.Rotation == krRotate180 && !M.Threshold && RowsOfOneValue(M.Cells, C, R))
-    return {M.Cells + static_cast<int64_t>(R - 1) * C, -static_cast<int64_t>(C)};
+  if (M.Rotation == krRotate180 && !M.Threshold && RowsOfOneValue(M.Cells, C, R)) {
+    Rows = {M.Cells + static_cast<int64_t>(R - 1) * C, -static_cast<int64_t>(C)};
+    return true;
+  }
+  return false;
+}
+
+TNyxFxMapRows FxMakeTurnedMap(const TNyxFxTurnedMap& M, uint8_t* Map, int32_t C, int32_t R) noexcept {
+  TNyxFxMapRows rows;
+  if (FxTurnedMapShortcut(M, Map, C, R, rows)) return rows;
   TurnMapRows(M, Map, C, R, 0, R);
   return {Map, C};
+}
+
+bool TNyxFxSharedTurn::TurnOne() noexcept {
+  const int32_t k = Next.fetch_add(1, std::memory_order_relaxed);
+  if (k >= Blocks()) return false;
+  const int32_t y0 = k * kFxTurnRows, y1 = std::min(y0 + kFxTurnRows, R);
+  TurnMapRows(*Turned, Map + static_cast<int64_t>(y0) * C, C, R, y0, y1);
+  Done[k].store(1, std::memory_order_release);
+  return true;
 }
 
 // Whether clearing the key alpha would change a pixel of the row: a key-coloured pixel whose
@@ -784,6 +803,43 @@ void FxComposeTurnedRunRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyx
                             const TNyxFxFrameTarget* Target) noexcept {
   TRunMapRows rows(*static_cast<TRunScratch*>(Scratch));
   ComposeMapRows(Source, Work, Dest, rows, C, R, S, T, FirstRow, EndRow, Target);
+}
+
+namespace {
+
+// The rows of a map being turned block by block by the threads of a TNyxFxSharedTurn.
+class TSharedTurnRows {
+ public:
+  explicit TSharedTurnRows(TNyxFxSharedTurn& Shared) noexcept : FS(Shared) {}
+
+  const uint8_t* Row(int32_t m) noexcept {
+    if (m < 0) return nullptr;
+    std::atomic<uint8_t>& done = FS.Done[m / kFxTurnRows];
+    // Blocks nobody has claimed are turned here meanwhile; once all are, the one a helper is
+    // still turning is waited for.
+    while (done.load(std::memory_order_acquire) == 0)
+      if (!FS.TurnOne()) _mm_pause();
+    return FS.Map + static_cast<int64_t>(m) * FS.C;
+  }
+
+  const uint8_t* Ready(int32_t m) const noexcept {
+    if (m < 0) return nullptr;
+    return FS.Done[m / kFxTurnRows].load(std::memory_order_acquire) != 0
+               ? FS.Map + static_cast<int64_t>(m) * FS.C
+               : nullptr;
+  }
+
+ private:
+  TNyxFxSharedTurn& FS;
+};
+
+}  // namespace
+
+void FxComposeSharedTurnRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
+                             TNyxFxSharedTurn& Shared, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                             const TNyxFxFrameTarget* Target) noexcept {
+  TSharedTurnRows rows(Shared);
+  ComposeMapRows(Source, Work, Dest, rows, Shared.C, Shared.R, S, T, FirstRow, EndRow, Target);
 }
 
 void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,

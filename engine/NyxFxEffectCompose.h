@@ -3,6 +3,7 @@
 // new image over the old one through a map (one fused pass over the rows) or through a slide map.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/NyxFxEffectProc.h"
@@ -96,6 +97,34 @@ void FxComposeTurnedMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyx
                             const TNyxFxTurnedMap& Map, uint8_t* Scratch, int32_t C, int32_t R, int32_t S,
                             int32_t T, int32_t FirstRow, int32_t EndRow,
                             const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
+// Whether FxMakeTurnedMap gets by without turning the whole map (its rows of one value): Rows
+// then says where the map's rows lie, as FxMakeTurnedMap gives them.
+bool FxTurnedMapShortcut(const TNyxFxTurnedMap& Turned, uint8_t* Map, int32_t C, int32_t R,
+                         TNyxFxMapRows& Rows) noexcept;
+
+// A turned map made whole into Map (C x R) block by block, kFxTurnRows map rows a block, by the
+// threads that take part: each claims the next block nobody has claimed, turns it and marks it
+// done. A composition reading the map (FxComposeSharedTurnRows) turns blocks itself while the
+// one it needs is not done, so the frame never waits on a thread that has not started.
+struct TNyxFxSharedTurn {
+  static constexpr int32_t kMostBlocks = 256;
+  const TNyxFxTurnedMap* Turned = nullptr;
+  uint8_t* Map = nullptr;
+  int32_t C = 0, R = 0;  // R <= kMostBlocks * kFxTurnRows
+  std::atomic<int32_t> Next{0};
+  std::atomic<uint8_t> Done[kMostBlocks] = {};
+
+  int32_t Blocks() const noexcept { return (R + kFxTurnRows - 1) / kFxTurnRows; }
+  // Turns the next block nobody has claimed; false when every block is claimed.
+  bool TurnOne() noexcept;
+};
+
+// FxComposeMapRows over the map Shared stands for, each map row read from Shared.Map once its
+// block is done. Same pixels.
+void FxComposeSharedTurnRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
+                             TNyxFxSharedTurn& Shared, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                             const TNyxFxFrameTarget* Target = nullptr) noexcept;
 
 // The map of a quarter-turned fade frame as the run form of its procedure gave it: the procedure's
 // grid is R x C, so C cell rows of R cells, row k's runs at Runs[Starts[k]] .. Runs[Starts[k + 1] - 1].

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -318,8 +319,43 @@ bool EnsureFramePool() noexcept {
 
 // Starting threads takes milliseconds: done when the slot starts, not inside its first frame.
 void StartFramePool(const TNyxFxSlot& s) noexcept {
-  if (BandedFrames(s)) EnsureFramePool();
+  // A turned fade slot's frames share their turn with a helper (SharesTurn).
+  if (BandedFrames(s) || (s.Kind == skFade && s.Rotation != krNone && FrameThreads() >= 2)) EnsureFramePool();
 }
+
+// Whether a turned frame composed on one thread has a helper turn its map meanwhile: threads on,
+// the pool already running at the frame threads' count (started with the slot: starting threads
+// inside a frame would cost more than the turn) and a map of at most kMostBlocks blocks.
+bool SharesTurn(const TNyxFxSlot& s) noexcept {
+  const int32_t threads = FrameThreads();
+  return threads >= 2 && gFramePool && gFramePool->Helpers() >= 1 && gFramePool->Helpers() + 1 == threads &&
+         s.Rows <= TNyxFxSharedTurn::kMostBlocks * kFxTurnRows;
+}
+
+// The two parts of such a frame: the calling thread composes (turning the blocks nobody has
+// taken yet), a helper turns blocks. A part taken by the caller composes, one taken by a helper
+// turns, so the composition never leaves the caller's thread.
+struct TSharedTurnJob {
+  TNyxFxSlot* Slot = nullptr;
+  TNyxFxSharedTurn* Shared = nullptr;
+  int32_t S = 1, T = 1, Rows = 0;
+  const TNyxFxFrameTarget* Target = nullptr;
+  std::thread::id Caller;
+  std::atomic<bool> Composed{false};
+
+  void Compose() noexcept {
+    FxComposeSharedTurnRows(*Slot->Source, *Slot->Work, *Slot->Dest, *Shared, S, T, 0, Rows, Target);
+  }
+  static void Run(void* Context, int32_t) noexcept {
+    auto& job = *static_cast<TSharedTurnJob*>(Context);
+    if (std::this_thread::get_id() == job.Caller) {
+      if (!job.Composed.exchange(true)) job.Compose();
+    } else {
+      while (job.Shared->TurnOne()) {
+      }
+    }
+  }
+};
 
 struct TBandJob {
   TNyxFxSlot* Slot;
@@ -375,7 +411,8 @@ bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
 // Turned stands for: on the band pool each band makes its own map rows, a block at a time inside
 // the pass (so the turn is shared out too; Map holds the blocks); on one thread it is made whole
 // first, right after the procedure wrote its source, which is then still in the cache (blocks
-// inside the pass read it back from memory, measured slower).
+// inside the pass read it back from memory, measured slower), or by a helper of the pool block
+// by block while this thread composes (SharesTurn).
 void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
   TNyxFxMapRows map{s.Map.get(), s.Cols};
@@ -383,14 +420,40 @@ void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   // along: its rows are made inside the pass on one thread too, and the whole map is never
   // written and read back.
   const bool straight = Turned != nullptr && Turned->Rotation == krNone;
-  if (Turned != nullptr && !straight && (!BandedFrames(s) || !EnsureFramePool())) {
-    map = MakeWholeMap(s, *Turned);
-    Turned = nullptr;
-  }
   TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
   const bool banded = s.Canvas != nullptr && target != s.Source && target != s.Dest && target != s.Work.get();
   const int32_t w = s.Work->Width(), h = s.Work->Height();
   const int32_t rows = std::max(h, s.Dest->Height());
+  if (Turned != nullptr && !straight && (!BandedFrames(s) || !EnsureFramePool())) {
+    if (FxTurnedMapShortcut(*Turned, s.Map.get(), s.Cols, s.Rows, map)) {
+      Turned = nullptr;
+    } else if (SharesTurn(s)) {
+      // A helper turns the map block by block while this thread composes the rows whose blocks
+      // are done; a canvas that is not an image gets the whole frame afterwards.
+      TNyxFxSharedTurn shared;
+      shared.Turned = Turned;
+      shared.Map = s.Map.get();
+      shared.C = s.Cols;
+      shared.R = s.Rows;
+      TNyxFxFrameTarget direct;
+      const bool toTarget = banded && DirectTarget(s, target, direct);
+      TSharedTurnJob job;
+      job.Slot = &s;
+      job.Shared = &shared;
+      job.S = S;
+      job.T = T;
+      job.Rows = rows;
+      job.Target = toTarget ? &direct : nullptr;
+      job.Caller = std::this_thread::get_id();
+      gFramePool->Run(2, &TSharedTurnJob::Run, &job);
+      if (!job.Composed.load()) job.Compose();  // the helpers took both parts: the map is whole
+      if (s.Canvas != nullptr && !toTarget) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
+      return;
+    } else {
+      map = MakeWholeMap(s, *Turned);
+      Turned = nullptr;
+    }
+  }
   const auto whole = [&](const TNyxFxFrameTarget* to) {
     if (straight) {
       FxComposeTurnedMapRows(*s.Source, *s.Work, *s.Dest, *Turned, s.Map.get(), s.Cols, s.Rows, S, T, 0, rows,

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/NyxFxBitmap.h"
@@ -302,7 +303,9 @@ TEST_F(FadeRunsFrameTest, TurnedTicksFromARunFormGiveTheFramesOfTheProcedure) {
     EXPECT_EQ(auxUntouched, c.answer == TAnswer::Exact || c.answer == TAnswer::Split) << what;
     EXPECT_EQ(CountDifferences(work[0], work[1], "work " + what), 0);
     EXPECT_EQ(CountDifferences(dest[0], dest[1], "dest " + what), 0);
-    if (c.canvas == kImageCanvas) EXPECT_EQ(CountDifferences(images[0], images[1], "image " + what), 0);
+    if (c.canvas == kImageCanvas) {
+      EXPECT_EQ(CountDifferences(images[0], images[1], "image " + what), 0);
+    }
     if (c.canvas == kBitmapCanvas) {
       int32_t differing = 0;
       for (int32_t y = 0; y < c.h; ++y)
@@ -312,6 +315,143 @@ TEST_F(FadeRunsFrameTest, TurnedTicksFromARunFormGiveTheFramesOfTheProcedure) {
     }
   }
   gAnswer = TAnswer::Exact;
+  FinalizeNyxFxEffect();
+}
+
+// The map turned block by block as it is read, by the composition alone and with another
+// thread turning blocks at the same time, against the whole turned map: every turned rotation,
+// thresholds, resolutions, tiles, bands and a target, maps of more blocks than one.
+TEST_F(FadeRunsFrameTest, SharedTurnsGiveThePixelsOfTheWholeTurnedMap) {
+  std::mt19937 rng(977);
+  for (int round = 0; round < 36; ++round) {
+    const int32_t w = 1 + static_cast<int32_t>(rng() % 150), h = 1 + static_cast<int32_t>(rng() % 170);
+    const int32_t S = 1 + static_cast<int32_t>(rng() % 2), T = 1 + static_cast<int32_t>(rng() % 2);
+    const int32_t C = w / S / T + 1, R = h / S / T + 1;
+    const auto rotation = static_cast<TNyxFxRotation>(1 + round % 3);
+    const bool threshold = round % 4 == 3, helper = round % 2 == 0;
+    const uint8_t percent = static_cast<uint8_t>(rng() % 101);
+    std::vector<uint8_t> cells(static_cast<size_t>(C) * R);
+    for (auto& v : cells) v = RandomValue(rng);
+    std::vector<uint8_t> map(cells.size()), shared(cells.size(), 0xA5);
+    if (threshold) {
+      FxThresholdToMap(cells.data(), map.data(), C, R, rotation, percent);
+    } else {
+      FxTurnFadeMap(cells.data(), map.data(), C, R, rotation);
+    }
+    TNyxFxBitmap source, dest1, dest2, work1, work2, target1, target2;
+    source.SetSize(w, h);
+    Fill(source, rng);
+    dest1.SetSize(w, h);
+    Fill(dest1, rng);
+    dest2.Assign(&dest1);
+    work1.SetSize(w, h);
+    work2.SetSize(w, h);
+    target1.SetSize(w + 1, h + 2);
+    Fill(target1, rng);
+    target2.Assign(&target1);
+    const TNyxFxFrameTarget to1{target1.Bits(), w + 1, h + 2, -1, 1},
+        to2{target2.Bits(), w + 1, h + 2, -1, 1};
+    FxComposeMapRows(source, work1, dest1, map.data(), C, R, S, T, 0, h, &to1);
+    const TNyxFxTurnedMap turned{cells.data(), rotation, threshold, percent};
+    TNyxFxSharedTurn turn;
+    turn.Turned = &turned;
+    turn.Map = shared.data();
+    turn.C = C;
+    turn.R = R;
+    std::thread other;
+    if (helper)
+      other = std::thread([&turn] {
+        while (turn.TurnOne()) {
+        }
+      });
+    const int32_t a = static_cast<int32_t>(rng() % (h + 1));
+    FxComposeSharedTurnRows(source, work2, dest2, turn, S, T, 0, a, &to2);
+    FxComposeSharedTurnRows(source, work2, dest2, turn, S, T, a, h, &to2);
+    if (other.joinable()) other.join();
+    const std::string what = std::to_string(w) + "x" + std::to_string(h) + " S" + std::to_string(S) + " T" +
+                             std::to_string(T) + " rotation " + std::to_string(static_cast<int>(rotation)) +
+                             (threshold ? " thresholds" : "") + (helper ? " with a helper" : "");
+    EXPECT_EQ(CountDifferences(work1, work2, "work " + what), 0);
+    EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
+    EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
+    // Every block a row reads was made, and made as the whole turn makes it.
+    if (S == 1 && T == 1) {
+      EXPECT_TRUE(shared == map) << what;
+    }
+  }
+}
+
+// Turned ticks of a procedure without a run form, whose map a helper turns while the frame is
+// composed, against the same ticks on one thread: every turned rotation, canvases, resolutions
+// and tiles, a shape map (one cell row of one value would take the shortcut) and random maps.
+TEST_F(FadeRunsFrameTest, TurnedTicksSharingTheirTurnGiveTheBytesOfOneThread) {
+  const std::vector<TNyxFxRegistration> table = {{"Bytes", &BytesFade}};
+  InitializeNyxFxEffect(table);
+  std::mt19937 rng(41);
+  enum { kNoCanvas, kImageCanvas, kBitmapCanvas };
+  struct Case {
+    int32_t w, h, S, T, canvas, threads;
+    TNyxFxRotation rotation;
+  } cases[] = {{210, 97, 1, 1, kImageCanvas, 2, krRotate90},    {97, 210, 1, 1, kNoCanvas, 4, krRotate270},
+               {150, 140, 2, 1, kBitmapCanvas, 3, krRotate180}, {130, 90, 1, 2, kImageCanvas, 2, krRotate270},
+               {77, 300, 3, 2, kBitmapCanvas, 4, krRotate90},   {64, 64, 1, 1, kNoCanvas, 2, krRotate180}};
+  for (const Case& c : cases) {
+    TNyxFxBitmap source, dest0;
+    source.SetSize(c.w, c.h);
+    Fill(source, rng);
+    source.SetAlpha(255);
+    dest0.SetSize(c.w, c.h);
+    Fill(dest0, rng);
+    TNyxFxBitmap work[2], dest[2], images[2];
+    TBitmap bitmaps[2];
+    for (int run = 0; run < 2; ++run) {
+      FxSetFrameThreads(run == 0 ? 1 : c.threads);
+      dest[run].Assign(&dest0);
+      TCanvas canvas;
+      if (c.canvas == kImageCanvas) {
+        images[run].SetSize(c.w + 3, c.h + 4);
+        canvas.SetHandle(images[run].DC());
+      } else if (c.canvas == kBitmapCanvas) {
+        bitmaps[run].SetPixelFormat(pf32bit);
+        bitmaps[run].SetSize(c.w, c.h);
+      }
+      TCanvas* on = c.canvas == kNoCanvas      ? nullptr
+                    : c.canvas == kImageCanvas ? &canvas
+                                               : bitmaps[run].Canvas();
+      TNyxFxAnimationRec settings(nullptr);
+      settings.SetEffect("[ FADE ] - Bytes");
+      settings.SetTime(400);
+      settings.SetResolution(c.S);
+      settings.SetTileCount(c.T);
+      settings.SetRotation(c.rotation);
+      const int32_t slot = StartSlot(on, 1, 2, &source, &dest[run], &settings);
+      ASSERT_TRUE(SlotBusy(slot));
+      for (const float at : {40.0f, 200.0f, 320.0f}) {
+        FxSlots()[slot].ElapsedMs = at;
+        StepSlot(slot);
+      }
+      work[run].Assign(FxSlots()[slot].Work.get());
+      StopSlot(slot);
+      canvas.SetHandle(HDC());
+    }
+    const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " S" + std::to_string(c.S) +
+                             " T" + std::to_string(c.T) + " canvas " + std::to_string(c.canvas) +
+                             " threads " + std::to_string(c.threads) + " rotation " +
+                             std::to_string(static_cast<int>(c.rotation));
+    EXPECT_EQ(CountDifferences(work[0], work[1], "work " + what), 0);
+    EXPECT_EQ(CountDifferences(dest[0], dest[1], "dest " + what), 0);
+    if (c.canvas == kImageCanvas) {
+      EXPECT_EQ(CountDifferences(images[0], images[1], "image " + what), 0);
+    }
+    if (c.canvas == kBitmapCanvas) {
+      int32_t differing = 0;
+      for (int32_t y = 0; y < c.h; ++y)
+        differing +=
+            std::memcmp(bitmaps[0].ScanLine(y), bitmaps[1].ScanLine(y), static_cast<size_t>(c.w) * 4) != 0;
+      EXPECT_EQ(differing, 0) << what;
+    }
+  }
+  FxSetFrameThreads(0);
   FinalizeNyxFxEffect();
 }
 
