@@ -982,6 +982,50 @@ int32_t DiagonalRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t 
   });
 }
 
+// DiagonalInBody's rows where they are rows (a <= b, grids at least as tall as wide, and the
+// fans of one row each when b is 0): the two corner triangles and the two fans' runs. The column
+// fans of wide grids are left to the procedure.
+template <TNyxFxProfile P>
+int32_t DiagonalInRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t h, int32_t y0,
+                       int32_t y1, uint8_t p) noexcept {
+  if (w < 1 || h < 1) return 0;
+  if (p == 0) return ZeroRuns(runs, starts, max, w, y0, y1);
+  if (p > 100) p = 100;
+  const uint8_t v = FxFlatValue(P, p);
+  const int64_t a = RoundPercentOf(p, w - 1);
+  const int64_t b = RoundPercentOf(p, h - 1);
+  if (a > b && b != 0) return 0;
+  const int64_t t = std::min(a, b);  // the triangles' size
+  return FxPutRunRows(runs, starts, max, y0, y1, [&](int32_t y, TNyxFxRunRows& out) {
+    int64_t spans[4][2] = {};
+    int32_t n = 0;
+    const auto span = [&](int64_t lo, int64_t hi) {  // cells lo .. hi
+      spans[n][0] = lo;
+      spans[n++][1] = hi + 1;
+    };
+    const int64_t d = int64_t{h} - 1 - y;  // the row's steps from the bottom
+    if (d <= t) span(0, std::min<int64_t>(t - d + 1, w) - 1);
+    if (y <= t) span(w - std::min<int64_t>(t - y + 1, w), w - 1);
+    if (a > b) {  // b = 0: the fans are runs of the bottom and the top row
+      if (y == h - 1) span(0, a);
+      if (y == 0) span(w - 1 - a, w - 1);
+    } else if (b != a && a == 0) {  // the fans are runs of the left and the right column
+      if (y >= h - 1 - b) span(0, 0);
+      if (y <= b) span(w - 1, w - 1);
+    } else if (b != a) {
+      if (d <= b) {
+        const int64_t kLo = std::max<int64_t>(d, a + 1);
+        span(FanOffset(kLo - d, a, kLo), FanOffset(b - d, a, b));
+      }
+      if (y <= b) {
+        const int64_t kLo = std::max<int64_t>(y, a + 1);
+        span(w - 1 - a + FanOffset(y, a, b), w - 1 - a + FanOffset(y, a, kLo));
+      }
+    }
+    return FxPutSpans(out, w, spans, n, v);
+  });
+}
+
 template <TNyxFxProfile P>
 int32_t DiagonalOutRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t h, int32_t y0,
                         int32_t y1, uint8_t p) noexcept {
@@ -1133,7 +1177,9 @@ const bool kRunsRegistered =
     FxRegisterFadeRuns(FxSlideDiagonal, DiagonalRuns<fpSlide>) &&
     FxRegisterFadeRuns(FxFadeDiagonal, DiagonalRuns<fpFade>) &&
     FxRegisterFadeRuns(FxSlideDiagonalOut, DiagonalOutRuns<fpSlide>) &&
-    FxRegisterFadeRuns(FxFadeDiagonalOut, DiagonalOutRuns<fpFade>);
+    FxRegisterFadeRuns(FxFadeDiagonalOut, DiagonalOutRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxSlideDiagonalIn, DiagonalInRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeDiagonalIn, DiagonalInRuns<fpFade>);
 }  // namespace
 
 }  // namespace nyx

@@ -46,8 +46,8 @@ bool AlwaysAnswers(const std::string& name) {
   return false;
 }
 bool AnswersOnFullSize(const std::string& name) {
-  for (const char* n :
-       {"CircleSlideOut", "CircleFadeOut", "CircleSlideIn", "CircleFadeIn", "CircleSlide", "CircleFade"})
+  for (const char* n : {"CircleSlideOut", "CircleFadeOut", "CircleSlideIn", "CircleFadeIn", "CircleSlide",
+                        "CircleFade", "SlideDiagonalIn", "FadeDiagonalIn"})
     if (name == n) return true;
   return AlwaysAnswers(name);
 }
@@ -82,9 +82,10 @@ TEST(FadeRunForms, EveryRowAFormGivesIsTheRowTheProcedureWrites) {
           if (rows == 0) continue;
           ASSERT_EQ(starts[0], 0) << what;
           ASSERT_LE(starts[rows], a.max) << what;
-          // Those shapes never need more than three runs a row: with room they give all.
-          if (AlwaysAnswers(e.Name) && a.max >= 3 * (a.y1 - a.y0))
+          // Those shapes need a few runs a row: with room they give all.
+          if (AlwaysAnswers(e.Name) && a.max >= 8 * (a.y1 - a.y0)) {
             ASSERT_EQ(rows, a.y1 - a.y0) << what << " rows " << a.y0;
+          }
           const std::vector<uint8_t> bytes = BytesOfRuns(runs, starts, rows, g.w);
           ASSERT_EQ(bytes.size(), static_cast<size_t>(rows) * g.w) << what << " rows " << a.y0;
           ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), map.begin() + static_cast<int64_t>(a.y0) * g.w))
@@ -93,7 +94,7 @@ TEST(FadeRunForms, EveryRowAFormGivesIsTheRowTheProcedureWrites) {
       }
     }
   }
-  EXPECT_GE(forms, 24);
+  EXPECT_GE(forms, 26);
 }
 
 // The full-HD grids of a quarter-turned transition, where the frames take the forms.
@@ -109,7 +110,9 @@ TEST(FadeRunForms, FullSizeTurnedGridsMatchTheirMaps) {
       std::fill(map.begin(), map.end(), 0);
       proc(map.data(), w, h, percent);
       const int32_t rows = FxFadeRunsOf(proc)(runs.data(), starts.data(), 16 * h, w, h, 0, h, percent);
-      if (AnswersOnFullSize(e.Name)) ASSERT_EQ(rows, h) << e.Name << " at " << int{percent};
+      if (AnswersOnFullSize(e.Name)) {
+        ASSERT_EQ(rows, h) << e.Name << " at " << int{percent};
+      }
       const std::vector<uint8_t> bytes = BytesOfRuns(runs, starts, rows, w);
       ASSERT_EQ(bytes.size(), static_cast<size_t>(rows) * w) << e.Name << " at " << int{percent};
       EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), map.begin())) << e.Name << " at " << int{percent};
