@@ -814,23 +814,42 @@ class TSharedTurnRows {
 
   const uint8_t* Row(int32_t m) noexcept {
     if (m < 0) return nullptr;
-    std::atomic<uint8_t>& done = FS.Done[m / kFxTurnRows];
-    // Blocks nobody has claimed are turned here meanwhile; once all are, the one a helper is
-    // still turning is waited for.
-    while (done.load(std::memory_order_acquire) == 0)
-      if (!FS.TurnOne()) _mm_pause();
+    const int32_t k = m / kFxTurnRows;
+    std::atomic<uint8_t>& done = FS.Done[k];
+    if (done.load(std::memory_order_acquire) == 0) {
+      if (k == FOwnBlock) return Own(m);
+      // Blocks nobody has claimed are turned here meanwhile; once all are, the one a helper is
+      // still turning is waited for, a while.
+      for (int32_t spins = 0; done.load(std::memory_order_acquire) == 0;) {
+        if (FS.TurnOne()) continue;
+        if (FS.Own != nullptr && ++spins > kPatience) {
+          const int32_t y0 = k * kFxTurnRows;
+          TurnMapRows(*FS.Turned, FS.Own, FS.C, FS.R, y0, std::min(y0 + kFxTurnRows, FS.R));
+          FOwnBlock = k;
+          return Own(m);
+        }
+        _mm_pause();
+      }
+    }
     return FS.Map + static_cast<int64_t>(m) * FS.C;
   }
 
   const uint8_t* Ready(int32_t m) const noexcept {
     if (m < 0) return nullptr;
-    return FS.Done[m / kFxTurnRows].load(std::memory_order_acquire) != 0
-               ? FS.Map + static_cast<int64_t>(m) * FS.C
-               : nullptr;
+    const int32_t k = m / kFxTurnRows;
+    if (FS.Done[k].load(std::memory_order_acquire) != 0) return FS.Map + static_cast<int64_t>(m) * FS.C;
+    return k == FOwnBlock ? Own(m) : nullptr;
   }
 
  private:
+  // About 20 to 80 microseconds of pauses: far above a block's turn unless its thread has lost
+  // the processor.
+  static constexpr int32_t kPatience = 4096;
+  const uint8_t* Own(int32_t m) const noexcept {
+    return FS.Own + static_cast<int64_t>(m - FOwnBlock * kFxTurnRows) * FS.C;
+  }
   TNyxFxSharedTurn& FS;
+  int32_t FOwnBlock = -1;  // the block in FS.Own
 };
 
 }  // namespace

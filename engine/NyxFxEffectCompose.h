@@ -106,12 +106,15 @@ bool FxTurnedMapShortcut(const TNyxFxTurnedMap& Turned, uint8_t* Map, int32_t C,
 // A turned map made whole into Map (C x R) block by block, kFxTurnRows map rows a block, by the
 // threads that take part: each claims the next block nobody has claimed, turns it and marks it
 // done. A composition reading the map (FxComposeSharedTurnRows) turns blocks itself while the
-// one it needs is not done, so the frame never waits on a thread that has not started.
+// one it needs is not done, so the frame never waits on a thread that has not started; when all
+// are claimed and the one it needs stays unfinished a while (its thread descheduled), it makes
+// that block once more into Own, for itself.
 struct TNyxFxSharedTurn {
   static constexpr int32_t kMostBlocks = 256;
   const TNyxFxTurnedMap* Turned = nullptr;
   uint8_t* Map = nullptr;
-  int32_t C = 0, R = 0;  // R <= kMostBlocks * kFxTurnRows
+  uint8_t* Own = nullptr;  // kFxTurnRows * C bytes, or null: the composition waits
+  int32_t C = 0, R = 0;    // R <= kMostBlocks * kFxTurnRows
   std::atomic<int32_t> Next{0};
   std::atomic<uint8_t> Done[kMostBlocks] = {};
 

@@ -103,6 +103,7 @@ void FreeSlotBuffers(TNyxFxSlot& Slot) noexcept {
   Slot.Cells.reset();
   Slot.RunMap.reset();
   Slot.RunMapSize = 0;
+  Slot.TurnBlock.reset();
   Slot.Work.reset();
 }
 
@@ -233,6 +234,11 @@ bool PrepareSlot(TNyxFxSlot& s) {
       if (s.Rotation != krNone) {
         s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
         TouchMap(s.AuxMap, cells);
+      }
+      if (s.Rotation != krNone) {
+        const int64_t block = int64_t{kFxTurnRows} * s.Cols;
+        s.TurnBlock = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(block));
+        TouchMap(s.TurnBlock, block);
       }
       if (QuarterTurn(s.Rotation) && FxFadeRunsOf(std::get<TNyxFxFadeProc>(s.ProcItem->Proc())) != nullptr) {
         s.RunMapSize = RunMapBytes(s.Cols, s.Rows);
@@ -433,6 +439,7 @@ void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
       TNyxFxSharedTurn shared;
       shared.Turned = Turned;
       shared.Map = s.Map.get();
+      shared.Own = s.TurnBlock.get();
       shared.C = s.Cols;
       shared.R = s.Rows;
       TNyxFxFrameTarget direct;

@@ -356,14 +356,27 @@ TEST_F(FadeRunsFrameTest, SharedTurnsGiveThePixelsOfTheWholeTurnedMap) {
     TNyxFxSharedTurn turn;
     turn.Turned = &turned;
     turn.Map = shared.data();
+    std::vector<uint8_t> own(static_cast<size_t>(kFxTurnRows) * C, 0x5A);
+    turn.Own = own.data();
     turn.C = C;
     turn.R = R;
     std::thread other;
-    if (helper)
+    if (helper) {
       other = std::thread([&turn] {
         while (turn.TurnOne()) {
         }
       });
+    } else if (round % 4 == 1) {
+      // A helper that claimed the last block and lost the processor: the composition makes that
+      // block itself.
+      turn.Next.store(turn.Blocks());
+      for (int32_t k = 0; k + 1 < turn.Blocks(); ++k) {
+        const int32_t y0 = k * kFxTurnRows;
+        std::copy_n(map.begin() + static_cast<int64_t>(y0) * C, static_cast<int64_t>(kFxTurnRows) * C,
+                    shared.begin() + static_cast<int64_t>(y0) * C);
+        turn.Done[k].store(1);
+      }
+    }
     const int32_t a = static_cast<int32_t>(rng() % (h + 1));
     FxComposeSharedTurnRows(source, work2, dest2, turn, S, T, 0, a, &to2);
     FxComposeSharedTurnRows(source, work2, dest2, turn, S, T, a, h, &to2);
@@ -375,7 +388,7 @@ TEST_F(FadeRunsFrameTest, SharedTurnsGiveThePixelsOfTheWholeTurnedMap) {
     EXPECT_EQ(CountDifferences(dest1, dest2, "dest " + what), 0);
     EXPECT_EQ(CountDifferences(target1, target2, "target " + what), 0);
     // Every block a row reads was made, and made as the whole turn makes it.
-    if (S == 1 && T == 1) {
+    if (S == 1 && T == 1 && round % 4 != 1) {
       EXPECT_TRUE(shared == map) << what;
     }
   }
