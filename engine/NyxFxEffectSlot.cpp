@@ -12,6 +12,10 @@
 #include <memory>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "base/NyxArith.h"
 #include "base/NyxClassApplication.h"
 #include "base/NyxRandom.h"
@@ -323,18 +327,41 @@ bool EnsureFramePool() noexcept {
   return true;
 }
 
+// The processors this process may run on (asked once).
+int32_t UsableProcessors() noexcept {
+  static const int32_t kUsable = [] {
+    int32_t n = static_cast<int32_t>(std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) n = CPU_COUNT(&set);
+#endif
+    return std::max(n, 1);
+  }();
+  return kUsable;
+}
+
+// A turned frame's helper needs a processor of its own besides the caller's and those of the
+// rest of the program (a procedure's own threads: Pixel's reveal order takes all but two for its
+// tail): with fewer, a helper descheduled in the middle of its part holds the frame up by a time
+// slice (measured: single frames of 15-30 ms on three processors).
+constexpr int32_t kSharedTurnProcessors = 8;
+
 // Starting threads takes milliseconds: done when the slot starts, not inside its first frame.
 void StartFramePool(const TNyxFxSlot& s) noexcept {
   // A turned fade slot's frames share their turn with a helper (SharesTurn).
-  if (BandedFrames(s) || (s.Kind == skFade && s.Rotation != krNone && FrameThreads() >= 2)) EnsureFramePool();
+  if (BandedFrames(s) || (s.Kind == skFade && s.Rotation != krNone && FrameThreads() >= 2 &&
+                          UsableProcessors() >= kSharedTurnProcessors))
+    EnsureFramePool();
 }
 
 // Whether a turned frame composed on one thread has a helper turn its map meanwhile: threads on,
-// the pool already running at the frame threads' count (started with the slot: starting threads
-// inside a frame would cost more than the turn) and a map of at most kMostBlocks blocks.
+// processors enough, the pool already running at the frame threads' count (started with the
+// slot: starting threads inside a frame would cost more than the turn) and a map of at most
+// kMostBlocks blocks.
 bool SharesTurn(const TNyxFxSlot& s) noexcept {
   const int32_t threads = FrameThreads();
-  return threads >= 2 && gFramePool && gFramePool->Helpers() >= 1 && gFramePool->Helpers() + 1 == threads &&
+  return threads >= 2 && UsableProcessors() >= kSharedTurnProcessors && gFramePool &&
+         gFramePool->Helpers() >= 1 && gFramePool->Helpers() + 1 == threads &&
          s.Rows <= TNyxFxSharedTurn::kMostBlocks * kFxTurnRows;
 }
 
