@@ -150,8 +150,6 @@ void LoadThresholds(TNyxFxSlot& Slot, TNyxFxRotation Rotation) {
 // The frame pool for a slot whose frames are split into bands (defined below).
 void StartFramePool(const TNyxFxSlot& s) noexcept;
 
-// Fresh map memory touched once now, at slot start: its page faults and first writes would
-// otherwise land in the first frame.
 bool QuarterTurn(TNyxFxRotation Rotation) noexcept {
   return Rotation == krRotate90 || Rotation == krRotate270;
 }
@@ -170,6 +168,8 @@ int64_t RunMapBytes(int32_t C, int32_t R) noexcept {
   return RunStartsBytes(C) + runs * int64_t{sizeof(TNyxFxFadeRun)} + 64 + FxTurnedRunsScratch(C, R, runs);
 }
 
+// Fresh map memory touched once now, at slot start: its page faults and first writes would
+// otherwise land in the first frame.
 void TouchMap(const std::unique_ptr<uint8_t[]>& Map, int64_t Bytes) noexcept {
   if (Map) std::memset(Map.get(), 0, static_cast<size_t>(Bytes));
 }
