@@ -6,7 +6,9 @@
 // each of which runs from the end of the one before. Counters: the set-up, the worst, the first
 // and the mean frame, in milliseconds and as ratios to the frame copy of Baseline/memcpy/cold
 // measured right after each transition (cold_ms). With NYX_BENCH_FRAMES set, every frame time is printed on
-// standard error.
+// standard error; NYX_BENCH_THREADS=N plays on N frame threads (1: every frame on the caller's
+// thread alone, as bench/peers.sh measures; by default a turned frame's map is turned by a helper
+// while the caller composes).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -77,6 +79,7 @@ struct TFrameClock {
 
 void BM_Transition(benchmark::State& state, const std::string& effect, TNyxFxRotation rotation) {
   TNyxStartup startup(TNyxHeadlessScreen{1280, 1024}, ssEngine);
+  if (const char* threads = std::getenv("NYX_BENCH_THREADS")) FxSetFrameThreads(std::atoi(threads));
   TNyxFxBitmap source, dest, screen;
   Load(source, BenchSourceFrame());
   screen.SetSize(kW, kH);

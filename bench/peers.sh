@@ -34,7 +34,7 @@ for p in "${pairs[@]}"; do
   filter="${filter:+$filter|}Transition/$1/$2/"
 done
 # Three runs of each of ours; the median of the means is taken below.
-"$bench" --benchmark_filter="^(Baseline/memcpy/cold\$|$filter)" --benchmark_repetitions=3 \
+NYX_BENCH_THREADS=1 "$bench" --benchmark_filter="^(Baseline/memcpy/cold\$|$filter)" --benchmark_repetitions=3 \
   --benchmark_format=json --benchmark_out="$tmp/ours.json" --benchmark_out_format=json >/dev/null 2>"$tmp/bench.err" ||
   { cat "$tmp/bench.err" >&2; exit 1; }
 

@@ -337,6 +337,23 @@ void FxDeriveIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent, TNyxFxProfi
   }
 }
 
+int32_t FxDeriveInRuns(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max, int32_t W, int32_t H, int32_t Y0,
+                       int32_t Y1, uint8_t Percent, TNyxFxProfile Profile, TNyxFxFadeRunsProc Out) noexcept {
+  if (W < 1 || H < 1) return 0;
+  if (Percent == 0)  // the map stays as it was given: all zero
+    return FxPutRunRows(Runs, Starts, Max, Y0, Y1,
+                        [W](int32_t, TNyxFxRunRows& out) { return out.Put(W, 0); });
+  if (Percent > 100) Percent = 100;
+  const int32_t rows = Out(Runs, Starts, Max, W, H, Y0, Y1, static_cast<uint8_t>(100 - Percent));
+  if (rows <= 0) return 0;
+  const uint8_t reached = FxFlatValue(Profile, Percent);
+  for (int32_t k = 0; k < Starts[rows]; ++k) {
+    const uint8_t v = Runs[k].Value;
+    Runs[k].Value = Profile == fpSmooth ? static_cast<uint8_t>(255 - v) : v != 0 ? uint8_t{0} : reached;
+  }
+  return rows;
+}
+
 // ---- Row runs -------------------------------------------------------------------------------
 
 void PutExactRun(uint8_t* row, int32_t w, bool mirrorX, const TRowCover* under, int64_t a, int64_t b,

@@ -147,6 +147,127 @@ void FxDerivedInEffect(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noex
   FxDeriveIn(Map, W, H, Percent, Profile, Out);
 }
 
+// ---- Run forms ------------------------------------------------------------------------------
+// The cell rows of a run form (TNyxFxFadeRunsProc) as they are made: rows in order, each as its
+// runs from left to right.
+class TNyxFxRunRows {
+ public:
+  TNyxFxRunRows(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max) noexcept
+      : FRuns(Runs), FStarts(Starts), FMax(Max) {
+    Starts[0] = 0;
+  }
+  // The row's cells from where it stands (0 at its start) to End - 1 hold Value: nothing for an
+  // empty run, and a run of the value before lengthens that one. False when Max runs are taken.
+  bool Put(int32_t End, uint8_t Value) noexcept {
+    if (End <= FAt) return true;
+    FAt = End;
+    if (FCount > FRowStart && FRuns[FCount - 1].Value == Value) {
+      FRuns[FCount - 1].End = End;
+      return true;
+    }
+    if (FCount == FMax) return false;
+    FRuns[FCount++] = {End, Value};
+    return true;
+  }
+  void EndRow() noexcept {
+    FStarts[++FRows] = FCount;
+    FRowStart = FCount;
+    FAt = 0;
+  }
+  // A row given up on: its runs go.
+  void DropRow() noexcept {
+    FCount = FRowStart;
+    FAt = 0;
+  }
+  int32_t Rows() const noexcept { return FRows; }
+
+ private:
+  TNyxFxFadeRun* FRuns;
+  int32_t* FStarts;
+  int32_t FMax;
+  int32_t FCount = 0, FRowStart = 0, FRows = 0, FAt = 0;
+};
+
+// A row of W cells holding Value in the Count spans [Spans[k][0], Spans[k][1]) (any of them empty,
+// past the row or overlapping others) and 0 elsewhere.
+inline bool FxPutSpans(TNyxFxRunRows& Out, int32_t W, int64_t (*Spans)[2], int32_t Count,
+                       uint8_t Value) noexcept {
+  int32_t n = 0;
+  for (int32_t k = 0; k < Count; ++k) {
+    const int64_t a = std::max<int64_t>(Spans[k][0], 0), b = std::min<int64_t>(Spans[k][1], W);
+    if (a >= b) continue;
+    int32_t i = n++;
+    for (; i > 0 && Spans[i - 1][0] > a; --i) {  // in order of their starts
+      Spans[i][0] = Spans[i - 1][0];
+      Spans[i][1] = Spans[i - 1][1];
+    }
+    Spans[i][0] = a;
+    Spans[i][1] = b;
+  }
+  for (int32_t k = 0; k < n;) {
+    const int64_t a = Spans[k][0];
+    int64_t b = Spans[k][1];
+    for (++k; k < n && Spans[k][0] <= b; ++k) b = std::max(b, Spans[k][1]);
+    if (!(Out.Put(static_cast<int32_t>(a), 0) && Out.Put(static_cast<int32_t>(b), Value))) return false;
+  }
+  return Out.Put(W, 0);
+}
+
+// A row of W cells holding Value in [A0, A1) and in [B0, B1) (either may be empty, reach past
+// the row or overlap the other) and 0 elsewhere.
+inline bool FxPutTwoSpans(TNyxFxRunRows& Out, int32_t W, int64_t A0, int64_t A1, int64_t B0, int64_t B1,
+                          uint8_t Value) noexcept {
+  A0 = std::max<int64_t>(A0, 0);
+  A1 = std::min<int64_t>(A1, W);
+  B0 = std::max<int64_t>(B0, 0);
+  B1 = std::min<int64_t>(B1, W);
+  if (A0 >= A1) {
+    A0 = B0;
+    A1 = B1;
+    B0 = B1 = 0;
+  } else if (B0 < B1) {
+    if (B0 < A0) {
+      std::swap(A0, B0);
+      std::swap(A1, B1);
+    }
+    if (B0 <= A1) {  // one span
+      A1 = std::max(A1, B1);
+      B0 = B1 = 0;
+    }
+  }
+  if (A0 < A1 && !(Out.Put(static_cast<int32_t>(A0), 0) && Out.Put(static_cast<int32_t>(A1), Value)))
+    return false;
+  if (B0 < B1 && !(Out.Put(static_cast<int32_t>(B0), 0) && Out.Put(static_cast<int32_t>(B1), Value)))
+    return false;
+  return Out.Put(W, 0);
+}
+
+// A run form's answer from Row(y, Out) for y = Y0 .. Y1 - 1, which puts row y's runs up to the
+// row's width: the rows up to the first that Row declines (false) or that does not fit.
+template <class TRowFn>
+int32_t FxPutRunRows(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max, int32_t Y0, int32_t Y1,
+                     TRowFn&& Row) noexcept {
+  TNyxFxRunRows out(Runs, Starts, Max);
+  for (int32_t y = Y0; y < Y1; ++y) {
+    if (!Row(y, out)) {
+      out.DropRow();
+      break;
+    }
+    out.EndRow();
+  }
+  return out.Rows();
+}
+
+// The run form of an In effect that FxDeriveIn makes from its Out twin, from the twin's run form.
+int32_t FxDeriveInRuns(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max, int32_t W, int32_t H, int32_t Y0,
+                       int32_t Y1, uint8_t Percent, TNyxFxProfile Profile, TNyxFxFadeRunsProc Out) noexcept;
+
+template <TNyxFxFadeRunsProc Out, TNyxFxProfile Profile>
+int32_t FxDerivedInRuns(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max, int32_t W, int32_t H, int32_t Y0,
+                        int32_t Y1, uint8_t Percent) noexcept {
+  return FxDeriveInRuns(Runs, Starts, Max, W, H, Y0, Y1, Percent, Profile, Out);
+}
+
 // ---- Row runs -------------------------------------------------------------------------------
 // The row fills of the smooth shapes: ends of runs that move by floor-linear steps from row to
 // row, kept in 32-bit lanes and stepped four at a time, and the writer of a row's runs in a

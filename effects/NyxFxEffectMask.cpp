@@ -877,6 +877,186 @@ void SmoothRectOutBody(uint8_t* map, int32_t w, int32_t h, uint8_t p) noexcept {
   for (int32_t f = 0; f <= n; ++f) RectOutline(lines, q, f, ramp.Element(f));
 }
 
+// ---- Run forms ------------------------------------------------------------------------------
+// Cross, rectangle and diagonal rows of one value are one or two runs between zeros: their run
+// forms give those runs, so a quarter-turned frame need not turn their maps.
+
+// Rows whose cells lo .. hi hold v (none when lo > hi), the rest 0.
+inline bool PutCentreRun(TNyxFxRunRows& out, int32_t w, int64_t lo, int64_t hi, uint8_t v) noexcept {
+  if (lo > hi) return out.Put(w, 0);
+  return out.Put(static_cast<int32_t>(lo), 0) && out.Put(static_cast<int32_t>(hi + 1), v) && out.Put(w, 0);
+}
+
+// The zero map of p = 0 (FxFadeEffect draws nothing).
+int32_t ZeroRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t y0,
+                 int32_t y1) noexcept {
+  return FxPutRunRows(runs, starts, max, y0, y1, [w](int32_t, TNyxFxRunRows& out) { return out.Put(w, 0); });
+}
+
+template <TNyxFxProfile P>
+int32_t CrossOutRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t h, int32_t y0,
+                     int32_t y1, uint8_t p) noexcept {
+  if (w < 1 || h < 1) return 0;
+  if (p == 0) return ZeroRuns(runs, starts, max, w, y0, y1);
+  if (p > 100) p = 100;
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t cx = w / 2, cy = h / 2;
+  const int32_t c = MulDiv(p, 2 * w, 100);
+  const int32_t d = MulDiv(p, 2 * h, 100);
+  return FxPutRunRows(runs, starts, max, y0, y1, [&](int32_t y, TNyxFxRunRows& out) {
+    if (y < cy - d || y > cy + d) return out.Put(w, 0);
+    const int32_t reach = y >= cy - d / 4 && y <= cy + d / 4 ? c : c / 4;
+    return PutCentreRun(out, w, std::max(0, cx - reach), std::min(w - 1, cx + reach), v);
+  });
+}
+
+// RectSteps without its tables: the last outline's half extents when it holds.
+bool RectStepsHold(const TNyxFxQuantities& q, int32_t n, int32_t& an, int32_t& bn) noexcept {
+  if (q.ax != 1.0 && q.ay != 1.0) return false;
+  int32_t pa = 0, pb = 0;
+  for (int32_t f = 0; f <= n; ++f) {
+    const int32_t a = FxRoundTimes(f, q.ax), b = FxRoundTimes(f, q.ay);
+    const int32_t da = f == 0 ? a : a - pa, db = f == 0 ? b : b - pb;
+    if (da < 0 || da > 1 || db < 0 || db > 1) return false;
+    pa = a;
+    pb = b;
+  }
+  an = pa;
+  bn = pb;
+  return true;
+}
+
+template <TNyxFxProfile P>
+int32_t RectOutRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t h, int32_t y0,
+                    int32_t y1, uint8_t p) noexcept {
+  if (w < 1 || h < 1) return 0;
+  if (p == 0) return ZeroRuns(runs, starts, max, w, y0, y1);
+  if (p > 100) p = 100;
+  const uint8_t v = FxFlatValue(P, p);
+  const TNyxFxQuantities q = FxQuantities(w, h, p);
+  const int32_t n = MulDiv(p, q.M, 100) / 2;
+  int32_t an = 0, bn = 0;
+  if (!RectStepsHold(q, n, an, bn)) return 0;  // the outlines drawn one by one
+  const int64_t x0 = std::max<int64_t>(int64_t{q.cx} - an, 0),
+                x1 = std::min<int64_t>(int64_t{q.cx} + an, w - 1);
+  const int64_t ya = std::max<int64_t>(int64_t{q.cy} - bn, 0),
+                yb = std::min<int64_t>(int64_t{q.cy} + bn, h - 1);
+  return FxPutRunRows(runs, starts, max, y0, y1, [&](int32_t y, TNyxFxRunRows& out) {
+    if (y < ya || y > yb) return out.Put(w, 0);
+    return PutCentreRun(out, w, x0, x1, v);
+  });
+}
+
+// The diagonals of one value: the corner triangle and the fan's run of each row (DiagonalBody),
+// and the one range of each row from the two families' lines and edge ends (DiagonalOutBody).
+template <TNyxFxProfile P>
+int32_t DiagonalRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t h, int32_t y0,
+                     int32_t y1, uint8_t p) noexcept {
+  if (w < 1 || h < 1) return 0;
+  if (p == 0) return ZeroRuns(runs, starts, max, w, y0, y1);
+  if (p > 100) p = 100;
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t a = 2 * MulDiv(w - 1, p, 100);
+  const int32_t b = 2 * MulDiv(h - 1, p, 100);
+  return FxPutRunRows(runs, starts, max, y0, y1, [&](int32_t y, TNyxFxRunRows& out) {
+    int64_t t1 = 0, f0 = 0, f1 = 0;  // the triangle's cells 0 .. t1 - 1, the fan's f0 .. f1 - 1
+    int64_t lo = 0, hi = -1, unused = 0;
+    if (a > b) {
+      if (y <= b) {
+        t1 = std::min<int64_t>(b - y + 1, w);
+        MapLineRowSpan(0, b, b + 1, 0, y, lo, unused);
+        MapLineRowSpan(0, b, a, 0, y, unused, hi);
+      }
+    } else {
+      if (y <= a) t1 = std::min<int64_t>(a - y + 1, w);
+      if (y <= b && a < b) {
+        MapLineRowSpan(0, std::max(y, a + 1), a, 0, y, lo, unused);
+        MapLineRowSpan(0, b, a, 0, y, unused, hi);
+      }
+    }
+    if (lo <= hi) {
+      f0 = lo;
+      f1 = hi + 1;
+    }
+    return FxPutTwoSpans(out, w, 0, t1, f0, f1, v);
+  });
+}
+
+// DiagonalInBody's rows where they are rows (a <= b, grids at least as tall as wide, and the
+// fans of one row each when b is 0): the two corner triangles and the two fans' runs. The column
+// fans of wide grids are left to the procedure.
+template <TNyxFxProfile P>
+int32_t DiagonalInRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t h, int32_t y0,
+                       int32_t y1, uint8_t p) noexcept {
+  if (w < 1 || h < 1) return 0;
+  if (p == 0) return ZeroRuns(runs, starts, max, w, y0, y1);
+  if (p > 100) p = 100;
+  const uint8_t v = FxFlatValue(P, p);
+  const int64_t a = RoundPercentOf(p, w - 1);
+  const int64_t b = RoundPercentOf(p, h - 1);
+  if (a > b && b != 0) return 0;
+  const int64_t t = std::min(a, b);  // the triangles' size
+  return FxPutRunRows(runs, starts, max, y0, y1, [&](int32_t y, TNyxFxRunRows& out) {
+    int64_t spans[4][2] = {};
+    int32_t n = 0;
+    const auto span = [&](int64_t lo, int64_t hi) {  // cells lo .. hi
+      spans[n][0] = lo;
+      spans[n++][1] = hi + 1;
+    };
+    const int64_t d = int64_t{h} - 1 - y;  // the row's steps from the bottom
+    if (d <= t) span(0, std::min<int64_t>(t - d + 1, w) - 1);
+    if (y <= t) span(w - std::min<int64_t>(t - y + 1, w), w - 1);
+    if (a > b) {  // b = 0: the fans are runs of the bottom and the top row
+      if (y == h - 1) span(0, a);
+      if (y == 0) span(w - 1 - a, w - 1);
+    } else if (b != a && a == 0) {  // the fans are runs of the left and the right column
+      if (y >= h - 1 - b) span(0, 0);
+      if (y <= b) span(w - 1, w - 1);
+    } else if (b != a) {
+      if (d <= b) {
+        const int64_t kLo = std::max<int64_t>(d, a + 1);
+        span(FanOffset(kLo - d, a, kLo), FanOffset(b - d, a, b));
+      }
+      if (y <= b) {
+        const int64_t kLo = std::max<int64_t>(y, a + 1);
+        span(w - 1 - a + FanOffset(y, a, b), w - 1 - a + FanOffset(y, a, kLo));
+      }
+    }
+    return FxPutSpans(out, w, spans, n, v);
+  });
+}
+
+template <TNyxFxProfile P>
+int32_t DiagonalOutRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t w, int32_t h, int32_t y0,
+                        int32_t y1, uint8_t p) noexcept {
+  if (w < 1 || h < 1) return 0;
+  if (p == 0) return ZeroRuns(runs, starts, max, w, y0, y1);
+  if (p > 100) p = 100;
+  const uint8_t v = FxFlatValue(P, p);
+  const int32_t a = RoundPercentOf(p, w - 1);
+  const int32_t b = RoundPercentOf(p, h - 1);
+  TDiagonalFamily families[2];
+  if (a > b) {
+    families[0] = {{0, 0, w - 1, h - 1}, {0, b, w - 1 - b, h - 1}, {0, b, w - 1 - a, h - 1}};
+    families[1] = {{0, 0, w, h}, {b, 0, w, h - b}, {a, 0, w, h - b}};
+  } else {
+    families[0] = {{0, 0, w - 1, h - 1}, {a, 0, w - 1, h - 1 - a}, {a, 0, w - 1, h - 1 - b}};
+    families[1] = {{0, 0, w - 1, h - 1}, {0, a, w - 1 - a, h - 1}, {0, b, w - 1 - a, h - 1}};
+  }
+  return FxPutRunRows(runs, starts, max, y0, y1, [&](int32_t y, TNyxFxRunRows& out) {
+    TRowRange row;
+    for (const TDiagonalFamily& f : families) {
+      row.TakeLine(f.first, y);
+      row.TakeLine(f.fan, y);
+      row.TakeLine(f.last, y);
+      TakeEdgeEnds(row, f, true, w, y);
+      TakeEdgeEnds(row, f, false, w, y);
+    }
+    if (row.lo > row.hi) return out.Put(w, 0);
+    return FxPutTwoSpans(out, w, row.lo, row.hi + 1, 0, 0, v);
+  });
+}
+
 // ---- Fade -----------------------------------------------------------------------------------
 
 // Round(p / 100 * 255) differs from V at 30 and 70 (76 and 178).
@@ -982,5 +1162,24 @@ void FxFadeRectOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept
 void FxFadeRectIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
   FxDeriveIn(Map, W, H, Percent, fpFade, FxFadeRectOut);
 }
+
+namespace {
+// Quarter-turned frames of these take their maps' rows from the run forms.
+const bool kRunsRegistered =
+    FxRegisterFadeRuns(FxSlideCrossOut, CrossOutRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeCrossOut, CrossOutRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxSlideCrossIn, FxDerivedInRuns<CrossOutRuns<fpSlide>, fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeCrossIn, FxDerivedInRuns<CrossOutRuns<fpFade>, fpFade>) &&
+    FxRegisterFadeRuns(FxSlideRectOut, RectOutRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeRectOut, RectOutRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxSlideRectIn, FxDerivedInRuns<RectOutRuns<fpSlide>, fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeRectIn, FxDerivedInRuns<RectOutRuns<fpFade>, fpFade>) &&
+    FxRegisterFadeRuns(FxSlideDiagonal, DiagonalRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeDiagonal, DiagonalRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxSlideDiagonalOut, DiagonalOutRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeDiagonalOut, DiagonalOutRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxSlideDiagonalIn, DiagonalInRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxFadeDiagonalIn, DiagonalInRuns<fpFade>);
+}  // namespace
 
 }  // namespace nyx

@@ -61,6 +61,39 @@ void RotateBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcept {
   }
 }
 
+// RotateBody's rows as runs: the union of line 0's cells in the last row and the two fans' ranges.
+template <TNyxFxProfile Profile>
+int32_t RotateRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t W, int32_t H, int32_t Y0,
+                   int32_t Y1, uint8_t p) noexcept {
+  if (W < 1 || H < 1) return 0;
+  if (p > 100) p = 100;
+  if (p == 0)
+    return FxPutRunRows(runs, starts, max, Y0, Y1,
+                        [W](int32_t, TNyxFxRunRows& out) { return out.Put(W, 0); });
+  const int32_t c = MulDiv(W + H, p, 100);
+  const uint8_t v = FxFlatValue(Profile, p);
+  const int32_t lastRight = std::min(c, H - 1);
+  return FxPutRunRows(runs, starts, max, Y0, Y1, [&](int32_t y, TNyxFxRunRows& out) {
+    const int64_t w = int64_t{H} - 1 - y;
+    int64_t spans[3][2] = {};
+    int32_t n = 0;
+    int64_t lo, hi;
+    if (MapLineRowSpan(0, H - 1, W - 1, H, y, lo, hi)) {
+      spans[n][0] = lo;
+      spans[n++][1] = hi + 1;
+    }
+    if (lastRight >= 1 && w <= lastRight - 1) {
+      spans[n][0] = PivotLineRow(W - 1, lastRight - 1, w).lo;
+      spans[n++][1] = W;
+    }
+    if (c >= H) {
+      spans[n][0] = PivotLineRow(int64_t{W} - c + H, H - 1, w).lo;
+      spans[n++][1] = std::min<int64_t>(PivotLineRow(W, H - 1, w).hi, W - 1) + 1;
+    }
+    return FxPutSpans(out, W, spans, n, v);
+  });
+}
+
 // One line from the pivot to (A, H - 1 - B), read row by row without divisions: in row w it
 // holds the columns lo..hi of PivotLineRow. x-major: lo = floor(w*A / B) and
 // hi = floor((w + 1)*A / B) - 1, cut to A in the last row; y-major: the single cell
@@ -220,5 +253,11 @@ void FxRotateFade(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept 
 void FxRotateSmooth(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
   FxFadeEffect<RotateSmoothBody>(Map, W, H, Percent);
 }
+
+namespace {
+// Quarter-turned frames of these take their maps' rows from the run forms.
+const bool kRunsRegistered = FxRegisterFadeRuns(FxRotateSlide, RotateRuns<fpSlide>) &&
+                             FxRegisterFadeRuns(FxRotateFade, RotateRuns<fpFade>);
+}  // namespace
 
 }  // namespace nyx

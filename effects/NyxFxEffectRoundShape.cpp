@@ -709,6 +709,146 @@ void DiamondSmoothOutBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p) noexcep
   }
 }
 
+// ---- Run forms ------------------------------------------------------------------------------
+// The Slide and Fade circles and diamonds of one value give their rows as runs, so that a
+// quarter-turned frame need not turn their maps.
+
+// Rows Y0 .. Y1 - 1 of RingsByRows<true> (rings first..last of one value around (CX, CY)): row
+// CY -+ v holds the cells u = reached .. bare - 1 on both sides of CX. Declines (0) where the
+// rings are walked one by one.
+int32_t RingRowRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t W, int32_t H, int32_t CX,
+                    int32_t CY, int32_t first, int32_t last, uint8_t value, int32_t Y0, int32_t Y1) noexcept {
+  if (first < 0) first = 0;
+  const auto zeros = [W](int32_t, TNyxFxRunRows& out) { return out.Put(W, 0); };
+  if (last < first) return FxPutRunRows(runs, starts, max, Y0, Y1, zeros);
+  const int64_t uMax = std::max(CX, W - 1 - CX);
+  const int64_t vMax = std::min<int64_t>(std::max(CY, H - 1 - CY), int64_t{last} + 1);
+  const double uBound = static_cast<double>(uMax) + 2, vBound = static_cast<double>(vMax) + 1;
+  if (last == 0 || 2 * (uBound * uBound + vBound * vBound) >= kExactRootLimit) return 0;
+  const int64_t firstSq = int64_t{first} * first, lastSq = int64_t{last} * last;
+  const int64_t beyondSq = (int64_t{last} + 1) * (int64_t{last} + 1);
+  int64_t hintReached = uMax + 1, hintPast = uMax + 1, hintBare = uMax + 1;
+  return FxPutRunRows(runs, starts, max, Y0, Y1, [&](int32_t y, TNyxFxRunRows& out) {
+    const int64_t v = y <= CY ? int64_t{CY} - y : int64_t{y} - CY;
+    if (v > vMax) return out.Put(W, 0);
+    auto up = [v](int64_t u) { return u * u + v * v + std::max(u, v); };
+    auto lo = [&](int64_t u) { return u == 0 ? v * v - v : up(u - 1) - 2 * std::max(u - 1, v); };
+    // The first u in 0..uMax + 1 where a quantity growing with u holds (uMax + 1: none), found
+    // from the row before's answer (neighbouring rows' answers lie close) by doubling steps
+    // down or up, then by bisection.
+    auto firstWhere = [&](int64_t& hint, auto&& holds) {
+      auto at = [&](int64_t u) { return u > uMax || holds(u); };
+      int64_t a = 0, b = uMax + 1;
+      if (at(hint)) {
+        b = hint;
+        for (int64_t step = 1; b - step >= 0; step *= 2) {
+          if (!at(b - step)) {
+            a = b - step + 1;
+            break;
+          }
+          b -= step;
+        }
+      } else {
+        a = hint + 1;
+        for (int64_t step = 1;; step *= 2) {
+          if (a + step - 1 > uMax) break;
+          if (at(a + step - 1)) {
+            b = a + step - 1;
+            break;
+          }
+          a += step;
+        }
+      }
+      while (a < b) {
+        const int64_t mid = (a + b) / 2;
+        if (at(mid))
+          b = mid;
+        else
+          a = mid + 1;
+      }
+      hint = a;
+      return a;
+    };
+    const int64_t reached = firstWhere(hintReached, [&](int64_t u) { return up(u) >= firstSq; });
+    const int64_t pastLast = firstWhere(hintPast, [&](int64_t u) { return up(u) >= beyondSq; });
+    const int64_t bare = std::max(pastLast, firstWhere(hintBare, [&](int64_t u) { return lo(u) >= lastSq; }));
+    if (reached >= bare) return out.Put(W, 0);
+    return FxPutTwoSpans(out, W, int64_t{CX} - bare + 1, int64_t{CX} - reached + 1, int64_t{CX} + reached,
+                         int64_t{CX} + bare, value);
+  });
+}
+
+// The mask effects' entry for the run forms: no rows of an empty grid, a percent above 100 read
+// as 100.
+inline bool RunsOfGrid(int32_t W, int32_t H, uint8_t& p) noexcept {
+  if (W < 1 || H < 1) return false;
+  if (p > 100) p = 100;
+  return true;
+}
+
+int32_t FullRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t W, int32_t Y0, int32_t Y1,
+                 uint8_t value) noexcept {
+  return FxPutRunRows(runs, starts, max, Y0, Y1,
+                      [W, value](int32_t, TNyxFxRunRows& out) { return out.Put(W, value); });
+}
+
+template <TNyxFxProfile Profile>
+int32_t CircleOutRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t W, int32_t H, int32_t Y0,
+                      int32_t Y1, uint8_t p) noexcept {
+  if (!RunsOfGrid(W, H, p)) return 0;
+  if (p >= 100) return FullRuns(runs, starts, max, W, Y0, Y1, 255);
+  const TNyxFxQuantities q = FxQuantities(W, H, p);
+  const int32_t n = MulDiv(q.D, p, 100) / 2;
+  return RingRowRuns(runs, starts, max, W, H, q.cx, q.cy, 0, n, FxFlatValue(Profile, p), Y0, Y1);
+}
+
+template <TNyxFxProfile Profile>
+int32_t CircleInRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t W, int32_t H, int32_t Y0,
+                     int32_t Y1, uint8_t p) noexcept {
+  if (!RunsOfGrid(W, H, p)) return 0;
+  if (p >= 100) return FullRuns(runs, starts, max, W, Y0, Y1, 255);
+  const TNyxFxQuantities q = FxQuantities(W, H, p);
+  const int32_t n = MulDiv(q.D, p, 100) / 2;
+  const int32_t e = q.D / 2;
+  return RingRowRuns(runs, starts, max, W, H, q.cx, q.cy, e - n, e, FxFlatValue(Profile, p), Y0, Y1);
+}
+
+template <TNyxFxProfile Profile>
+int32_t CircleCornerRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t W, int32_t H, int32_t Y0,
+                         int32_t Y1, uint8_t p) noexcept {
+  if (!RunsOfGrid(W, H, p)) return 0;
+  const TNyxFxQuantities q = FxQuantities(W, H, p);
+  const int32_t n = MulDiv(q.D, p, 100);
+  return RingRowRuns(runs, starts, max, W, H, 0, H - 1, 0, n, FxFlatValue(Profile, p), Y0, Y1);
+}
+
+template <TNyxFxProfile Profile>
+int32_t DiamondOutRuns(TNyxFxFadeRun* runs, int32_t* starts, int32_t max, int32_t W, int32_t H, int32_t Y0,
+                       int32_t Y1, uint8_t p) noexcept {
+  if (!RunsOfGrid(W, H, p)) return 0;
+  if (p == 0) return FullRuns(runs, starts, max, W, Y0, Y1, 0);
+  const TNyxFxQuantities q = FxQuantities(W, H, p);
+  const int32_t n = MulDiv(p, q.M, 100);
+  const uint8_t v = FxFlatValue(Profile, p);
+  const int32_t e = FxRoundTimes(n, q.ax), f = FxRoundTimes(n, q.ay);
+  const int32_t sides[4][4] = {{q.cx, q.cy + f, q.cx - e, q.cy},
+                               {q.cx - e, q.cy, q.cx, q.cy - f},
+                               {q.cx, q.cy - f, q.cx + e, q.cy},
+                               {q.cx + e, q.cy, q.cx, q.cy + f}};
+  return FxPutRunRows(runs, starts, max, Y0, Y1, [&](int32_t y, TNyxFxRunRows& out) {
+    if (y < q.cy - f || y > q.cy + f) return out.Put(W, 0);
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (const auto& side : sides) {
+      int64_t sLo, sHi;
+      if (!MapLineRowSpan(side[0], side[1], side[2], side[3], y, sLo, sHi)) continue;
+      lo = std::min(lo, sLo);
+      hi = std::max(hi, sHi);
+    }
+    if (lo > hi) return out.Put(W, 0);
+    return FxPutTwoSpans(out, W, lo, hi + 1, 0, 0, v);
+  });
+}
+
 }  // namespace
 
 void DrawMapCircle(uint8_t* Map, int32_t W, int32_t H, int32_t CX, int32_t CY, int32_t Radius,
@@ -789,5 +929,20 @@ void FxDiamondFadeIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexce
 void FxDiamondSmoothIn(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
   FxDeriveIn(Map, W, H, Percent, fpSmooth, FxDiamondSmoothOut);
 }
+
+namespace {
+// Quarter-turned frames of these take their maps' rows from the run forms.
+const bool kRunsRegistered =
+    FxRegisterFadeRuns(FxCircleSlideOut, CircleOutRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxCircleFadeOut, CircleOutRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxCircleSlideIn, CircleInRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxCircleFadeIn, CircleInRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxCircleSlide, CircleCornerRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxCircleFade, CircleCornerRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxDiamondSlideOut, DiamondOutRuns<fpSlide>) &&
+    FxRegisterFadeRuns(FxDiamondFadeOut, DiamondOutRuns<fpFade>) &&
+    FxRegisterFadeRuns(FxDiamondSlideIn, FxDerivedInRuns<DiamondOutRuns<fpSlide>, fpSlide>) &&
+    FxRegisterFadeRuns(FxDiamondFadeIn, FxDerivedInRuns<DiamondOutRuns<fpFade>, fpFade>);
+}  // namespace
 
 }  // namespace nyx

@@ -183,6 +183,13 @@ struct TNyxFxSlot {
   // frames read them (AuxMap keeps them as the picture gave them).
   std::unique_ptr<uint8_t[]> TurnedThresholds;
   std::unique_ptr<TNyxFxSlideCell[]> Cells;
+  // A quarter-turned fade slot whose procedure has a run form: the frame's runs and the map row
+  // that steps along them (RunMapSize bytes).
+  std::unique_ptr<uint8_t[]> RunMap;
+  int64_t RunMapSize = 0;
+  // A turned fade slot on several threads: a block of map rows the caller makes for itself
+  // when the helper turning it is late (kFxTurnRows x Cols bytes).
+  std::unique_ptr<uint8_t[]> TurnBlock;
   bool Active = false;
   bool Stepping = false;
   float ElapsedMs = 0.0f;  // single precision on purpose: it decides some percents

@@ -389,7 +389,8 @@ bool RowsOfOneValue(const uint8_t* Cells, int32_t Width, int32_t Rows) noexcept 
 
 }  // namespace
 
-TNyxFxMapRows FxMakeTurnedMap(const TNyxFxTurnedMap& M, uint8_t* Map, int32_t C, int32_t R) noexcept {
+bool FxTurnedMapShortcut(const TNyxFxTurnedMap& M, uint8_t* Map, int32_t C, int32_t R,
+                         TNyxFxMapRows& Rows) noexcept {
   // A straight wipe across the turned grid fills whole cell rows, and Fade fills everything with
   // one value: their turned maps need not be turned cell by cell.
   const bool quarter = M.Rotation == krRotate90 || M.Rotation == krRotate270;
@@ -400,13 +401,31 @@ TNyxFxMapRows FxMakeTurnedMap(const TNyxFxTurnedMap& M, uint8_t* Map, int32_t C,
     const bool fromRight = !M.Threshold && M.Rotation == krRotate270;
     for (int32_t x = 0; x < C; ++x)
       Map[x] = value(M.Cells[static_cast<int64_t>(fromRight ? C - 1 - x : x) * R]);
-    return {Map, 0};
+    Rows = {Map, 0};
+    return true;
   }
   // Reversing a row of one value leaves it as it is.
-  if (M.Rotation == krRotate180 && !M.Threshold && RowsOfOneValue(M.Cells, C, R))
-    return {M.Cells + static_cast<int64_t>(R - 1) * C, -static_cast<int64_t>(C)};
+  if (M.Rotation == krRotate180 && !M.Threshold && RowsOfOneValue(M.Cells, C, R)) {
+    Rows = {M.Cells + static_cast<int64_t>(R - 1) * C, -static_cast<int64_t>(C)};
+    return true;
+  }
+  return false;
+}
+
+TNyxFxMapRows FxMakeTurnedMap(const TNyxFxTurnedMap& M, uint8_t* Map, int32_t C, int32_t R) noexcept {
+  TNyxFxMapRows rows;
+  if (FxTurnedMapShortcut(M, Map, C, R, rows)) return rows;
   TurnMapRows(M, Map, C, R, 0, R);
   return {Map, C};
+}
+
+bool TNyxFxSharedTurn::TurnOne() noexcept {
+  const int32_t k = Next.fetch_add(1, std::memory_order_relaxed);
+  if (k >= Blocks()) return false;
+  const int32_t y0 = k * kFxTurnRows, y1 = std::min(y0 + kFxTurnRows, R);
+  TurnMapRows(*Turned, Map + static_cast<int64_t>(y0) * C, C, R, y0, y1);
+  Done[k].store(1, std::memory_order_release);
+  return true;
 }
 
 // Whether clearing the key alpha would change a pixel of the row: a key-coloured pixel whose
@@ -575,8 +594,9 @@ bool StartsOpaque(const uint8_t* MapRow, int32_t C) noexcept {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(-1))) == 0xFFFF;
 }
 
-void ComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TMapRows& Map,
-                    int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+template <class TRows>
+void ComposeMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, TRows& Map, int32_t C,
+                    int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
                     const TNyxFxFrameTarget* Target) noexcept {
   const TNyxFxBlendTable& table = FxBlendTable;
   // Source onto Work at (0, 0) by Source's own mode, as its image draw would do it.
@@ -661,6 +681,184 @@ void FxComposeTurnedMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyx
                             const TNyxFxFrameTarget* Target) noexcept {
   TMapRows rows(Map, Scratch, C, R);
   ComposeMapRows(Source, Work, Dest, rows, C, R, S, T, FirstRow, EndRow, Target);
+}
+
+bool FxFadeRunsHold(const TNyxFxFadeRun* Runs, const int32_t* Starts, int32_t Rows, int32_t Width) noexcept {
+  for (int32_t k = 0; k < Rows; ++k) {
+    const int32_t first = Starts[k], end = Starts[k + 1];
+    if (end <= first) return false;
+    int32_t at = 0;
+    for (int32_t j = first; j < end; ++j) {
+      if (Runs[j].End <= at) return false;
+      at = Runs[j].End;
+    }
+    if (at != Width) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Where a run of a cell row ends: map row column Lane holds Before up to that cell and After from
+// it on.
+struct TRunEnd {
+  int32_t Lane;
+  uint8_t Before, After;
+};
+
+constexpr int64_t Align64(int64_t n) noexcept {
+  return (n + 63) / 64 * 64;
+}
+
+// The scratch of a quarter-turned frame from runs: this head, the map row (C bytes and room for
+// the row routines' reads), the run ends' bucket bounds by procedure column (R + 2) and the run
+// ends, bucket e holding the ends at column e.
+struct TRunScratch {
+  int32_t C = 0, R = 0;
+  int32_t At = 0;  // the procedure column the map row holds
+  bool FlipY = false;
+  uint8_t* Row() noexcept { return reinterpret_cast<uint8_t*>(this) + 64; }
+  int32_t* Bounds() noexcept { return reinterpret_cast<int32_t*>(Row() + Align64(int64_t{C} + 64)); }
+  TRunEnd* Ends() noexcept {
+    return reinterpret_cast<TRunEnd*>(reinterpret_cast<uint8_t*>(Bounds()) + Align64((int64_t{R} + 2) * 4));
+  }
+};
+static_assert(sizeof(TRunScratch) <= 64);
+
+// The map rows of a quarter-turned frame from its runs: map row m is procedure column R - 1 - m
+// (a quarter turn to the right) or m, whose cells the row holds one per cell row; moving one
+// column on changes only the cells whose run ends between the two.
+class TRunMapRows {
+ public:
+  explicit TRunMapRows(TRunScratch& Scratch) noexcept
+      : FS(Scratch), FRow(Scratch.Row()), FBounds(Scratch.Bounds()), FEnds(Scratch.Ends()) {}
+
+  const uint8_t* Row(int32_t m) noexcept {
+    if (m < 0) return nullptr;
+    const int32_t to = FS.FlipY ? FS.R - 1 - m : m;
+    int32_t at = FS.At;
+    while (at < to) {
+      ++at;
+      for (int32_t k = FBounds[at], e = FBounds[at + 1]; k < e; ++k) FRow[FEnds[k].Lane] = FEnds[k].After;
+    }
+    while (at > to) {
+      for (int32_t k = FBounds[at], e = FBounds[at + 1]; k < e; ++k) FRow[FEnds[k].Lane] = FEnds[k].Before;
+      --at;
+    }
+    FS.At = at;
+    return FRow;
+  }
+
+  const uint8_t* Ready(int32_t m) const noexcept {
+    if (m < 0) return nullptr;
+    return (FS.FlipY ? FS.R - 1 - m : m) == FS.At ? FRow : nullptr;
+  }
+
+ private:
+  TRunScratch& FS;
+  uint8_t* FRow;
+  const int32_t* FBounds;
+  const TRunEnd* FEnds;
+};
+
+}  // namespace
+
+int64_t FxTurnedRunsScratch(int32_t C, int32_t R, int64_t Count) noexcept {
+  return 64 + Align64(int64_t{C} + 64) + Align64((int64_t{R} + 2) * 4) +
+         std::max<int64_t>(Count, 0) * int64_t{sizeof(TRunEnd)};
+}
+
+void FxPrepareTurnedRuns(const TNyxFxTurnedRuns& Map, void* Scratch, int32_t C, int32_t R) noexcept {
+  auto& s = *::new (Scratch) TRunScratch;
+  s.C = C;
+  s.R = R;
+  // A quarter turn to the right takes map column x from cell row x and map row y from procedure
+  // column R - 1 - y; to the left from cell row C - 1 - x and column y.
+  const bool flipX = Map.Rotation == krRotate270;
+  s.FlipY = !flipX;
+  s.At = s.FlipY ? R - 1 : 0;
+  uint8_t* row = s.Row();
+  int32_t* bounds = s.Bounds();
+  TRunEnd* ends = s.Ends();
+  std::fill(bounds, bounds + R + 2, 0);
+  // Counted one place on: after the sums bounds[e] is where bucket e starts.
+  for (int32_t k = 0; k < C; ++k)
+    for (int32_t j = Map.Starts[k], e = Map.Starts[k + 1] - 1; j < e; ++j) ++bounds[Map.Runs[j].End + 1];
+  for (int32_t e = 1; e <= R; ++e) bounds[e] += bounds[e - 1];
+  for (int32_t k = 0; k < C; ++k) {
+    const int32_t lane = flipX ? C - 1 - k : k;
+    const int32_t first = Map.Starts[k], last = Map.Starts[k + 1] - 1;
+    row[lane] = Map.Runs[s.FlipY ? last : first].Value;
+    for (int32_t j = first; j < last; ++j)
+      ends[bounds[Map.Runs[j].End]++] = {lane, Map.Runs[j].Value, Map.Runs[j + 1].Value};
+  }
+  // Now bounds[e] is where bucket e ends, which is where e + 1 starts: one place down.
+  std::memmove(bounds + 1, bounds, static_cast<size_t>(R + 1) * sizeof(int32_t));
+  bounds[0] = 0;
+  std::memset(row + C, 0, 64);
+}
+
+void FxComposeTurnedRunRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, void* Scratch,
+                            int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                            const TNyxFxFrameTarget* Target) noexcept {
+  TRunMapRows rows(*static_cast<TRunScratch*>(Scratch));
+  ComposeMapRows(Source, Work, Dest, rows, C, R, S, T, FirstRow, EndRow, Target);
+}
+
+namespace {
+
+// The rows of a map being turned block by block by the threads of a TNyxFxSharedTurn.
+class TSharedTurnRows {
+ public:
+  explicit TSharedTurnRows(TNyxFxSharedTurn& Shared) noexcept : FS(Shared) {}
+
+  const uint8_t* Row(int32_t m) noexcept {
+    if (m < 0) return nullptr;
+    const int32_t k = m / kFxTurnRows;
+    std::atomic<uint8_t>& done = FS.Done[k];
+    if (done.load(std::memory_order_acquire) == 0) {
+      if (k == FOwnBlock) return Own(m);
+      // Blocks nobody has claimed are turned here meanwhile; once all are, the one a helper is
+      // still turning is waited for, a while.
+      for (int32_t spins = 0; done.load(std::memory_order_acquire) == 0;) {
+        if (FS.TurnOne()) continue;
+        if (FS.Own != nullptr && ++spins > kPatience) {
+          const int32_t y0 = k * kFxTurnRows;
+          TurnMapRows(*FS.Turned, FS.Own, FS.C, FS.R, y0, std::min(y0 + kFxTurnRows, FS.R));
+          FOwnBlock = k;
+          return Own(m);
+        }
+        _mm_pause();
+      }
+    }
+    return FS.Map + static_cast<int64_t>(m) * FS.C;
+  }
+
+  const uint8_t* Ready(int32_t m) const noexcept {
+    if (m < 0) return nullptr;
+    const int32_t k = m / kFxTurnRows;
+    if (FS.Done[k].load(std::memory_order_acquire) != 0) return FS.Map + static_cast<int64_t>(m) * FS.C;
+    return k == FOwnBlock ? Own(m) : nullptr;
+  }
+
+ private:
+  // About 20 to 80 microseconds of pauses: far above a block's turn unless its thread has lost
+  // the processor.
+  static constexpr int32_t kPatience = 4096;
+  const uint8_t* Own(int32_t m) const noexcept {
+    return FS.Own + static_cast<int64_t>(m - FOwnBlock * kFxTurnRows) * FS.C;
+  }
+  TNyxFxSharedTurn& FS;
+  int32_t FOwnBlock = -1;  // the block in FS.Own
+};
+
+}  // namespace
+
+void FxComposeSharedTurnRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
+                             TNyxFxSharedTurn& Shared, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                             const TNyxFxFrameTarget* Target) noexcept {
+  TSharedTurnRows rows(Shared);
+  ComposeMapRows(Source, Work, Dest, rows, Shared.C, Shared.R, S, T, FirstRow, EndRow, Target);
 }
 
 void FxComposeMapFrame(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const uint8_t* Map,
@@ -2556,6 +2754,18 @@ bool FxRegisterSlideRuns(TNyxFxSlideProc Proc, TNyxFxSlideRunsProc Runs) noexcep
 
 TNyxFxSlideRunsProc FxSlideRunsOf(TNyxFxSlideProc Proc) noexcept {
   return gSlideRuns.Of(Proc);
+}
+
+namespace {
+constinit TNyxFxFormTable<TNyxFxFadeProc, TNyxFxFadeRunsProc, 32> gFadeRuns;
+}  // namespace
+
+bool FxRegisterFadeRuns(TNyxFxFadeProc Proc, TNyxFxFadeRunsProc Runs) noexcept {
+  return gFadeRuns.Register(Proc, Runs);
+}
+
+TNyxFxFadeRunsProc FxFadeRunsOf(TNyxFxFadeProc Proc) noexcept {
+  return gFadeRuns.Of(Proc);
 }
 
 bool FxRegisterSlideRect(TNyxFxSlideProc Proc, TNyxFxSlideRectProc Rect) noexcept {

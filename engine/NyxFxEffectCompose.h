@@ -3,6 +3,7 @@
 // new image over the old one through a map (one fused pass over the rows) or through a slide map.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/NyxFxEffectProc.h"
@@ -95,6 +96,65 @@ inline constexpr int32_t kFxTurnRows = 64;
 void FxComposeTurnedMapRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
                             const TNyxFxTurnedMap& Map, uint8_t* Scratch, int32_t C, int32_t R, int32_t S,
                             int32_t T, int32_t FirstRow, int32_t EndRow,
+                            const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
+// Whether FxMakeTurnedMap gets by without turning the whole map (its rows of one value): Rows
+// then says where the map's rows lie, as FxMakeTurnedMap gives them.
+bool FxTurnedMapShortcut(const TNyxFxTurnedMap& Turned, uint8_t* Map, int32_t C, int32_t R,
+                         TNyxFxMapRows& Rows) noexcept;
+
+// A turned map made whole into Map (C x R) block by block, kFxTurnRows map rows a block, by the
+// threads that take part: each claims the next block nobody has claimed, turns it and marks it
+// done. A composition reading the map (FxComposeSharedTurnRows) turns blocks itself while the
+// one it needs is not done, so the frame never waits on a thread that has not started; when all
+// are claimed and the one it needs stays unfinished a while (its thread descheduled), it makes
+// that block once more into Own, for itself.
+struct TNyxFxSharedTurn {
+  static constexpr int32_t kMostBlocks = 256;
+  const TNyxFxTurnedMap* Turned = nullptr;
+  uint8_t* Map = nullptr;
+  uint8_t* Own = nullptr;  // kFxTurnRows * C bytes, or null: the composition waits
+  int32_t C = 0, R = 0;    // R <= kMostBlocks * kFxTurnRows
+  std::atomic<int32_t> Next{0};
+  std::atomic<uint8_t> Done[kMostBlocks] = {};
+
+  int32_t Blocks() const noexcept { return (R + kFxTurnRows - 1) / kFxTurnRows; }
+  // Turns the next block nobody has claimed; false when every block is claimed.
+  bool TurnOne() noexcept;
+};
+
+// FxComposeMapRows over the map Shared stands for, each map row read from Shared.Map once its
+// block is done. Same pixels.
+void FxComposeSharedTurnRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest,
+                             TNyxFxSharedTurn& Shared, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
+                             const TNyxFxFrameTarget* Target = nullptr) noexcept;
+
+// The map of a quarter-turned fade frame as the run form of its procedure gave it: the procedure's
+// grid is R x C, so C cell rows of R cells, row k's runs at Runs[Starts[k]] .. Runs[Starts[k + 1] - 1].
+struct TNyxFxTurnedRuns {
+  const TNyxFxFadeRun* Runs = nullptr;
+  const int32_t* Starts = nullptr;
+  TNyxFxRotation Rotation = krRotate90;  // krRotate90 or krRotate270
+};
+
+// Whether each of the Rows rows' runs abut and end at Width: at least one run, the ends rising from
+// above 0 to Width.
+bool FxFadeRunsHold(const TNyxFxFadeRun* Runs, const int32_t* Starts, int32_t Rows, int32_t Width) noexcept;
+
+// The bytes of scratch a quarter-turned frame from runs needs, Count runs in all.
+int64_t FxTurnedRunsScratch(int32_t C, int32_t R, int64_t Count) noexcept;
+
+// Sets up Scratch (FxTurnedRunsScratch bytes, 64-byte aligned) for FxComposeTurnedRunRows from
+// runs that hold (FxFadeRunsHold): where each run ends, sorted by the map row it changes, and the
+// first map row.
+void FxPrepareTurnedRuns(const TNyxFxTurnedRuns& Map, void* Scratch, int32_t C, int32_t R) noexcept;
+
+// FxComposeMapRows over the C x R map FxTurnFadeMap gives from the runs' bytes turned by the
+// rotation, without it: one map row is kept in Scratch (prepared as above) and stepped from row
+// to row by patching the cells whose run ends there, a map row being a column of the procedure's
+// grid. Calls for later bands go on from the row the last one left. Same pixels; one thread.
+void FxComposeTurnedRunRows(const TNyxFxBitmap& Source, TNyxFxBitmap& Work, TNyxFxBitmap& Dest, void* Scratch,
+                            int32_t C, int32_t R, int32_t S, int32_t T, int32_t FirstRow, int32_t EndRow,
                             const TNyxFxFrameTarget* Target = nullptr) noexcept;
 
 // One row of the fused pass at the lane-formula blending level: Dest[i] gets alpha Alpha[i] (its

@@ -50,6 +50,20 @@ struct TNyxFxSlideRun {
 // the row has more or the form does not describe it (its records are then read one by one).
 using TNyxFxSlideRunsProc = int32_t (*)(TNyxFxSlideRun* Runs, int32_t Max, int32_t Width, int32_t Height,
                                         int32_t Y, uint8_t Percent);
+// A run of a fade map's cell row: the cells from the previous run's End (0 for the first run) to
+// End - 1 all hold Value.
+struct TNyxFxFadeRun {
+  int32_t End;
+  uint8_t Value;
+};
+// A fade procedure's cell rows Y0 .. Y1 - 1 (0 <= Y0 < Y1 <= Height) of the Width x Height map it
+// writes for Percent (onto a zero map), as their runs from left to right, at most Max runs in all:
+// row Y0 + k's runs are Runs[Starts[k]] .. Runs[Starts[k + 1] - 1], the last one ending at Width
+// (Starts[0] is 0; adjacent runs may hold the same value). Returns how many rows from Y0 on it
+// gave, Starts[0 .. n] set when n > 0; those after, and a row given no runs, are rows the form does not
+// describe (too many runs, or a shape it leaves to the procedure): their bytes are then read.
+using TNyxFxFadeRunsProc = int32_t (*)(TNyxFxFadeRun* Runs, int32_t* Starts, int32_t Max, int32_t Width,
+                                       int32_t Height, int32_t Y0, int32_t Y1, uint8_t Percent);
 // Work holds the old image on entry and receives the frame; Dest is the new image.
 using TNyxFxManualProc = void (*)(TNyxFxBitmap& Work, TNyxFxBitmap& Dest, const TNyxFxAnimationRec& Animation,
                                   uint8_t Percent);
@@ -112,6 +126,11 @@ TNyxFxSlideRectProc FxSlideRectOf(TNyxFxSlideProc Proc) noexcept;
 // take a row's runs from it instead of finding them in the row's records.
 bool FxRegisterSlideRuns(TNyxFxSlideProc Proc, TNyxFxSlideRunsProc Runs) noexcept;
 TNyxFxSlideRunsProc FxSlideRunsOf(TNyxFxSlideProc Proc) noexcept;
+
+// The run form of a fade procedure, the same way: a quarter-turned frame steps its map rows from
+// the runs instead of turning the procedure's bytes.
+bool FxRegisterFadeRuns(TNyxFxFadeProc Proc, TNyxFxFadeRunsProc Runs) noexcept;
+TNyxFxFadeRunsProc FxFadeRunsOf(TNyxFxFadeProc Proc) noexcept;
 
 // One frame of a manual procedure made band by band, with the old image as a picture of its own
 // instead of a copy already in Work (Old: the same size as Work, drawn as a plain copy, and none

@@ -4,12 +4,17 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "base/NyxArith.h"
 #include "base/NyxClassApplication.h"
@@ -100,6 +105,9 @@ void FreeSlotBuffers(TNyxFxSlot& Slot) noexcept {
   Slot.AuxMap.reset();
   Slot.TurnedThresholds.reset();
   Slot.Cells.reset();
+  Slot.RunMap.reset();
+  Slot.RunMapSize = 0;
+  Slot.TurnBlock.reset();
   Slot.Work.reset();
 }
 
@@ -144,6 +152,24 @@ void StartFramePool(const TNyxFxSlot& s) noexcept;
 
 // Fresh map memory touched once now, at slot start: its page faults and first writes would
 // otherwise land in the first frame.
+bool QuarterTurn(TNyxFxRotation Rotation) noexcept {
+  return Rotation == krRotate90 || Rotation == krRotate270;
+}
+
+// The runs a quarter-turned frame's cell rows may take, per row on the average: past that,
+// patching the map row costs more than turning the bytes.
+constexpr int64_t kRunsPerRow = 16;
+
+// Where the parts of RunMap lie: the C + 1 row starts, the runs, the stepping scratch (64-byte
+// aligned from where the runs end).
+int64_t RunStartsBytes(int32_t C) noexcept {
+  return ((int64_t{C} + 1) * int64_t{sizeof(int32_t)} + 15) / 16 * 16;
+}
+int64_t RunMapBytes(int32_t C, int32_t R) noexcept {
+  const int64_t runs = kRunsPerRow * C;
+  return RunStartsBytes(C) + runs * int64_t{sizeof(TNyxFxFadeRun)} + 64 + FxTurnedRunsScratch(C, R, runs);
+}
+
 void TouchMap(const std::unique_ptr<uint8_t[]>& Map, int64_t Bytes) noexcept {
   if (Map) std::memset(Map.get(), 0, static_cast<size_t>(Bytes));
 }
@@ -212,6 +238,16 @@ bool PrepareSlot(TNyxFxSlot& s) {
       if (s.Rotation != krNone) {
         s.AuxMap = std::make_unique_for_overwrite<uint8_t[]>(cells);
         TouchMap(s.AuxMap, cells);
+      }
+      if (s.Rotation != krNone) {
+        const int64_t block = int64_t{kFxTurnRows} * s.Cols;
+        s.TurnBlock = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(block));
+        TouchMap(s.TurnBlock, block);
+      }
+      if (QuarterTurn(s.Rotation) && FxFadeRunsOf(std::get<TNyxFxFadeProc>(s.ProcItem->Proc())) != nullptr) {
+        s.RunMapSize = RunMapBytes(s.Cols, s.Rows);
+        s.RunMap = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(s.RunMapSize));
+        TouchMap(s.RunMap, s.RunMapSize);
       }
       break;
     case skSlide:
@@ -291,10 +327,68 @@ bool EnsureFramePool() noexcept {
   return true;
 }
 
+// The processors this process may run on (asked once).
+int32_t UsableProcessors() noexcept {
+  static const int32_t kUsable = [] {
+    int32_t n = static_cast<int32_t>(std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) n = CPU_COUNT(&set);
+#endif
+    return std::max(n, 1);
+  }();
+  return kUsable;
+}
+
+// A turned frame's helper needs a processor of its own besides the caller's and those of the
+// rest of the program (a procedure's own threads: Pixel's reveal order takes all but two for its
+// tail): with fewer, a helper descheduled in the middle of its part holds the frame up by a time
+// slice (measured: single frames of 15-30 ms on three processors).
+constexpr int32_t kSharedTurnProcessors = 8;
+
 // Starting threads takes milliseconds: done when the slot starts, not inside its first frame.
 void StartFramePool(const TNyxFxSlot& s) noexcept {
-  if (BandedFrames(s)) EnsureFramePool();
+  // A turned fade slot's frames share their turn with a helper (SharesTurn).
+  if (BandedFrames(s) || (s.Kind == skFade && s.Rotation != krNone && FrameThreads() >= 2 &&
+                          UsableProcessors() >= kSharedTurnProcessors))
+    EnsureFramePool();
 }
+
+// Whether a turned frame composed on one thread has a helper turn its map meanwhile: threads on,
+// processors enough, the pool already running at the frame threads' count (started with the
+// slot: starting threads inside a frame would cost more than the turn) and a map of at most
+// kMostBlocks blocks.
+bool SharesTurn(const TNyxFxSlot& s) noexcept {
+  const int32_t threads = FrameThreads();
+  return threads >= 2 && UsableProcessors() >= kSharedTurnProcessors && gFramePool &&
+         gFramePool->Helpers() >= 1 && gFramePool->Helpers() + 1 == threads &&
+         s.Rows <= TNyxFxSharedTurn::kMostBlocks * kFxTurnRows;
+}
+
+// The two parts of such a frame: the calling thread composes (turning the blocks nobody has
+// taken yet), a helper turns blocks. A part taken by the caller composes, one taken by a helper
+// turns, so the composition never leaves the caller's thread.
+struct TSharedTurnJob {
+  TNyxFxSlot* Slot = nullptr;
+  TNyxFxSharedTurn* Shared = nullptr;
+  int32_t S = 1, T = 1, Rows = 0;
+  const TNyxFxFrameTarget* Target = nullptr;
+  std::thread::id Caller;
+  std::atomic<bool> Composed{false};
+
+  void Compose() noexcept {
+    FxComposeSharedTurnRows(*Slot->Source, *Slot->Work, *Slot->Dest, *Shared, S, T, 0, Rows, Target);
+  }
+  static void Run(void* Context, int32_t) noexcept {
+    auto& job = *static_cast<TSharedTurnJob*>(Context);
+    if (std::this_thread::get_id() == job.Caller) {
+      if (!job.Composed.exchange(true)) job.Compose();
+    } else {
+      while (job.Shared->TurnOne()) {
+      }
+    }
+  }
+};
 
 struct TBandJob {
   TNyxFxSlot* Slot;
@@ -350,7 +444,8 @@ bool ComposeMapRowsThreaded(TNyxFxSlot& s, int32_t S, int32_t T, int32_t Rows,
 // Turned stands for: on the band pool each band makes its own map rows, a block at a time inside
 // the pass (so the turn is shared out too; Map holds the blocks); on one thread it is made whole
 // first, right after the procedure wrote its source, which is then still in the cache (blocks
-// inside the pass read it back from memory, measured slower).
+// inside the pass read it back from memory, measured slower), or by a helper of the pool block
+// by block while this thread composes (SharesTurn).
 void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
   TNyxFxMapRows map{s.Map.get(), s.Cols};
@@ -358,14 +453,41 @@ void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   // along: its rows are made inside the pass on one thread too, and the whole map is never
   // written and read back.
   const bool straight = Turned != nullptr && Turned->Rotation == krNone;
-  if (Turned != nullptr && !straight && (!BandedFrames(s) || !EnsureFramePool())) {
-    map = MakeWholeMap(s, *Turned);
-    Turned = nullptr;
-  }
   TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
   const bool banded = s.Canvas != nullptr && target != s.Source && target != s.Dest && target != s.Work.get();
   const int32_t w = s.Work->Width(), h = s.Work->Height();
   const int32_t rows = std::max(h, s.Dest->Height());
+  if (Turned != nullptr && !straight && (!BandedFrames(s) || !EnsureFramePool())) {
+    if (FxTurnedMapShortcut(*Turned, s.Map.get(), s.Cols, s.Rows, map)) {
+      Turned = nullptr;
+    } else if (SharesTurn(s)) {
+      // A helper turns the map block by block while this thread composes the rows whose blocks
+      // are done; a canvas that is not an image gets the whole frame afterwards.
+      TNyxFxSharedTurn shared;
+      shared.Turned = Turned;
+      shared.Map = s.Map.get();
+      shared.Own = s.TurnBlock.get();
+      shared.C = s.Cols;
+      shared.R = s.Rows;
+      TNyxFxFrameTarget direct;
+      const bool toTarget = banded && DirectTarget(s, target, direct);
+      TSharedTurnJob job;
+      job.Slot = &s;
+      job.Shared = &shared;
+      job.S = S;
+      job.T = T;
+      job.Rows = rows;
+      job.Target = toTarget ? &direct : nullptr;
+      job.Caller = std::this_thread::get_id();
+      gFramePool->Run(2, &TSharedTurnJob::Run, &job);
+      if (!job.Composed.load()) job.Compose();  // the helpers took both parts: the map is whole
+      if (s.Canvas != nullptr && !toTarget) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
+      return;
+    } else {
+      map = MakeWholeMap(s, *Turned);
+      Turned = nullptr;
+    }
+  }
   const auto whole = [&](const TNyxFxFrameTarget* to) {
     if (straight) {
       FxComposeTurnedMapRows(*s.Source, *s.Work, *s.Dest, *Turned, s.Map.get(), s.Cols, s.Rows, S, T, 0, rows,
@@ -402,8 +524,55 @@ void ComposeAndShowMapFrame(TNyxFxSlot& s, const TNyxFxTurnedMap* Turned) {
   }
 }
 
-bool QuarterTurn(TNyxFxRotation Rotation) noexcept {
-  return Rotation == krRotate90 || Rotation == krRotate270;
+// The runs of a quarter-turned frame's cell rows from the procedure's run form, set up in
+// RunMap for the map rows to step along: the scratch, or null when the form leaves a row to the
+// procedure, the runs do not hold or they take more than kRunsPerRow a row.
+void* RunsOfFrame(TNyxFxSlot& s, TNyxFxFadeRunsProc Runs, uint8_t Percent) noexcept {
+  const int32_t C = s.Cols, R = s.Rows;
+  const int64_t max = kRunsPerRow * C;
+  if (s.RunMap == nullptr || s.RunMapSize < RunMapBytes(C, R) || max > std::numeric_limits<int32_t>::max())
+    return nullptr;
+  uint8_t* base = s.RunMap.get();
+  auto* rowStarts = reinterpret_cast<int32_t*>(base);
+  auto* runs = reinterpret_cast<TNyxFxFadeRun*>(base + RunStartsBytes(C));
+  const int32_t rows = Runs(runs, rowStarts, static_cast<int32_t>(max), R, C, 0, C, Percent);
+  if (rows != C || !FxFadeRunsHold(runs, rowStarts, C, R)) return nullptr;
+  const auto used = reinterpret_cast<uintptr_t>(runs + rowStarts[C]);
+  void* scratch = base + ((used + 63) / 64 * 64 - reinterpret_cast<uintptr_t>(base));
+  FxPrepareTurnedRuns(TNyxFxTurnedRuns{runs, rowStarts, s.Rotation}, scratch, C, R);
+  return scratch;
+}
+
+// A quarter-turned fade frame whose map rows step along its runs (one thread), shown as
+// ComposeAndShowMapFrame shows its frames.
+void ComposeAndShowRunFrame(TNyxFxSlot& s, void* Scratch) {
+  const int32_t S = std::max(s.Animation->Resolution(), 1), T = std::max(s.Animation->TileCount(), 1);
+  const auto compose = [&](int32_t y0, int32_t y1, const TNyxFxFrameTarget* to) {
+    FxComposeTurnedRunRows(*s.Source, *s.Work, *s.Dest, Scratch, s.Cols, s.Rows, S, T, y0, y1, to);
+  };
+  TNyxFxBitmap* target = s.Canvas != nullptr ? FindBitmapByDC(s.Canvas->Handle()) : nullptr;
+  const bool banded = s.Canvas != nullptr && target != s.Source && target != s.Dest && target != s.Work.get();
+  const int32_t w = s.Work->Width(), h = s.Work->Height();
+  const int32_t rows = std::max(h, s.Dest->Height());
+  if (!banded) {
+    compose(0, rows, nullptr);
+    if (s.Canvas != nullptr) DrawOnCanvas(*s.Work, *s.Canvas, s.X, s.Y);
+    return;
+  }
+  TNyxFxFrameTarget direct;
+  if (DirectTarget(s, target, direct)) {
+    compose(0, rows, &direct);
+    return;
+  }
+  const HDC dc = s.Canvas->Handle();
+  for (int32_t y0 = 0; y0 < rows; y0 += kBandRows) {
+    const int32_t y1 = std::min(y0 + kBandRows, rows);
+    compose(y0, y1, nullptr);
+    if (y0 < h) {
+      const int32_t e = std::min(y1, h);
+      s.Work->Draw(dc, TRect{s.X, s.Y + y0, s.X + w, s.Y + e}, TRect{0, y0, w, e});
+    }
+  }
 }
 
 // The map kinds: the old image reaches Work inside the fused pass, and each band of the frame
@@ -417,6 +586,15 @@ void StepFade(TNyxFxSlot& s, uint8_t Percent) {
     proc(s.Map.get(), C, R, Percent);
     ComposeAndShowMapFrame(s, nullptr);
     return;
+  }
+  // Quarter turns from a run form step one map row along the runs: nothing is turned, and
+  // neither AuxMap nor Map is written whole. Large frames on the band pool turn the bytes.
+  if (const TNyxFxFadeRunsProc runs = FxFadeRunsOf(proc);
+      runs != nullptr && QuarterTurn(s.Rotation) && !BandedFrames(s)) {
+    if (void* scratch = RunsOfFrame(s, runs, Percent)) {
+      ComposeAndShowRunFrame(s, scratch);
+      return;
+    }
   }
   std::memset(s.AuxMap.get(), 0, size);
   if (QuarterTurn(s.Rotation)) {
