@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +24,11 @@ struct BitmapObject {
   bool Dib = false;
   bool Stock = false;
   BITMAPINFOHEADER Header;  // as created (DIB sections)
-  std::unique_ptr<uint8_t[]> Memory;
+  // From AllocBitmapMemory, released with free.
+  struct FreeMemory {
+    void operator()(uint8_t* p) const noexcept { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], FreeMemory> Memory;
   std::vector<RGBQUAD> Colors;  // 2 or 256 entries for 1 and 8 bits
   uint32_t OwnerDc = 0;         // the DC whose current or saved state holds the bitmap
   int32_t OwnerRefs = 0;
