@@ -102,6 +102,30 @@ void BM_ComposeDissolve(benchmark::State& state, uint32_t Percent) {
   ReportFrameCost(state, started);
 }
 
+// A shape effect's frames onto an image canvas: the effect's maps at 50 and 51 % taking turns,
+// so that Dest's soft cells change from frame to frame as in a transition (the procedure's own
+// cost is left out: Effect/<name> has it).
+void BM_ComposeShape(benchmark::State& state, TNyxFxFadeProc proc) {
+  Images im;
+  std::vector<uint8_t> maps[2];
+  for (int k = 0; k < 2; ++k) {
+    maps[k].assign(static_cast<size_t>(kCols) * kRows, 0);
+    proc(maps[k].data(), kCols, kRows, static_cast<uint8_t>(50 + k));
+  }
+  const std::unique_ptr<TNyxFxColor, void (*)(void*)> canvas(
+      static_cast<TNyxFxColor*>(std::aligned_alloc(64, static_cast<size_t>(kW) * kH * 4)), std::free);
+  const TNyxFxFrameTarget target{canvas.get(), kW, kH, 0, 0};
+  const auto started = std::chrono::steady_clock::now();
+  int turn = 0;
+  for (auto _ : state) {
+    FxComposeMapRows(im.Source, im.Work, im.Dest, maps[turn].data(), kCols, kRows, 1, 1, 0, kH, &target);
+    turn ^= 1;
+    benchmark::DoNotOptimize(canvas.get());
+    benchmark::ClobberMemory();
+  }
+  ReportFrameCost(state, started);
+}
+
 void BM_ComposeBitmap(benchmark::State& state) {
   Images im;
   const std::vector<uint8_t> thresholds = MixedMap();
@@ -231,6 +255,12 @@ const int kRegistered = [] {
     benchmark::RegisterBenchmark(("Engine/ComposeFade/dissolve/" + std::to_string(percent)).c_str(),
                                  [percent](benchmark::State& s) { BM_ComposeDissolve(s, percent); })
         ->Unit(benchmark::kMillisecond);
+  for (const char* name : {"SlideDown", "CircleSlideOut", "CircleFadeIn", "SmoothDiagonalOut", "Plasma"})
+    for (const TNyxFxEffectEntry& e : FxEffectTable())
+      if (std::strcmp(e.Name, name) == 0 && e.FadeProc() != nullptr)
+        benchmark::RegisterBenchmark((std::string("Engine/ComposeFade/shape/") + name).c_str(),
+                                     [proc = e.FadeProc()](benchmark::State& s) { BM_ComposeShape(s, proc); })
+            ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Engine/WriteMapToAlpha", BM_WriteMapToAlpha)->Unit(benchmark::kMillisecond);
   return 0;
 }();

@@ -35,6 +35,19 @@ __attribute__((target("avx2"), always_inline)) inline void StreamEight(TNyxFxCol
   }
 }
 
+// Work's (and Target's) eight pixels R, as the row writes them.
+template <int WithTarget>
+__attribute__((target("avx2"), always_inline)) inline void PutEight(TNyxFxColor* Work, TNyxFxColor* Target,
+                                                                    __m256i R) noexcept {
+  if constexpr (WithTarget >= kStreamTarget) {
+    StreamEight<WithTarget == kStreamTarget16>(Work, R);
+    StreamEight<WithTarget == kStreamTarget16>(Target, R);
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work), R);
+  }
+  if constexpr (WithTarget == kStoreTarget) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), R);
+}
+
 // Eight pixels of the row: Dest's colour with alpha A (key pixels 0) into Dest, that laid over the
 // old pixels into Work (and Target). Dest's pixels are stored only where they differ from what
 // the memory holds: a line that keeps its bytes stays clean and is never written back, which is
@@ -97,16 +110,44 @@ __attribute__((target("avx2"), always_inline)) inline bool MapEight(const TNyxFx
     r = FxBlendEightAvx2(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)),
                          _mm256_setzero_si256());
   }
-  if constexpr (WithTarget >= kStreamTarget) {
-    StreamEight<WithTarget == kStreamTarget16>(Work, r);
-    StreamEight<WithTarget == kStreamTarget16>(Target, r);
-  } else {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Work), r);
-  }
-  if constexpr (WithTarget == kStoreTarget) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), r);
-  }
+  PutEight<WithTarget>(Work, Target, r);
   return changed;
+}
+
+// Eight pixels whose map values are all 0, MapEight's result with less work: Dest keeps its
+// colours at alpha 0 (a key pixel gets 0 too), and a blend at alpha 0 gives the old pixel
+// exactly, so the old pixels are copied.
+template <int WithTarget>
+__attribute__((target("avx2"), always_inline)) inline void ClearEight(const TNyxFxColor* Old,
+                                                                      TNyxFxColor* Dest, TNyxFxColor* Work,
+                                                                      TNyxFxColor* Target) noexcept {
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dest));
+  if (!_mm256_testz_si256(d, alphaMask))
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest), _mm256_andnot_si256(alphaMask, d));
+  PutEight<WithTarget>(Work, Target, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)));
+}
+
+// Eight pixels whose map values are all 255: Dest's colours made opaque (key pixels 0), which
+// the blend gives as they stand, and the old pixel under a key pixel; the old row is read only
+// when one is there.
+template <int WithTarget>
+__attribute__((target("avx2"), always_inline)) inline void OpaqueEight(const TNyxFxColor* Old,
+                                                                       TNyxFxColor* Dest, TNyxFxColor* Work,
+                                                                       TNyxFxColor* Target) noexcept {
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i key = _mm256_set1_epi32(static_cast<int>(kFxKeyColor));
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Dest));
+  const __m256i c = _mm256_and_si256(d, colour);
+  const __m256i keyed = _mm256_cmpeq_epi32(c, key);
+  const __m256i top = _mm256_or_si256(c, _mm256_andnot_si256(keyed, alphaMask));
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(d, top)) != -1)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest), top);
+  __m256i r = top;
+  if (!_mm256_testz_si256(keyed, keyed))
+    r = _mm256_blendv_epi8(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Old)), keyed);
+  PutEight<WithTarget>(Work, Target, r);
 }
 
 // Eight map bytes, each to the top byte of its pixel's 32-bit lane.
@@ -130,7 +171,7 @@ __attribute__((target("avx2"), always_inline)) inline bool MapGroup(const TNyxFx
 
 // Binary: every map value of the row is 0 or 255 (a random dissolve's map, Pixel's), so that a
 // group of 64 with a 255 not in all of its groups of eight takes each pixel as it stands, new or
-// old, and one without chooses likewise (its pixels are all old ones).
+// old (groups wholly 0 or 255 take the copies every row takes).
 template <bool WithMap, int WithTarget, bool Binary = false>
 __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxColor* Dest,
                                                 const uint8_t* Alpha, TNyxFxColor* Work, TNyxFxColor* Target,
@@ -152,6 +193,13 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
     for (; i + 64 <= Count; i += 64) {
       const __m256i m0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i));
       const __m256i m1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Alpha + i + 32));
+      const __m256i any = _mm256_or_si256(m0, m1);
+      if (_mm256_testz_si256(any, any)) {
+        // Sixty-four zeros (a shape's or a wipe's uncovered part): the old pixels as they stand.
+        for (int32_t k = i; k < i + 64; k += 8)
+          ClearEight<WithTarget>(Old + k, Dest + k, Work + k, WithTarget ? Target + k : nullptr);
+        continue;
+      }
       const __m256i f0 = _mm256_cmpeq_epi8(m0, full), f1 = _mm256_cmpeq_epi8(m1, full);
       // Dest's row, read whole, and the old row where the map a page on is not all opaque, asked
       // for a page ahead: the processor's own fetching starts again at every page. Past the row's
@@ -183,24 +231,25 @@ __attribute__((target("avx2"))) int32_t MapRow8(const TNyxFxColor* Old, TNyxFxCo
             for (int32_t k = 128; k < 192; k += 16)
               _mm_prefetch(reinterpret_cast<const char*>(Old + i + k), _MM_HINT_T0);
         }
-        // Groups of eight opaque map values, one bit each. Where all or none of the eight groups
-        // are (a wipe's covered part, sparse 255s) the branch on each keeps its way; a mix (a
-        // random dissolve's late frames) chooses per group without one.
+        // Groups of eight opaque map values, one bit each. Where none of the eight groups are
+        // (sparse 255s) the branch on each keeps its way; a mix (a random dissolve's late frames)
+        // chooses per group without one.
         const int wholeGroups = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(f0, full))) |
                                 _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(f1, full))) << 4;
-        if (Binary && wholeGroups != 0xFF) {
+        if (_mm256_movemask_epi8(_mm256_and_si256(f0, f1)) == -1) {
+          // Sixty-four 255s (the covered part): Dest's pixels, no map value read.
+          for (int32_t k = i; k < i + 64; k += 8)
+            OpaqueEight<WithTarget>(Old + k, Dest + k, Work + k, WithTarget ? Target + k : nullptr);
+        } else if (Binary) {
           for (int32_t k = i; k < i + 64; k += 8)
             MapGroup<kSelectBinary, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k, sink);
-        } else if (wholeGroups == 0 || wholeGroups == 0xFF) {
+        } else if (wholeGroups == 0) {
           for (int32_t k = i; k < i + 64; k += 8)
             MapGroup<kSkipOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);
         } else {
           for (int32_t k = i; k < i + 64; k += 8)
             MapGroup<kSelectOld, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k, sink);
         }
-      } else if (Binary) {
-        for (int32_t k = i; k < i + 64; k += 8)
-          MapGroup<kSelectBinary, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k, sink);
       } else if (MapGroup<kNoOpaque, true, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, i)) {
         for (int32_t k = i + 8; k < i + 64; k += 8)
           MapGroup<kNoOpaque, false, WithMap, WithTarget>(Old, Dest, Alpha, Work, Target, k);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -19,10 +19,6 @@ namespace nyx::gdi {
 // straddles more lines than it must, and 32-byte stores stay aligned along it.
 constexpr size_t kBitmapAlignment = 64;
 
-struct AlignedBitsDelete {
-  void operator()(uint8_t* p) const noexcept { ::operator delete[](p, std::align_val_t{kBitmapAlignment}); }
-};
-
 struct BitmapObject {
   int32_t Width = 0;
   int32_t Height = 0;
@@ -32,7 +28,11 @@ struct BitmapObject {
   bool Dib = false;
   bool Stock = false;
   BITMAPINFOHEADER Header;  // as created (DIB sections)
-  std::unique_ptr<uint8_t[], AlignedBitsDelete> Memory;
+  // From AllocBitmapMemory, released with free.
+  struct FreeMemory {
+    void operator()(uint8_t* p) const noexcept { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], FreeMemory> Memory;
   std::vector<RGBQUAD> Colors;  // 2 or 256 entries for 1 and 8 bits
   uint32_t OwnerDc = 0;         // the DC whose current or saved state holds the bitmap
   int32_t OwnerRefs = 0;

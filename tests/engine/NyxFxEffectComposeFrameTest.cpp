@@ -465,6 +465,36 @@ TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverMapsOfZerosAndOpaq
     }
 }
 
+TEST_F(ComposeFrameTest, LaneRowRoutinesMatchTheTableSpansOverShapeMaps) {
+  // Long rows of a shape's map: runs of 0, of 255 and of soft values, from a few cells to
+  // several groups of 64 (whole groups of zeros or of 255s among mixed ones), key pixels rare or
+  // common, over Dest pixels that already hold the value they get from some pixel on or not.
+  constexpr int32_t kLen = 1100;
+  std::mt19937 rng(1618);
+  std::array<uint8_t, kLen> alpha;
+  const uint32_t keyEvery[] = {1000000, 300, 7};
+  for (bool avx2 : {false, true})
+    for (int round = 0; round < 150; ++round) {
+      if (avx2 && !FxCpuHasAvx2()) continue;
+      const int32_t start = static_cast<int32_t>(rng() % 9), n = kLen - 9 - static_cast<int32_t>(rng() % 300);
+      const uint32_t longest = round % 2 == 0 ? 400 : 70;
+      for (size_t i = 0; i < alpha.size();) {
+        const uint32_t kind = rng() % 3;
+        const size_t len = std::min<size_t>(1 + rng() % longest, alpha.size() - i);
+        const auto soft = static_cast<uint8_t>(1 + rng() % 254);
+        for (size_t k = i; k < i + len; ++k)
+          alpha[k] = kind == 0 ? 0 : kind == 1 ? 255 : rng() % 4 == 0 ? static_cast<uint8_t>(rng()) : soft;
+        i += len;
+      }
+      const int32_t heldFrom = round / 2 % 3 == 0   ? 0
+                               : round / 2 % 3 == 1 ? static_cast<int32_t>(rng() % kLen)
+                                                    : kLen;
+      ExpectLaneRowMatches(avx2, alpha, start, n, heldFrom, keyEvery[round / 6 % 3], round % 5 != 0, rng,
+                           "round " + std::to_string(round));
+      if (HasFatalFailure()) return;
+    }
+}
+
 TEST_F(ComposeFrameTest, CopyShownSpanSkipsHiddenPixelsOnly) {
   std::mt19937 rng(5);
   TNyxFxColor src[72], dst[72], expected[72];

@@ -2,6 +2,10 @@
 // of every format have the platform's strides and records, and bad sizes are refused.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiInternal.h"
 #include "tests/platform/gdi/GdiTestUtil.h"
@@ -101,6 +105,25 @@ TEST(Bitmaps, LargeDibSectionsStartOnACacheLineAndKeepTheirStride) {
     EXPECT_EQ(ds.dsBm.bmWidthBytes, width * 4) << width;
     EXPECT_EQ(reinterpret_cast<uintptr_t>(canvas.Bits) % 64, 0u) << width;
   }
+}
+
+TEST(Bitmaps, LargeDibSectionsStartOnTwoMebibyteBoundariesAndAreZeroed) {
+  // Just under, exactly and over 2 MiB of pixels, and a full-HD frame; each made three times,
+  // filled before it is deleted, so that memory the allocator hands out again (after the first
+  // free it keeps such blocks) must come back zeroed too.
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  const std::pair<int32_t, int32_t> sizes[] = {{1023, 512}, {1024, 512}, {1025, 512}, {1920, -1080}};
+  for (const auto& [w, h] : sizes)
+    for (int round = 0; round < 3; ++round) {
+      test::Canvas canvas(w, h, 32, {});
+      ASSERT_TRUE(canvas.Bitmap) << w << "x" << h;
+      const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(std::abs(h)) * 4;
+      if (bytes >= kLargePage) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(canvas.Bits) % kLargePage, 0u) << w;
+      }
+      for (size_t i = 0; i < bytes; ++i) ASSERT_EQ(canvas.Bits[i], 0) << w << "x" << h << " round " << round;
+      std::memset(canvas.Bits, 0xA5, bytes);
+    }
 }
 
 TEST(Bitmaps, DeviceBitmapsFillOnlyABitmapRecord) {
