@@ -25,6 +25,7 @@
 #include "engine/NyxFxEffectCompose.h"
 #include "engine/NyxFxWorkPool.h"
 #include "platform/ui/Graphics.h"
+#include "tests/engine/NyxFxBlendLevels.h"
 #include "tests/engine/NyxFxComposeReference.h"
 
 extern std::atomic<long> gNyxTestAllocations;
@@ -81,20 +82,6 @@ int32_t CountDifferences(const TNyxFxBitmap& a, const TNyxFxBitmap& b, const std
         ADD_FAILURE() << what << " differs at (" << x << ", " << y << "): " << std::hex << a.GetPixel(x, y)
                       << " vs " << b.GetPixel(x, y);
   return bad;
-}
-
-// Runs the body once at the installed blending level and once with the portable one in the table.
-template <typename F>
-void AtEveryLevel(F body) {
-  body("installed");
-  const TNyxFxBlendTable saved = FxBlendTable;
-  FxBlendTable.BlendPixel = FxBlendPixelScalar;
-  FxBlendTable.BlendSpan = FxBlendSpanScalar;
-  body("scalar");
-  FxBlendTable.BlendPixel = FxBlendPixelLanes;
-  FxBlendTable.BlendSpan = FxBlendSpanLanes;
-  body("lanes");
-  FxBlendTable = saved;
 }
 
 TEST_F(ComposeFrameTest, FusedMapFrameWithATargetGivesTheStepByStepPixels) {
