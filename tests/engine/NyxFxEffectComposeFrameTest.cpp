@@ -692,10 +692,10 @@ struct TTickImages {
     canvas.SetHandle(screen.DC());
   }
   ~TTickImages() { canvas.SetHandle(HDC()); }
-  // The tick's Work (while its slot still plays), Dest and canvas against the references.
-  void ExpectReferences(const TNyxFxBitmap& work, bool playing, const std::string& at) {
-    if (playing) {
-      EXPECT_EQ(CountDifferences(work, refWork, "work " + at), 0);
+  // The tick's Work (while its slot still plays: not null), Dest and canvas against the references.
+  void ExpectReferences(const TNyxFxBitmap* work, const std::string& at) {
+    if (work != nullptr) {
+      EXPECT_EQ(CountDifferences(*work, refWork, "work " + at), 0);
     }
     EXPECT_EQ(CountDifferences(dest, refDest, "dest " + at), 0);
     EXPECT_EQ(CountDifferences(screen, refScreen, "canvas " + at), 0);
@@ -808,7 +808,7 @@ TEST_F(ComposeFrameTest, BitmapTicksGiveTheFramesOfTheirThresholdsTurnedEveryTic
         ReferenceMapFrame(im.source, im.refWork, im.refDest, map.data(), C, R, c.S, c.T);
         if (c.canvas) im.refWork.Draw(im.refScreen, 2, 1);
         const std::string at = what + " tick " + std::to_string(tick);
-        im.ExpectReferences(*s.Work, SlotBusy(slot), at);
+        im.ExpectReferences(SlotBusy(slot) ? s.Work.get() : nullptr, at);
       }
       EXPECT_EQ(percent, 100) << what;
     }
@@ -869,7 +869,7 @@ TEST_F(ComposeFrameTest, TurnedFormTicksGiveTheFramesOfTheProcedureTurned) {
           FxTurnFadeMap(aux.data(), map.data(), C, R, rotation);
           ReferenceMapFrame(im.source, im.refWork, im.refDest, map.data(), C, R, c.S, c.T);
           if (c.canvas) im.refWork.Draw(im.refScreen, 2, 1);
-          im.ExpectReferences(*s.Work, SlotBusy(slot), at);
+          im.ExpectReferences(SlotBusy(slot) ? s.Work.get() : nullptr, at);
         }
         EXPECT_EQ(percent, 100) << what;
       }
@@ -919,7 +919,7 @@ TEST_F(ComposeFrameTest, DisplacementTicksGiveTheDefinitionsFrames) {
           ReferenceSlide(im.refWork, im.refDest, cells.data(), C, R, c.S, c.T, rotation);
           im.refWork.Draw(im.refScreen, 3, 1);
           const std::string at = what + " tick " + std::to_string(tick);
-          im.ExpectReferences(*s.Work, SlotBusy(slot), at);
+          im.ExpectReferences(SlotBusy(slot) ? s.Work.get() : nullptr, at);
         }
       }
   FxSetFrameHook(nullptr, nullptr);
