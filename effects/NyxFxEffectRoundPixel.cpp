@@ -390,7 +390,14 @@ class TRevealOrder {
         continue;
       }
       uint8_t* bucket = FRank.get() + size_t{other} * FCells;
-      for (uint32_t k = done; k < FRevealed;) {
+      uint32_t from = done;
+      // Far behind the readable table, this one is first made its copy: one pass through both
+      // costs less than the same bucket writes scattered over it again.
+      if (current - done >= FCells / 64) {
+        std::memcpy(bucket, FRank.get() + size_t{readable} * FCells, FCells);
+        from = current;
+      }
+      for (uint32_t k = from; k < FRevealed;) {
         const uint32_t b = BucketOf(k);
         const uint32_t stop = std::min(FRevealed, FirstOfBucket(b + 1));
         for (; k < stop; ++k) bucket[order[k]] = static_cast<uint8_t>(b);
