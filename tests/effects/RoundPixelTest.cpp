@@ -174,7 +174,9 @@ TEST(RoundPixel, TurnedFormsGiveTheTurnedMapsOfTheRetryLoop) {
         const TExpected& e = expectedOf(kind, C, R, p);
         FxRandSeed(4711);
         const auto plain = RunEffect(ProcOf(kind), C, R, p);
-        if (p != 0) ASSERT_EQ(FxRandState(), e.State) << int(kind) << " plain p " << int(p);
+        if (p != 0) {
+          ASSERT_EQ(FxRandState(), e.State) << int(kind) << " plain p " << int(p);
+        }
         ASSERT_TRUE(plain == e.Map) << int(kind) << " plain p " << int(p);
       }
     }
@@ -252,7 +254,9 @@ TEST(RoundPixel, OrdersDrawnWithoutAThreadMatchTheRetryLoop) {
         ASSERT_TRUE(actual == expected) << int(kind) << " turn " << int(rotation) << " p " << p;
       }
       // The frames draw no further than they need (a builder thread draws on to the end).
-      if (p == 4) EXPECT_LT(FxRevealsPublished(331 * 199), 331u * 199u / 20u);
+      if (p == 4) {
+        EXPECT_LT(FxRevealsPublished(331 * 199), 331u * 199u / 20u);
+      }
     }
   }
   FxSetRevealThreads(true);

@@ -25,6 +25,7 @@
 #include "engine/NyxFxEffectCompose.h"
 #include "engine/NyxFxWorkPool.h"
 #include "platform/ui/Graphics.h"
+#include "tests/engine/NyxFxBlendLevels.h"
 #include "tests/engine/NyxFxComposeReference.h"
 
 extern std::atomic<long> gNyxTestAllocations;
@@ -81,20 +82,6 @@ int32_t CountDifferences(const TNyxFxBitmap& a, const TNyxFxBitmap& b, const std
         ADD_FAILURE() << what << " differs at (" << x << ", " << y << "): " << std::hex << a.GetPixel(x, y)
                       << " vs " << b.GetPixel(x, y);
   return bad;
-}
-
-// Runs the body once at the installed blending level and once with the portable one in the table.
-template <typename F>
-void AtEveryLevel(F body) {
-  body("installed");
-  const TNyxFxBlendTable saved = FxBlendTable;
-  FxBlendTable.BlendPixel = FxBlendPixelScalar;
-  FxBlendTable.BlendSpan = FxBlendSpanScalar;
-  body("scalar");
-  FxBlendTable.BlendPixel = FxBlendPixelLanes;
-  FxBlendTable.BlendSpan = FxBlendSpanLanes;
-  body("lanes");
-  FxBlendTable = saved;
 }
 
 TEST_F(ComposeFrameTest, FusedMapFrameWithATargetGivesTheStepByStepPixels) {
@@ -685,6 +672,36 @@ TEST_F(ComposeFrameTest, ClearingAnImagesKeyAlphasFollowsThePixelRule) {
 
 // ---- A whole tick on an image canvas ------------------------------------------------------------
 
+// A tick's images with the step-by-step copies the tests compose: an opaque old image, a new one
+// (with key pixels or not) and a canvas image a little larger than the frame, which the tick
+// draws on at an offset.
+struct TTickImages {
+  TNyxFxBitmap source, dest, screen, refWork, refDest, refScreen;
+  TCanvas canvas;
+  TTickImages(std::mt19937& rng, int32_t w, int32_t h, int32_t screenW, int32_t screenH, bool destKeys) {
+    source.SetSize(w, h);
+    Fill(source, rng, false);
+    source.SetAlpha(255);
+    dest.SetSize(w, h);
+    Fill(dest, rng, destKeys);
+    refDest.Assign(&dest);
+    screen.SetSize(screenW, screenH);
+    Fill(screen, rng, false);
+    refScreen.Assign(&screen);
+    refWork.SetSize(w, h);
+    canvas.SetHandle(screen.DC());
+  }
+  ~TTickImages() { canvas.SetHandle(HDC()); }
+  // The tick's Work (while its slot still plays), Dest and canvas against the references.
+  void ExpectReferences(const TNyxFxBitmap& work, bool playing, const std::string& at) {
+    if (playing) {
+      EXPECT_EQ(CountDifferences(work, refWork, "work " + at), 0);
+    }
+    EXPECT_EQ(CountDifferences(dest, refDest, "dest " + at), 0);
+    EXPECT_EQ(CountDifferences(screen, refScreen, "canvas " + at), 0);
+  }
+};
+
 std::vector<uint8_t> gTickMap;
 void MapFade(uint8_t* map, int32_t w, int32_t h, uint8_t) {
   for (int64_t k = 0; k < int64_t{w} * h; ++k) map[k] = gTickMap[static_cast<size_t>(k) % gTickMap.size()];
@@ -768,19 +785,7 @@ TEST_F(ComposeFrameTest, BitmapTicksGiveTheFramesOfTheirThresholdsTurnedEveryTic
   for (const Case& c : cases)
     for (int r = 0; r < 4; ++r) {
       const auto rotation = static_cast<TNyxFxRotation>(r);
-      TNyxFxBitmap source, dest, screen, refWork, refDest, refScreen;
-      source.SetSize(c.w, c.h);
-      Fill(source, rng, false);
-      source.SetAlpha(255);
-      dest.SetSize(c.w, c.h);
-      Fill(dest, rng, true);
-      refDest.Assign(&dest);
-      screen.SetSize(c.w + 4, c.h + 2);
-      Fill(screen, rng, false);
-      refScreen.Assign(&screen);
-      refWork.SetSize(c.w, c.h);
-      TCanvas canvas;
-      canvas.SetHandle(screen.DC());
+      TTickImages im(rng, c.w, c.h, c.w + 4, c.h + 2, true);
       TNyxFxAnimationRec settings(nullptr);
       settings.SetEffect(kFxBitmapEffect);
       settings.SetBitmap(&picture);
@@ -788,7 +793,7 @@ TEST_F(ComposeFrameTest, BitmapTicksGiveTheFramesOfTheirThresholdsTurnedEveryTic
       settings.SetResolution(c.S);
       settings.SetTileCount(c.T);
       settings.SetRotation(rotation);
-      const int32_t slot = StartSlot(c.canvas ? &canvas : nullptr, 2, 1, &source, &dest, &settings);
+      const int32_t slot = StartSlot(c.canvas ? &im.canvas : nullptr, 2, 1, &im.source, &im.dest, &settings);
       ASSERT_TRUE(SlotBusy(slot));
       const TNyxFxSlot& s = FxSlots()[slot];
       const int32_t C = s.Cols, R = s.Rows;
@@ -800,17 +805,12 @@ TEST_F(ComposeFrameTest, BitmapTicksGiveTheFramesOfTheirThresholdsTurnedEveryTic
       for (int tick = 0; SlotBusy(slot); ++tick) {
         StepSlot(slot);
         FxThresholdToMap(thresholds.data(), map.data(), C, R, rotation, percent);
-        ReferenceMapFrame(source, refWork, refDest, map.data(), C, R, c.S, c.T);
-        if (c.canvas) refWork.Draw(refScreen, 2, 1);
+        ReferenceMapFrame(im.source, im.refWork, im.refDest, map.data(), C, R, c.S, c.T);
+        if (c.canvas) im.refWork.Draw(im.refScreen, 2, 1);
         const std::string at = what + " tick " + std::to_string(tick);
-        if (SlotBusy(slot)) {
-          EXPECT_EQ(CountDifferences(*s.Work, refWork, "work " + at), 0);
-        }
-        EXPECT_EQ(CountDifferences(dest, refDest, "dest " + at), 0);
-        EXPECT_EQ(CountDifferences(screen, refScreen, "canvas " + at), 0);
+        im.ExpectReferences(*s.Work, SlotBusy(slot), at);
       }
       EXPECT_EQ(percent, 100) << what;
-      canvas.SetHandle(HDC());
     }
   FxSetFrameHook(nullptr, nullptr);
   FinalizeNyxFxEffect();
@@ -840,26 +840,15 @@ TEST_F(ComposeFrameTest, TurnedFormTicksGiveTheFramesOfTheProcedureTurned) {
     for (const Case& c : cases)
       for (int r = 0; r < 4; ++r) {
         const auto rotation = static_cast<TNyxFxRotation>(r);
-        TNyxFxBitmap source, dest, screen, refWork, refDest, refScreen;
-        source.SetSize(c.w, c.h);
-        Fill(source, rng, false);
-        source.SetAlpha(255);
-        dest.SetSize(c.w, c.h);
-        Fill(dest, rng, true);
-        refDest.Assign(&dest);
-        screen.SetSize(c.w + 4, c.h + 2);
-        Fill(screen, rng, false);
-        refScreen.Assign(&screen);
-        refWork.SetSize(c.w, c.h);
-        TCanvas canvas;
-        canvas.SetHandle(screen.DC());
+        TTickImages im(rng, c.w, c.h, c.w + 4, c.h + 2, true);
         TNyxFxAnimationRec settings(nullptr);
         settings.SetEffect(name);
         settings.SetTime(300);
         settings.SetResolution(c.S);
         settings.SetTileCount(c.T);
         settings.SetRotation(rotation);
-        const int32_t slot = StartSlot(c.canvas ? &canvas : nullptr, 2, 1, &source, &dest, &settings);
+        const int32_t slot =
+            StartSlot(c.canvas ? &im.canvas : nullptr, 2, 1, &im.source, &im.dest, &settings);
         ASSERT_TRUE(SlotBusy(slot)) << name;
         const TNyxFxSlot& s = FxSlots()[slot];
         const int32_t C = s.Cols, R = s.Rows;
@@ -878,16 +867,11 @@ TEST_F(ComposeFrameTest, TurnedFormTicksGiveTheFramesOfTheProcedureTurned) {
           const std::string at = what + " tick " + std::to_string(tick);
           EXPECT_EQ(state, FxRandState()) << at;
           FxTurnFadeMap(aux.data(), map.data(), C, R, rotation);
-          ReferenceMapFrame(source, refWork, refDest, map.data(), C, R, c.S, c.T);
-          if (c.canvas) refWork.Draw(refScreen, 2, 1);
-          if (SlotBusy(slot)) {
-            EXPECT_EQ(CountDifferences(*s.Work, refWork, "work " + at), 0);
-          }
-          EXPECT_EQ(CountDifferences(dest, refDest, "dest " + at), 0);
-          EXPECT_EQ(CountDifferences(screen, refScreen, "canvas " + at), 0);
+          ReferenceMapFrame(im.source, im.refWork, im.refDest, map.data(), C, R, c.S, c.T);
+          if (c.canvas) im.refWork.Draw(im.refScreen, 2, 1);
+          im.ExpectReferences(*s.Work, SlotBusy(slot), at);
         }
         EXPECT_EQ(percent, 100) << what;
-        canvas.SetHandle(HDC());
       }
   }
   FxSetFrameHook(nullptr, nullptr);
@@ -911,26 +895,14 @@ TEST_F(ComposeFrameTest, DisplacementTicksGiveTheDefinitionsFrames) {
     for (const Case& c : cases)
       for (int r = 0; r < 4; ++r) {
         const auto rotation = static_cast<TNyxFxRotation>(r);
-        TNyxFxBitmap source, dest, screen, refWork, refDest, refScreen;
-        source.SetSize(c.w, c.h);
-        Fill(source, rng, false);
-        source.SetAlpha(255);
-        dest.SetSize(c.w, c.h);
-        Fill(dest, rng, false);  // a quarter of the pixels hidden (alpha 0)
-        refDest.Assign(&dest);
-        screen.SetSize(c.w + 5, c.h + 3);
-        Fill(screen, rng, false);
-        refScreen.Assign(&screen);
-        refWork.SetSize(c.w, c.h);
-        TCanvas canvas;
-        canvas.SetHandle(screen.DC());
+        TTickImages im(rng, c.w, c.h, c.w + 5, c.h + 3, false);
         TNyxFxAnimationRec settings(nullptr);
         settings.SetEffect(name);
         settings.SetTime(200);
         settings.SetResolution(c.S);
         settings.SetTileCount(c.T);
         settings.SetRotation(rotation);
-        const int32_t slot = StartSlot(&canvas, 3, 1, &source, &dest, &settings);
+        const int32_t slot = StartSlot(&im.canvas, 3, 1, &im.source, &im.dest, &settings);
         ASSERT_TRUE(SlotBusy(slot)) << name;
         const TNyxFxSlot& s = FxSlots()[slot];
         const int32_t C = s.Cols, R = s.Rows;
@@ -943,17 +915,12 @@ TEST_F(ComposeFrameTest, DisplacementTicksGiveTheDefinitionsFrames) {
           StepSlot(slot);
           std::fill(cells.begin(), cells.end(), TNyxFxSlideCell{0, 0, 0});
           proc(cells.data(), quarter ? R : C, quarter ? C : R, percent);
-          source.Draw(refWork, 0, 0);
-          ReferenceSlide(refWork, refDest, cells.data(), C, R, c.S, c.T, rotation);
-          refWork.Draw(refScreen, 3, 1);
+          im.source.Draw(im.refWork, 0, 0);
+          ReferenceSlide(im.refWork, im.refDest, cells.data(), C, R, c.S, c.T, rotation);
+          im.refWork.Draw(im.refScreen, 3, 1);
           const std::string at = what + " tick " + std::to_string(tick);
-          if (SlotBusy(slot)) {
-            EXPECT_EQ(CountDifferences(*s.Work, refWork, "work " + at), 0);
-          }
-          EXPECT_EQ(CountDifferences(dest, refDest, "dest " + at), 0);
-          EXPECT_EQ(CountDifferences(screen, refScreen, "canvas " + at), 0);
+          im.ExpectReferences(*s.Work, SlotBusy(slot), at);
         }
-        canvas.SetHandle(HDC());
       }
   FxSetFrameHook(nullptr, nullptr);
   FinalizeNyxFxEffect();

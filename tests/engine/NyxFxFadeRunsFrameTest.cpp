@@ -18,6 +18,7 @@
 #include "engine/NyxFxEffect.h"
 #include "engine/NyxFxEffectCompose.h"
 #include "platform/ui/Graphics.h"
+#include "tests/engine/NyxFxBlendLevels.h"
 
 namespace nyx {
 namespace {
@@ -92,19 +93,6 @@ struct TAlignedScratch {
     at = bytes.data() + ((p + 63) / 64 * 64 - p);
   }
 };
-
-template <typename F>
-void AtEveryLevel(F body) {
-  body("installed");
-  const TNyxFxBlendTable saved = FxBlendTable;
-  FxBlendTable.BlendPixel = FxBlendPixelScalar;
-  FxBlendTable.BlendSpan = FxBlendSpanScalar;
-  body("scalar");
-  FxBlendTable.BlendPixel = FxBlendPixelLanes;
-  FxBlendTable.BlendSpan = FxBlendSpanLanes;
-  body("lanes");
-  FxBlendTable = saved;
-}
 
 TEST_F(FadeRunsFrameTest, TurnedRunFramesGiveThePixelsOfTheTurnedBytes) {
   AtEveryLevel([](const char* level) {
