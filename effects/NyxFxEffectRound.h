@@ -41,9 +41,9 @@ void FxSetRevealThreads(bool On) noexcept;
 // turn) have published.
 void FxHoldRevealBuilders(uint32_t Reveals) noexcept;
 uint32_t FxRevealsPublished(uint32_t Cells) noexcept;
-// For tests: whether the tail's pieces of orders reaching their tail from now on are left to the frames
-// that wait for the order (the builder only gathers what they found), and how many pieces
-// frames have scanned so far in this process.
+// For tests: whether the pieces of the tail of orders reaching it from now on are left to the
+// frames that wait for the order (the builder only gathers what they found), and how many
+// pieces frames have scanned so far in this process.
 void FxLeaveRevealTailToFrames(bool On) noexcept;
 uint32_t FxRevealPiecesScannedByFrames() noexcept;
 
