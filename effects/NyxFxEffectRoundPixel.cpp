@@ -555,6 +555,12 @@ class TRevealOrder {
   }
 
   void BuildTail() noexcept {
+    BuildTailRounds();
+    // The candidates' room is not needed once the rounds are over: no piece is left to claim.
+    for (auto& f : FFound) std::vector<TFxRevealCandidate>().swap(f);
+  }
+
+  void BuildTailRounds() noexcept {
     uint32_t scanners = TailScanners();
     // One scanner gains over the walk only with the AVX2 scan (three to four times the pace).
     if (scanners < 2) scanners = RevealScanSimd() ? 1 : 0;
