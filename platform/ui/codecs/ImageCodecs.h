@@ -59,6 +59,8 @@ std::vector<uint8_t> EncodeBmp(const TRawImage& image);
 TRawImage DecodePng(std::span<const uint8_t> bytes);
 // 32 bits in, RGBA PNG out; 24 bits (blue, green, red) in, RGB PNG out. One pass, Sub filter.
 std::vector<uint8_t> EncodePng(const TRawImage& image);
+// Whether EncodePng deflates the picture with run lengths only (see there).
+bool PngPrefersRunLengths(const TRawImage& image);
 
 // 32-bit blue, green, red with alpha 255; grey and colour JPEGs.
 TRawImage DecodeJpeg(std::span<const uint8_t> bytes);

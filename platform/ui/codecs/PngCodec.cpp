@@ -3,7 +3,9 @@
 // allocated.
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -82,11 +84,55 @@ void AppendToSink(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
+// Deflated bytes of rows Y0 .. Y0 + Count - 1 after the Sub filter, as the encoder would write
+// them with the given strategy at the default level; 0 when zlib fails.
+size_t DeflatedSubRows(const TRawImage& image, int32_t Y0, int32_t Count, int Strategy) {
+  const int32_t bpp = image.BitCount / 8;
+  const size_t rowBytes = static_cast<size_t>(image.Width) * bpp;
+  std::vector<uint8_t> filtered(static_cast<size_t>(Count) * (1 + rowBytes));
+  uint8_t* out = filtered.data();
+  for (int32_t y = Y0; y < Y0 + Count; ++y) {
+    const uint8_t* row = image.Row(y);
+    *out++ = PNG_FILTER_VALUE_SUB;
+    for (size_t i = 0; i < rowBytes; ++i)
+      *out++ = static_cast<uint8_t>(row[i] - (i >= size_t(bpp) ? row[i - bpp] : 0));
+  }
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Strategy) != Z_OK) return 0;
+  std::vector<uint8_t> packed(deflateBound(&z, static_cast<uLong>(filtered.size())));
+  z.next_in = filtered.data();
+  z.avail_in = static_cast<uInt>(filtered.size());
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  const int status = deflate(&z, Z_FINISH);
+  const size_t size = status == Z_STREAM_END ? z.total_out : 0;
+  deflateEnd(&z);
+  return size;
+}
+
 }  // namespace
+
+// Three bands of eight rows (top, middle, bottom) deflated both ways: run lengths only are taken
+// when they pack the samples within 2 % of the filtered strategy. On photographic or noisy
+// frames the filtered strategy's match search costs up to ten times the run lengths' time for
+// files no smaller; on interface pictures (text, repeated patterns) it packs far better.
+bool PngPrefersRunLengths(const TRawImage& image) {
+  if (image.Width <= 0 || image.Height <= 0) return false;
+  const int32_t rows = std::min<int32_t>(8, image.Height);
+  size_t runs = 0, filtered = 0;
+  for (const int32_t y : {0, (image.Height - rows) / 2, image.Height - rows}) {
+    runs += DeflatedSubRows(image, y, rows, Z_RLE);
+    filtered += DeflatedSubRows(image, y, rows, Z_FILTERED);
+  }
+  return runs != 0 && filtered != 0 && runs * 100 <= filtered * 102;
+}
+
+namespace {}  // namespace
 
 // One pass straight into memory (sizing the output first would encode everything twice), with
 // the one cheap Sub filter instead of the adaptive search over all five, which cost most of the
-// time; the default deflate level keeps the files within a few percent of the adaptive ones.
+// time; the default deflate level keeps the files within a few percent of the adaptive ones, and
+// pictures whose samples pack as well with run lengths only take that far quicker strategy.
 std::vector<uint8_t> EncodePng(const TRawImage& image) {
   if ((image.BitCount != 32 && image.BitCount != 24) || image.Width <= 0 || image.Height <= 0)
     throw EInvalidGraphic("Cannot write this image as PNG");
@@ -104,6 +150,7 @@ std::vector<uint8_t> EncodePng(const TRawImage& image) {
   }
   png_set_write_fn(png, sink.get(), &AppendToSink, &NoFlush);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  if (PngPrefersRunLengths(image)) png_set_compression_strategy(png, Z_RLE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width), static_cast<png_uint_32>(image.Height), 8,
                image.BitCount == 32 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

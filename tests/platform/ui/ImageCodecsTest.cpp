@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,33 @@ TEST(Png, TwentyFourBitRowsWriteAnOpaqueRgbFile) {
         EXPECT_EQ(back.Row(y)[4 * x + c], c == 3 ? 255 : image.Row(y)[3 * x + c])
             << x << "," << y << " " << c;
   EXPECT_THROW(EncodePng(Pattern(4, 4, 8)), EInvalidGraphic);
+}
+
+// Frames of noise (photographs, dissolves) pack as well with run lengths only, which deflate
+// finds far quicker; frames of repeated patterns (text, interface pictures) need the match search.
+// Both read back exactly.
+TEST(Png, NoisyPicturesTakeRunLengthsAndPatternedOnesTheMatchSearch) {
+  std::mt19937 rng(5);
+  TRawImage noise, pattern;
+  noise.Allocate(320, 48, 24);
+  for (auto& b : noise.Bits) b = static_cast<uint8_t>(rng());
+  uint8_t tile[7][13 * 3];
+  for (auto& row : tile)
+    for (auto& b : row) b = static_cast<uint8_t>(rng());
+  pattern.Allocate(320, 48, 24);
+  for (int32_t y = 0; y < 48; ++y)
+    for (int32_t x = 0; x < 320 * 3; ++x) pattern.Row(y)[x] = tile[y % 7][x % (13 * 3)];
+  EXPECT_TRUE(PngPrefersRunLengths(noise));
+  EXPECT_FALSE(PngPrefersRunLengths(pattern));
+  for (const TRawImage* image : {&noise, &pattern}) {
+    const TRawImage back = DecodePng(EncodePng(*image));
+    ASSERT_EQ(back.Width, 320);
+    ASSERT_EQ(back.Height, 48);
+    for (int32_t y = 0; y < 48; ++y)
+      for (int32_t x = 0; x < 320; ++x)
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(back.Row(y)[4 * x + c], image->Row(y)[3 * x + c]) << x << "," << y;
+  }
 }
 
 TEST(Png, CorruptDataIsRefused) {
