@@ -41,6 +41,11 @@ void FxSetRevealThreads(bool On) noexcept;
 // turn) have published.
 void FxHoldRevealBuilders(uint32_t Reveals) noexcept;
 uint32_t FxRevealsPublished(uint32_t Cells) noexcept;
+// For tests: whether the pieces of the tail of orders reaching it from now on are left to the
+// frames that wait for the order (the builder only gathers what they found), and how many
+// pieces frames have scanned so far in this process.
+void FxLeaveRevealTailToFrames(bool On) noexcept;
+uint32_t FxRevealPiecesScannedByFrames() noexcept;
 
 // Circles around the centre, closing in toward it, and from the bottom-left corner.
 void FxCircleSlideOut(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept;

@@ -125,9 +125,11 @@ void FxSetRevealScanSimd(bool On) noexcept {
 
 namespace {
 
-std::atomic<int32_t> gRevealScanners{0};  // 0: the default
-std::atomic<uint32_t> gRevealHold{0};     // tests: builders pause from this many reveals on
-std::atomic<bool> gRevealThreads{true};   // tests: false makes the callers draw the orders
+std::atomic<int32_t> gRevealScanners{0};         // 0: the default
+std::atomic<uint32_t> gRevealHold{0};            // tests: builders pause from this many reveals on
+std::atomic<bool> gRevealThreads{true};          // tests: false makes the callers draw the orders
+std::atomic<bool> gRevealTailByFrames{false};    // tests: only waiting frames scan the tail's pieces
+std::atomic<uint32_t> gRevealPiecesByFrames{0};  // tests: how many pieces frames have scanned
 
 // The retry-until-empty sequence of one cell count. A builder, on a thread of its own, draws the
 // numbers in their order and publishes the cells as they are first hit: Order[k] is the k-th
@@ -207,9 +209,16 @@ class TRevealOrder {
         Build(count);
       }
     }
+    // A frame that would wait scans pieces of the tail's open round itself, so the wait becomes
+    // shared work (under load the builder and its scanners may be kept from their processors).
     uint32_t published = FPublished.load(std::memory_order_acquire);
     while (published < count && !FFailed.load(std::memory_order_acquire)) {
-      FPublished.wait(published, std::memory_order_acquire);
+      const uint32_t seen = FSignal.load(std::memory_order_acquire);
+      if (ScanPieces(true) == 0) {
+        published = FPublished.load(std::memory_order_acquire);
+        if (published >= count || FFailed.load(std::memory_order_acquire)) break;
+        FSignal.wait(seen, std::memory_order_acquire);
+      }
       published = FPublished.load(std::memory_order_acquire);
     }
     return published >= count;
@@ -324,7 +333,18 @@ class TRevealOrder {
 
   void Fail() noexcept {
     FFailed.store(true, std::memory_order_release);
-    FPublished.notify_all();
+    Signal();
+  }
+
+  // Wakes the frames waiting for reveals: something was published, failed, or a round opened.
+  void Signal() noexcept {
+    FSignal.fetch_add(1, std::memory_order_release);
+    FSignal.notify_all();
+  }
+
+  void Publish(uint32_t revealed) noexcept {
+    FPublished.store(revealed, std::memory_order_release);
+    Signal();
   }
 
   // The two bucket tables, all hidden, set up Chunk bytes at a time so that publishing goes on
@@ -370,7 +390,14 @@ class TRevealOrder {
         continue;
       }
       uint8_t* bucket = FRank.get() + size_t{other} * FCells;
-      for (uint32_t k = done; k < FRevealed;) {
+      uint32_t from = done;
+      // Far behind the readable table, this one is first made its copy: one pass through both
+      // costs less than the same bucket writes scattered over it again.
+      if (current - done >= FCells / 64) {
+        std::memcpy(bucket, FRank.get() + size_t{readable} * FCells, FCells);
+        from = current;
+      }
+      for (uint32_t k = from; k < FRevealed;) {
         const uint32_t b = BucketOf(k);
         const uint32_t stop = std::min(FRevealed, FirstOfBucket(b + 1));
         for (; k < stop; ++k) bucket[order[k]] = static_cast<uint8_t>(b);
@@ -444,8 +471,7 @@ class TRevealOrder {
       FState = state;
       FDrawn = drawn;
       FRevealed = revealed;
-      FPublished.store(revealed, std::memory_order_release);
-      FPublished.notify_all();
+      Publish(revealed);
       // A piece of the rank table between batches: the early frames read Order meanwhile.
       if (!FThreadless) SetUpRanks(kRankChunk);
       WriteBuckets(false);
@@ -490,68 +516,114 @@ class TRevealOrder {
     return std::clamp(usable > 2 ? std::max(usable - 2, 2u) : 1u, 1u, kTailScanners);
   }
 
+  // A round is split into pieces that any of the builder, its scanners and a frame waiting for
+  // the order takes as it comes (FClaim), so a preempted scanner holds up no more than its piece.
+  static constexpr uint32_t kPiecesPerScanner = 4;
+  static constexpr uint32_t kMaxPieces = kTailScanners * kPiecesPerScanner;
+
+  // Claims pieces of the open round and scans them until none is left unclaimed; how many it
+  // scanned. The round's parameters are read only once a piece is claimed: the round cannot end
+  // before that piece is done.
+  uint32_t ScanPieces(bool Frame) noexcept {
+    uint32_t scanned = 0;
+    uint64_t claim = FClaim.load(std::memory_order_acquire);
+    for (;;) {
+      const uint32_t next = static_cast<uint32_t>(claim & 0xFFFF);
+      const uint32_t pieces = static_cast<uint32_t>((claim >> 16) & 0xFFFF);
+      if (next >= pieces) return scanned;
+      if (!FClaim.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+        continue;
+      ScanPiece(next);
+      ++scanned;
+      if (Frame) gRevealPiecesByFrames.fetch_add(1, std::memory_order_relaxed);
+      claim = FClaim.load(std::memory_order_acquire);
+    }
+  }
+
+  void ScanPiece(uint32_t k) noexcept {
+    bool ok = true;
+    try {
+      FFound[k].clear();
+      FxScanRevealPiece(FHit.data(), FCells, LcgAdvance(FRoundState, uint64_t{FRoundPiece} * k), FRoundPiece,
+                        FFound[k]);
+    } catch (...) {
+      ok = false;  // out of memory for the candidates: the builder scans it again
+    }
+    FPieceOk[k] = ok;
+    if (FPiecesDone.fetch_add(1, std::memory_order_acq_rel) + 1 == FRoundPieces) FPiecesDone.notify_all();
+  }
+
   void BuildTail() noexcept {
+    BuildTailRounds();
+    // The candidates' room is not needed once the rounds are over: no piece is left to claim.
+    for (auto& f : FFound) std::vector<TFxRevealCandidate>().swap(f);
+  }
+
+  void BuildTailRounds() noexcept {
     uint32_t scanners = TailScanners();
     // One scanner gains over the walk only with the AVX2 scan (three to four times the pace).
     if (scanners < 2) scanners = RevealScanSimd() ? 1 : 0;
-    std::vector<std::vector<TFxRevealCandidate>> found;
     try {
-      found.resize(scanners);
-      for (auto& f : found) f.reserve(kTailPiece / 16);
+      for (auto& f : FFound) f.reserve(kTailPiece / kPiecesPerScanner / 16);
     } catch (...) {
       scanners = 0;  // the walk goes on alone
     }
+    const bool byFrames = gRevealTailByFrames.load(std::memory_order_relaxed);
     const uint64_t n = FCells;
     uint64_t* hit = FHit.data();
     uint32_t* order = FOrder.get();
+    uint64_t roundId = FClaim.load(std::memory_order_relaxed) >> 32;
     while (FRevealed < FCells && scanners > 0) {
       // A candidate whose cell an earlier piece of the round reveals is examined for nothing, so
       // a round is short while many cells are left: about N / 64 candidates each.
       const uint64_t left = FCells - FRevealed;
+      const uint32_t pieces = scanners * kPiecesPerScanner;
       const uint32_t piece = static_cast<uint32_t>(
-          std::clamp<uint64_t>(n * n / (64 * left) / scanners, 1u << 16, kTailPiece) & ~uint64_t{31});
-      const uint64_t round = uint64_t{piece} * scanners;
+          std::clamp<uint64_t>(n * n / (64 * left) / pieces, 1u << 14, kTailPiece / kPiecesPerScanner) &
+          ~uint64_t{31});
+      const uint64_t round = uint64_t{piece} * pieces;
       if (FDrawn + round > std::numeric_limits<uint32_t>::max()) break;  // the walk ends it
-      // A piece whose helper could not be started, or ran out of memory for its candidates, is
-      // scanned on the builder after the others.
+      FRoundState = FState;
+      FRoundPiece = piece;
+      FRoundPieces = pieces;
+      FPiecesDone.store(0, std::memory_order_relaxed);
+      FClaim.store((++roundId << 32) | (uint64_t{pieces} << 16), std::memory_order_release);
+      Signal();
       std::vector<std::thread> helpers;
-      std::array<bool, kTailScanners> scanned{};
-      for (uint32_t k = 1; k < scanners; ++k) {
-        const uint32_t start = LcgAdvance(FState, uint64_t{piece} * k);
-        try {
-          helpers.emplace_back([&, k, start] {
-            try {
-              found[k].clear();
-              FxScanRevealPiece(hit, FCells, start, piece, found[k]);
-              scanned[k] = true;
-            } catch (...) {
-            }
-          });
-        } catch (...) {
-          break;  // the builder scans what has no helper
+      if (!byFrames) {
+        for (uint32_t k = 1; k < scanners; ++k) {
+          try {
+            helpers.emplace_back([this] { ScanPieces(false); });
+          } catch (...) {
+            break;  // the others take its pieces
+          }
+        }
+        ScanPieces(false);
+      } else {
+        // Tests: the frames scan the round; a stop request leaves it to the builder.
+        while (FPiecesDone.load(std::memory_order_acquire) != pieces) {
+          if (FStop.load(std::memory_order_relaxed)) ScanPieces(false);
+          std::this_thread::yield();
         }
       }
-      bool ok = true;
-      try {
-        found[0].clear();
-        FxScanRevealPiece(hit, FCells, FState, piece, found[0]);
-      } catch (...) {
-        ok = false;
-      }
+      for (uint32_t done; (done = FPiecesDone.load(std::memory_order_acquire)) != pieces;)
+        FPiecesDone.wait(done, std::memory_order_acquire);
       for (std::thread& t : helpers) t.join();
-      for (uint32_t k = 1; k < scanners && ok; ++k) {
-        if (scanned[k]) continue;
+      bool ok = true;
+      for (uint32_t k = 0; k < pieces && ok; ++k) {
+        if (FPieceOk[k]) continue;
         try {
-          found[k].clear();
-          FxScanRevealPiece(hit, FCells, LcgAdvance(FState, uint64_t{piece} * k), piece, found[k]);
+          FFound[k].clear();
+          FxScanRevealPiece(hit, FCells, LcgAdvance(FState, uint64_t{piece} * k), piece, FFound[k]);
         } catch (...) {
           ok = false;
         }
       }
       if (!ok) break;  // out of memory: the walk goes on from the round's start
-      for (uint32_t k = 0; k < scanners && FRevealed < FCells; ++k) {
+      for (uint32_t k = 0; k < pieces && FRevealed < FCells; ++k) {
         const uint64_t first = FDrawn + uint64_t{piece} * k;
-        for (const TFxRevealCandidate& c : found[k]) {
+        for (const TFxRevealCandidate& c : FFound[k]) {
           const uint64_t bit = uint64_t{1} << (c.Cell & 63);
           uint64_t& word = hit[c.Cell >> 6];
           if ((word & bit) != 0) continue;
@@ -567,8 +639,7 @@ class TRevealOrder {
       }
       FState = LcgAdvance(FState, round);
       FDrawn += round;
-      FPublished.store(FRevealed, std::memory_order_release);
-      FPublished.notify_all();
+      Publish(FRevealed);
       WriteBuckets(false);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
@@ -602,8 +673,7 @@ class TRevealOrder {
           ++FRevealed;
         }
       }
-      FPublished.store(FRevealed, std::memory_order_release);
-      FPublished.notify_all();
+      Publish(FRevealed);
       WriteBuckets(false);
       if (FStop.load(std::memory_order_relaxed)) return;
     }
@@ -637,6 +707,14 @@ class TRevealOrder {
   std::array<std::atomic<uint32_t>, 2> FReaders{};  // the frames holding each
   std::array<std::atomic<uint32_t>, 2> FWritten{};  // Order[0 .. Written) have their buckets there
   std::atomic<uint32_t> FAsked{0};                  // the largest count a frame waited for
+  std::atomic<uint32_t> FSignal{0};                 // bumped by Signal
+  // The tail's open round: FClaim is the round's number (high half), its piece count (bits 16 to
+  // 31) and the next piece to claim (low 16 bits); the rest is set before the round opens.
+  std::atomic<uint64_t> FClaim{0};
+  uint32_t FRoundState = 0, FRoundPiece = 0, FRoundPieces = 0;
+  std::atomic<uint32_t> FPiecesDone{0};
+  std::array<std::vector<TFxRevealCandidate>, kMaxPieces> FFound;
+  std::array<bool, kMaxPieces> FPieceOk{};
   bool FThreadless = false;
   std::thread FBuilder;
 };
@@ -992,6 +1070,14 @@ void FxHoldRevealBuilders(uint32_t Reveals) noexcept {
 
 uint32_t FxRevealsPublished(uint32_t Cells) noexcept {
   return RevealCache().Published(Cells);
+}
+
+void FxLeaveRevealTailToFrames(bool On) noexcept {
+  gRevealTailByFrames.store(On, std::memory_order_relaxed);
+}
+
+uint32_t FxRevealPiecesScannedByFrames() noexcept {
+  return gRevealPiecesByFrames.load(std::memory_order_relaxed);
 }
 
 void FxSetRevealScanners(int32_t Count) noexcept {

@@ -369,6 +369,40 @@ TEST(RoundPixel, OrderDrawnInManyRoundsMatchesTheRetryLoop) {
   FxSetRevealScanners(0);
 }
 
+// A frame that would wait for the tail scans pieces of its rounds itself. Left to the frames
+// alone (the builder only gathers what they found), the frames reaching into the tail, plain and
+// turned, one after the other and jumping straight to 100 %, must still read the retry loop.
+TEST(RoundPixel, FramesScanningTheTailThemselvesMatchTheRetryLoop) {
+  FxLeaveRevealTailToFrames(true);
+  for (auto [C, R, rotation, scanners, percents] :
+       {std::tuple{331, 199, krNone, 2, std::vector<int>{1, 50, 94, 95, 96, 97, 98, 99, 100}},
+        std::tuple{257, 263, krRotate90, 1, std::vector<int>{1, 100, 99}},
+        std::tuple{1021, 1023, krRotate180, 4, std::vector<int>{1, 97, 100}}}) {
+    FxSetRevealScanners(scanners);
+    FxForgetPixelOrders();
+    const uint32_t before = FxRevealPiecesScannedByFrames();
+    const int32_t w = rotation == krRotate90 ? R : C, h = rotation == krRotate90 ? C : R;
+    for (TPixelKind kind : {TPixelKind::Pixel, TPixelKind::PixelFade}) {
+      for (int p : percents) {
+        const auto percent = static_cast<uint8_t>(p);
+        const auto literal = LiteralPixel(kind, w, h, percent);
+        const uint32_t expectedState = FxRandState();
+        std::vector<uint8_t> expected(literal.size()), actual(literal.size(), 0x6B);
+        FxTurnFadeMap(literal.data(), expected.data(), C, R, rotation);
+        FxRandSeed(77);
+        FxFadeTurnedOf(ProcOf(kind))(actual.data(), C, R, rotation, percent);
+        ASSERT_EQ(FxRandState(), expectedState) << C << "x" << R << " kind " << int(kind) << " p " << p;
+        ASSERT_TRUE(actual == expected) << C << "x" << R << " kind " << int(kind) << " p " << p;
+      }
+    }
+    // The tail was there to scan only for the frames.
+    EXPECT_GT(FxRevealPiecesScannedByFrames(), before) << C << "x" << R;
+  }
+  FxLeaveRevealTailToFrames(false);
+  FxSetRevealScanners(0);
+  FxForgetPixelOrders();
+}
+
 // Above the remembered-order budget the plain retry loop runs.
 TEST(RoundPixel, HugeGridsUseThePlainReading) {
   const auto expected = LiteralPixel(TPixelKind::Pixel, 4097, 4097, 1);
