@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -949,9 +950,12 @@ void PrepareReveals(int32_t W, int32_t H, TNyxFxRotation Rotation) noexcept {
                         TCellPlace(Rotation, static_cast<uint32_t>(W), static_cast<uint32_t>(H)));
 }
 
-// The turned form of a body: the procedure's grid is R x C for the quarter turns.
-template <void (*Body)(uint8_t*, int32_t, int32_t, uint8_t, const TCellPlace&, bool)>
-void TurnedBody(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation, uint8_t Percent) noexcept {
+// The turned form of a body: the procedure's grid is R x C for the quarter turns. It raises what
+// the body may raise (Pixel line's column values are allocated).
+template <auto Body>
+void TurnedBody(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation,
+                uint8_t Percent) noexcept(noexcept(Body(nullptr, 0, 0, 0, std::declval<const TCellPlace&>(),
+                                                        true))) {
   if (Map == nullptr || C < 1 || R < 1) return;
   const bool quarter = Rotation == krRotate90 || Rotation == krRotate270;
   const int32_t W = quarter ? R : C, H = quarter ? C : R;
@@ -973,10 +977,10 @@ uint8_t PixelLineColumnValue(uint8_t p, double o, int32_t i) noexcept {
   return v > 255 ? uint8_t{255} : static_cast<uint8_t>(v);
 }
 
-// The W x H grid's map (the grid fits 32 bits) at the cells' places, every cell written: the
-// revealed cells are marked as Pixel fade's count of them, 255, and then each mark takes its
-// column's value.
-void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPlace& place) {
+// The W x H grid's map (the grid fits 32 bits) at the cells' places, every cell written whatever
+// Whole says: the revealed cells are marked as Pixel fade's count of them, 255, and then each
+// mark takes its column's value.
+void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPlace& place, bool /*Whole*/) {
   const uint32_t cells = static_cast<uint32_t>(W) * static_cast<uint32_t>(H);
   const uint32_t count = static_cast<uint32_t>(PercentOfCount(p, static_cast<int64_t>(cells)));
   const int64_t h = ScaleByPercent(p, 2 * static_cast<int64_t>(W) - 1);
@@ -1032,20 +1036,6 @@ void PixelLineBody(uint8_t* Map, int32_t W, int32_t H, uint8_t p, const TCellPla
   }
 }
 
-// Pixel line's turned form: as TurnedBody.
-void PixelLineTurned(uint8_t* Map, int32_t C, int32_t R, TNyxFxRotation Rotation, uint8_t Percent) {
-  if (Map == nullptr || C < 1 || R < 1) return;
-  const bool quarter = Rotation == krRotate90 || Rotation == krRotate270;
-  const int32_t W = quarter ? R : C, H = quarter ? C : R;
-  if (Percent == 0 || !GridFits(W, H)) {
-    std::memset(Map, 0, static_cast<size_t>(C) * static_cast<size_t>(R));
-    if (Percent == 0 && GridFits(W, H)) PrepareReveals(W, H, Rotation);
-    return;
-  }
-  PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent,
-                TCellPlace(Rotation, static_cast<uint32_t>(W), static_cast<uint32_t>(H)));
-}
-
 }  // namespace
 
 void FxPixel(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) noexcept {
@@ -1086,7 +1076,7 @@ void FxSetRevealScanners(int32_t Count) noexcept {
 
 void FxPixelLine(uint8_t* Map, int32_t W, int32_t H, uint8_t Percent) {
   if (Map == nullptr || W < 1 || H < 1 || Percent == 0 || !GridFits(W, H)) return;
-  PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent, TCellPlace{});
+  PixelLineBody(Map, W, H, Percent > 100 ? uint8_t{100} : Percent, TCellPlace{}, true);
 }
 
 namespace {
@@ -1094,7 +1084,7 @@ namespace {
 // clearing a map, turning it and reading it back; unturned, they save the clearing.
 const bool kTurnedRegistered = FxRegisterFadeTurned(FxPixel, TurnedBody<PixelBody>) &&
                                FxRegisterFadeTurned(FxPixelFade, TurnedBody<PixelFadeBody>) &&
-                               FxRegisterFadeTurned(FxPixelLine, PixelLineTurned);
+                               FxRegisterFadeTurned(FxPixelLine, TurnedBody<PixelLineBody>);
 }  // namespace
 
 }  // namespace nyx
