@@ -74,20 +74,9 @@ void BM_ComposeFade(benchmark::State& state) {
   ReportFrameCost(state, started);
 }
 
-// A random dissolve's frame onto an image canvas: each cell 255 with the chance Percent, else 0,
-// and each frame about one cell in fifty turned from 0 to 255 against the frame before (two maps
-// taking turns), as Pixel's maps change between ticks.
-void BM_ComposeDissolve(benchmark::State& state, uint32_t Percent) {
-  Images im;
-  std::vector<uint8_t> maps[2];
-  maps[0].resize(static_cast<size_t>(kCols) * kRows);
-  uint32_t seed = 7;
-  const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
-  for (auto& v : maps[0]) v = next() % 1000 < Percent * 10 ? 255 : 0;
-  maps[1] = maps[0];
-  for (auto& v : maps[1])
-    if (v == 0 && next() % 1000 < 20) v = 255;
-  // Aligned as an image's rows are, so that the rows stream as they do onto a canvas.
+// Frames of two maps taking turns, composed onto an image canvas aligned as an image's rows are
+// (so that the rows stream as they do onto a canvas).
+void ComposeMapsInTurn(benchmark::State& state, Images& im, const std::vector<uint8_t> (&maps)[2]) {
   const std::unique_ptr<TNyxFxColor, void (*)(void*)> canvas(
       static_cast<TNyxFxColor*>(std::aligned_alloc(64, static_cast<size_t>(kW) * kH * 4)), std::free);
   const TNyxFxFrameTarget target{canvas.get(), kW, kH, 0, 0};
@@ -102,6 +91,22 @@ void BM_ComposeDissolve(benchmark::State& state, uint32_t Percent) {
   ReportFrameCost(state, started);
 }
 
+// A random dissolve's frame onto an image canvas: each cell 255 with the chance Percent, else 0,
+// and each frame about one cell in fifty turned from 0 to 255 against the frame before (two maps
+// taking turns), as Pixel's maps change between ticks.
+void BM_ComposeDissolve(benchmark::State& state, uint32_t Percent) {
+  Images im;
+  std::vector<uint8_t> maps[2];
+  maps[0].resize(static_cast<size_t>(kCols) * kRows);
+  uint32_t seed = 7;
+  const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (auto& v : maps[0]) v = next() % 1000 < Percent * 10 ? 255 : 0;
+  maps[1] = maps[0];
+  for (auto& v : maps[1])
+    if (v == 0 && next() % 1000 < 20) v = 255;
+  ComposeMapsInTurn(state, im, maps);
+}
+
 // A shape effect's frames onto an image canvas: the effect's maps at 50 and 51 % taking turns,
 // so that Dest's soft cells change from frame to frame as in a transition (the procedure's own
 // cost is left out: Effect/<name> has it).
@@ -112,18 +117,7 @@ void BM_ComposeShape(benchmark::State& state, TNyxFxFadeProc proc) {
     maps[k].assign(static_cast<size_t>(kCols) * kRows, 0);
     proc(maps[k].data(), kCols, kRows, static_cast<uint8_t>(50 + k));
   }
-  const std::unique_ptr<TNyxFxColor, void (*)(void*)> canvas(
-      static_cast<TNyxFxColor*>(std::aligned_alloc(64, static_cast<size_t>(kW) * kH * 4)), std::free);
-  const TNyxFxFrameTarget target{canvas.get(), kW, kH, 0, 0};
-  const auto started = std::chrono::steady_clock::now();
-  int turn = 0;
-  for (auto _ : state) {
-    FxComposeMapRows(im.Source, im.Work, im.Dest, maps[turn].data(), kCols, kRows, 1, 1, 0, kH, &target);
-    turn ^= 1;
-    benchmark::DoNotOptimize(canvas.get());
-    benchmark::ClobberMemory();
-  }
-  ReportFrameCost(state, started);
+  ComposeMapsInTurn(state, im, maps);
 }
 
 void BM_ComposeBitmap(benchmark::State& state) {
